@@ -1,0 +1,60 @@
+#include "engine/core/Curve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace engine {
+
+namespace {
+bool EarlierKey(const Keyframe& a, const Keyframe& b) {
+    return a.time < b.time;
+}
+}  // namespace
+
+Curve::Curve(std::vector<Keyframe> keyframes) : keys(std::move(keyframes)) {
+    SortKeys();
+}
+
+Curve Curve::Linear(float t0, float v0, float t1, float v1) {
+    const float slope = t1 != t0 ? (v1 - v0) / (t1 - t0) : 0.0f;
+    return Curve({{t0, v0, slope, slope}, {t1, v1, slope, slope}});
+}
+
+Curve Curve::Constant(float value) {
+    return Curve({{0.0f, value, 0.0f, 0.0f}});
+}
+
+void Curve::AddKey(Keyframe key) {
+    keys.insert(std::upper_bound(keys.begin(), keys.end(), key, EarlierKey), key);
+}
+
+void Curve::SortKeys() {
+    std::stable_sort(keys.begin(), keys.end(), EarlierKey);
+}
+
+float Curve::Evaluate(float t) const {
+    if (keys.empty()) return 0.0f;
+
+    // Outside the keys (and for a NaN time) the curve holds the end values.
+    if (!(t > keys.front().time)) return keys.front().value;
+    if (!(t < keys.back().time)) return keys.back().value;
+
+    // The segment [k0, k1) holding t; its length is positive because t lies strictly inside it.
+    const auto next = std::upper_bound(keys.begin(), keys.end(), t,
+                                       [](float time, const Keyframe& k) { return time < k.time; });
+    const Keyframe& k0 = *(next - 1);
+    const Keyframe& k1 = *next;
+    if (std::isinf(k0.outTangent) || std::isinf(k1.inTangent)) return k0.value;
+
+    const float dt = k1.time - k0.time;
+    const float s = (t - k0.time) / dt;
+    const float s2 = s * s;
+    const float s3 = s2 * s;
+    const float m0 = k0.outTangent * dt;
+    const float m1 = k1.inTangent * dt;
+    return (2.0f * s3 - 3.0f * s2 + 1.0f) * k0.value + (s3 - 2.0f * s2 + s) * m0 +
+           (-2.0f * s3 + 3.0f * s2) * k1.value + (s3 - s2) * m1;
+}
+
+}  // namespace engine
