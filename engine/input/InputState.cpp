@@ -1,0 +1,128 @@
+#include "engine/input/InputState.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace engine {
+
+bool InputState::Valid(KeyCode key) {
+    const int code = static_cast<int>(key);
+    return code > 0 && code < kKeyCodeCount;
+}
+
+void InputState::SetKey(KeyCode key, bool down) {
+    assert(Valid(key) && "SetKey: not a key code");
+    if (!Valid(key)) return;
+    Key& k = keys_[static_cast<int>(key)];
+    if (k.raw == down) return;
+    k.raw = down;
+    (down ? k.pressedSinceLatch : k.releasedSinceLatch) = true;
+}
+
+void InputState::SetAxis(std::string_view name, float value) {
+    pendingOverrides_.insert_or_assign(std::string(name), value);
+}
+
+void InputState::ClearAxisOverride(std::string_view name) {
+    if (const auto it = pendingOverrides_.find(name); it != pendingOverrides_.end()) {
+        pendingOverrides_.erase(it);
+    }
+}
+
+void InputState::AddMouseDelta(float dx, float dy) {
+    mouseDx_ += dx;
+    mouseDy_ += dy;
+}
+
+void InputState::LatchKey(Key& k) {
+    k.down = false;
+    k.up = false;
+    if (k.upNextFrame) {
+        // The tap of the last gap ends now; a new press since then starts again at once.
+        k.upNextFrame = false;
+        k.up = true;
+        k.held = false;
+        if (k.pressedSinceLatch) {
+            k.down = true;
+            k.held = true;
+            k.upNextFrame = !k.raw;
+        }
+    } else if (k.held) {
+        if (k.releasedSinceLatch) {
+            k.up = true;
+            // Released and pressed again within the gap: up and down in the same frame.
+            k.held = k.raw;
+            k.down = k.raw;
+        }
+    } else if (k.pressedSinceLatch) {
+        k.down = true;
+        k.held = true;
+        k.upNextFrame = !k.raw;
+    }
+    k.pressedSinceLatch = false;
+    k.releasedSinceLatch = false;
+}
+
+bool InputState::Held(KeyCode key) const {
+    return keys_[static_cast<int>(key)].held;
+}
+
+void InputState::MoveAxis(KeyAxis& axis, float deltaTime) {
+    const float target = (Held(axis.positive) || Held(axis.positiveAlt) ? 1.0f : 0.0f) -
+                         (Held(axis.negative) || Held(axis.negativeAlt) ? 1.0f : 0.0f);
+    if (target != 0.0f) {
+        // Pressing the opposite way snaps to 0 before moving on.
+        if (axis.value * target < 0.0f) axis.value = 0.0f;
+        const float step = kAxisSensitivity * deltaTime;
+        axis.value = target > 0.0f ? std::min(target, axis.value + step)
+                                   : std::max(target, axis.value - step);
+    } else {
+        const float step = kAxisGravity * deltaTime;
+        axis.value = axis.value > 0.0f ? std::max(0.0f, axis.value - step)
+                                       : std::min(0.0f, axis.value + step);
+    }
+}
+
+void InputState::Latch(float unscaledDeltaTime) {
+    for (Key& k : keys_)
+        LatchKey(k);
+    for (KeyAxis& axis : keyAxes_)
+        MoveAxis(axis, unscaledDeltaTime);
+
+    mouseX_ = mouseDx_ * kMouseSensitivity;
+    mouseY_ = mouseDy_ * kMouseSensitivity;
+    mouseDx_ = 0.0f;
+    mouseDy_ = 0.0f;
+
+    overrides_ = pendingOverrides_;
+}
+
+bool InputState::GetKey(KeyCode key) const {
+    return Valid(key) && Held(key);
+}
+
+bool InputState::GetKeyDown(KeyCode key) const {
+    return Valid(key) && keys_[static_cast<int>(key)].down;
+}
+
+bool InputState::GetKeyUp(KeyCode key) const {
+    return Valid(key) && keys_[static_cast<int>(key)].up;
+}
+
+float InputState::GetAxis(std::string_view name) const {
+    if (const auto it = overrides_.find(name); it != overrides_.end()) return it->second;
+    for (const KeyAxis& axis : keyAxes_) {
+        if (axis.name == name) return std::fabs(axis.value) < kAxisDeadZone ? 0.0f : axis.value;
+    }
+    if (name == "Mouse X") return mouseX_;
+    if (name == "Mouse Y") return mouseY_;
+    return 0.0f;
+}
+
+bool InputState::IsKnownAxis(std::string_view name) const {
+    return name == "Horizontal" || name == "Vertical" || name == "Mouse X" || name == "Mouse Y" ||
+           overrides_.contains(name);
+}
+
+}  // namespace engine

@@ -1,0 +1,188 @@
+#include "engine/input/InputState.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Each frame: the raw events before its latch ('d' down, 'u' up, in order) and what the frame
+// reads ('h' held, 'd' went down, 'u' went up, '-' for each that is false).
+struct Frame {
+    std::string events;
+    std::string reads;
+};
+
+struct KeyCase {
+    const char* name;
+    std::vector<Frame> frames;
+};
+
+TEST(InputStateTest, KeyWentDownHeldWentUpAcrossFrames) {
+    const KeyCase cases[] = {
+        {"press, hold, release",
+         {{"d", "hd-"}, {"", "h--"}, {"", "h--"}, {"u", "--u"}, {"", "---"}}},
+        {"press and release between two latches", {{"du", "hd-"}, {"", "--u"}, {"", "---"}}},
+        {"repeated down events are one press", {{"d", "hd-"}, {"d", "h--"}, {"u", "--u"}}},
+        {"release and press again while held", {{"d", "hd-"}, {"ud", "hdu"}, {"", "h--"}}},
+        {"a second tap while the first one ends",
+         {{"du", "hd-"}, {"du", "hdu"}, {"", "--u"}, {"", "---"}}},
+        {"a tap, then a press that stays", {{"du", "hd-"}, {"d", "hdu"}, {"", "h--"}}},
+        {"release without press", {{"u", "---"}}},
+    };
+    for (const KeyCase& c : cases) {
+        InputState input;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            for (char e : c.frames[i].events)
+                input.SetKey(KeyCode::F, e == 'd');
+            input.Latch(kFrame);
+            const std::string reads = {input.GetKey(KeyCode::F) ? 'h' : '-',
+                                       input.GetKeyDown(KeyCode::F) ? 'd' : '-',
+                                       input.GetKeyUp(KeyCode::F) ? 'u' : '-'};
+            EXPECT_EQ(reads, c.frames[i].reads) << c.name << ", frame " << i;
+        }
+    }
+}
+
+TEST(InputStateTest, EventsAfterTheLatchWaitForTheNextFrame) {
+    InputState input;
+    input.Latch(kFrame);
+    input.SetKey(KeyCode::Space, true);
+    EXPECT_FALSE(input.GetKey(KeyCode::Space));
+    EXPECT_FALSE(input.GetKeyDown(KeyCode::Space));
+    EXPECT_FALSE(input.GetKey(KeyCode::Escape));
+    input.Latch(kFrame);
+    EXPECT_TRUE(input.GetKeyDown(KeyCode::Space));
+}
+
+TEST(InputStateTest, KeyAxisMovesAtThreeUnitsASecond) {
+    InputState input;
+    input.SetKey(KeyCode::D, true);
+    for (int frame = 1; frame <= 25; ++frame) {
+        input.Latch(kFrame);
+        EXPECT_NEAR(input.GetAxis("Horizontal"), std::min(1.0f, 0.05f * frame), 1e-5f) << frame;
+    }
+    EXPECT_EQ(input.GetAxis("Horizontal"), 1.0f);
+    EXPECT_EQ(input.GetAxis("Vertical"), 0.0f);
+
+    input.SetKey(KeyCode::D, false);
+    for (int frame = 1; frame <= 25; ++frame) {
+        input.Latch(kFrame);
+        EXPECT_NEAR(input.GetAxis("Horizontal"), std::max(0.0f, 1.0f - 0.05f * frame), 1e-5f)
+            << frame;
+    }
+    EXPECT_EQ(input.GetAxis("Horizontal"), 0.0f);
+}
+
+TEST(InputStateTest, KeyAxisSnapsOnTheOppositeKeyAndCancelsOnBoth) {
+    InputState input;
+    input.SetKey(KeyCode::UpArrow, true);
+    for (int i = 0; i < 10; ++i)
+        input.Latch(kFrame);
+    EXPECT_NEAR(input.GetAxis("Vertical"), 0.5f, 1e-5f);
+
+    // Both keys: the target is 0, so the axis falls back at the gravity rate without a snap.
+    input.SetKey(KeyCode::S, true);
+    input.Latch(kFrame);
+    EXPECT_NEAR(input.GetAxis("Vertical"), 0.45f, 1e-5f);
+
+    // Only the opposite key: snap to 0, then move on towards -1.
+    input.SetKey(KeyCode::UpArrow, false);
+    input.Latch(kFrame);
+    EXPECT_NEAR(input.GetAxis("Vertical"), -0.05f, 1e-5f);
+}
+
+TEST(InputStateTest, KeyAxisDeadZoneAndFirstFrame) {
+    InputState input;
+    input.SetKey(KeyCode::A, true);
+    input.Latch(0.0f);
+    EXPECT_EQ(input.GetAxis("Horizontal"), 0.0f);
+    input.Latch(0.0002f);  // -0.0006: inside the dead zone
+    EXPECT_EQ(input.GetAxis("Horizontal"), 0.0f);
+    input.Latch(0.0002f);  // -0.0012
+    EXPECT_NEAR(input.GetAxis("Horizontal"), -0.0012f, 1e-7f);
+}
+
+TEST(InputStateTest, DirectlySetAxisOverridesTheKeysUntilCleared) {
+    InputState input;
+    input.SetKey(KeyCode::LeftArrow, true);
+    input.Latch(kFrame);
+    input.SetAxis("Horizontal", 0.7f);
+    EXPECT_NEAR(input.GetAxis("Horizontal"), -0.05f, 1e-5f);  // not before the next latch
+
+    for (int i = 0; i < 3; ++i) {
+        input.Latch(kFrame);
+        EXPECT_EQ(input.GetAxis("Horizontal"), 0.7f);
+    }
+
+    // The keys kept driving the axis underneath.
+    input.ClearAxisOverride("Horizontal");
+    input.Latch(kFrame);
+    EXPECT_NEAR(input.GetAxis("Horizontal"), -0.25f, 1e-5f);
+
+    // Directly set axes keep their value whatever the keys do; other names are unknown.
+    EXPECT_FALSE(input.IsKnownAxis("Joystick X"));
+    EXPECT_EQ(input.GetAxis("Joystick X"), 0.0f);
+    input.SetAxis("Joystick X", -0.3f);
+    input.Latch(kFrame);
+    EXPECT_TRUE(input.IsKnownAxis("Joystick X"));
+    EXPECT_EQ(input.GetAxis("Joystick X"), -0.3f);
+    EXPECT_TRUE(input.IsKnownAxis("Mouse Y"));
+    EXPECT_FALSE(input.IsKnownAxis("horizontal"));
+}
+
+TEST(InputStateTest, MouseAxesAreThisFramesMovementTimesATenth) {
+    InputState input;
+    input.AddMouseDelta(30.0f, -4.0f);
+    input.AddMouseDelta(20.0f, -2.0f);
+    input.Latch(kFrame);
+    EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 5.0f);
+    EXPECT_FLOAT_EQ(input.GetAxis("Mouse Y"), -0.6f);
+    input.Latch(kFrame);
+    EXPECT_EQ(input.GetAxis("Mouse X"), 0.0f);
+    EXPECT_EQ(input.GetAxis("Mouse Y"), 0.0f);
+}
+
+TEST(InputStateTest, KeyNames) {
+    struct Case {
+        const char* name;
+        std::optional<KeyCode> key;
+    };
+    const Case cases[] = {
+        {"f", KeyCode::F},
+        {"F", KeyCode::F},
+        {"z", static_cast<KeyCode>(122)},
+        {"1", KeyCode::Alpha1},
+        {"escape", static_cast<KeyCode>(27)},
+        {"Escape", KeyCode::Escape},
+        {"space", static_cast<KeyCode>(32)},
+        {"return", static_cast<KeyCode>(13)},
+        {"backspace", static_cast<KeyCode>(8)},
+        {"tab", static_cast<KeyCode>(9)},
+        {"up", KeyCode::UpArrow},
+        {"UpArrow", KeyCode::UpArrow},
+        {"left shift", KeyCode::LeftShift},
+        {"LeftShift", KeyCode::LeftShift},
+        {"f12", KeyCode::F12},
+        {"Alpha0", KeyCode::Alpha0},
+        {"[3]", KeyCode::Keypad3},
+        {"mouse 0", KeyCode::Mouse0},
+        {"", std::nullopt},
+        {"ff", std::nullopt},
+        {"f13", std::nullopt},
+        {"f01x", std::nullopt},
+        {"leftshift ", std::nullopt},
+        {"!", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyFromName(c.name), c.key) << '"' << c.name << '"';
+}
+
+}  // namespace
+}  // namespace engine
