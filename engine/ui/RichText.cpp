@@ -1,7 +1,6 @@
 #include "engine/ui/RichText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace engine {
