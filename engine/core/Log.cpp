@@ -12,9 +12,12 @@ namespace engine {
 
 std::string_view LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -25,10 +28,12 @@ void Logger::Write(LogLevel level, std::string message) {
     {
         std::lock_guard lock(mutex_);
         entry = LogEntry{frame_, time_, level, std::move(message)};
-        for (auto& [id, sink] : sinks_) sinks.push_back(sink);
+        for (auto& [id, sink] : sinks_)
+            sinks.push_back(sink);
         if (keepEntries_) entries_.push_back(entry);
     }
-    for (auto& sink : sinks) sink(entry);
+    for (auto& sink : sinks)
+        sink(entry);
 }
 
 int Logger::AddSink(Sink sink) {
@@ -112,11 +117,21 @@ Logger& Process() {
     static Logger logger;
     return logger;
 }
-Logger& Current() { return tThreadLogger ? *tThreadLogger : Process(); }
-void Write(LogLevel level, std::string message) { Current().Write(level, std::move(message)); }
-void Info(std::string message) { Write(LogLevel::Info, std::move(message)); }
-void Warning(std::string message) { Write(LogLevel::Warning, std::move(message)); }
-void Error(std::string message) { Write(LogLevel::Error, std::move(message)); }
+Logger& Current() {
+    return tThreadLogger ? *tThreadLogger : Process();
+}
+void Write(LogLevel level, std::string message) {
+    Current().Write(level, std::move(message));
+}
+void Info(std::string message) {
+    Write(LogLevel::Info, std::move(message));
+}
+void Warning(std::string message) {
+    Write(LogLevel::Warning, std::move(message));
+}
+void Error(std::string message) {
+    Write(LogLevel::Error, std::move(message));
+}
 }  // namespace Log
 
 }  // namespace engine

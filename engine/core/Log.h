@@ -26,7 +26,7 @@ struct LogEntry {
 /// A log that keeps every entry (for tests and tools) and hands each one to its sinks.
 /// Thread-safe: background work (network requests, the back end's server) may write to it.
 class Logger {
-public:
+  public:
     using Sink = std::function<void(const LogEntry&)>;
 
     void Write(LogLevel level, std::string message);
@@ -48,7 +48,7 @@ public:
     /// The frame and game time stamped on entries written from now on.
     void SetClock(int64_t frame, double time);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<LogEntry> entries_;
     std::vector<std::pair<int, Sink>> sinks_;

@@ -11,7 +11,7 @@ namespace engine {
 /// frame (after input is latched, before start handlers). A posted call never runs inside the call
 /// that posts it, even when posted from the main thread. Each call is guarded like a handler.
 class MainThreadQueue {
-public:
+  public:
     void Post(std::function<void()> work);
 
     /// Takes everything posted so far (the runtime calls this once a frame).
@@ -19,7 +19,7 @@ public:
 
     bool Empty() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
 };

@@ -1,0 +1,273 @@
+#pragma once
+/// Reflection: each component type registers its name, the fields that scene files and dumps
+/// see, and the operations that scene data may call by name. One registration per type, in the
+/// type's own `static void Describe(TypeBuilder<T>&)`, last in its source file.
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+
+class ReadContext;
+class Routine;
+struct SceneFile;
+
+/// One field: how to read it from scene data and write it to a dump.
+struct FieldInfo {
+    std::string name;
+    std::function<void(void* owner, const Json& value, ReadContext& context)> read;
+    std::function<Json(const void* owner)> write;
+};
+
+/// One operation callable by name, with no parameter or one.
+struct OperationInfo {
+    std::string name;
+    /// The parameter's type, or nullopt for an operation without one.
+    std::optional<std::type_index> parameter;
+    std::string parameterName;  // for messages
+    /// Reads a constant argument from scene data (listeners with "arg", scripted calls).
+    std::function<std::shared_ptr<void>(const Json& value, ReadContext& context)> readArgument;
+    /// Calls it; `argument` points at a value of the parameter's type (nullptr when none). An
+    /// operation that returns a routine is started on the component.
+    std::function<void(Component& self, const void* argument)> invoke;
+    bool returnsRoutine = false;
+};
+
+/// The registered description of a component type.
+class TypeInfo {
+  public:
+    std::string name;
+    std::type_index type = typeid(void);
+    /// Makes a default-constructed instance (nullptr for an abstract type).
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    /// Handlers seen not to be overridden by this type (filled in as the runtime learns).
+    mutable uint32_t lackingHandlers = 0;
+
+    const FieldInfo* FindField(std::string_view fieldName) const;
+    const OperationInfo* FindOperation(std::string_view operationName) const;
+};
+
+/// The description of an enumeration: its registered name and its values by name.
+struct EnumInfo {
+    std::string name;
+    std::vector<std::pair<std::string, int>> values;
+    std::optional<int> ValueOf(std::string_view valueName) const;
+    /// The name of a value, or nullopt for a value without one.
+    std::optional<std::string> NameOf(int value) const;
+};
+
+/// Every registered component and enumeration type of the process.
+class TypeRegistry {
+  public:
+    static TypeRegistry& Global();
+
+    /// Registers T by calling T::Describe; registering twice is harmless.
+    template <class T>
+    const TypeInfo& Register();
+    template <class E>
+    void RegisterEnum(std::string name, std::vector<std::pair<std::string, int>> values);
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    const EnumInfo* FindEnum(std::type_index type) const;
+    std::vector<const TypeInfo*> All() const;
+
+  private:
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, TypeInfo*> byName_;
+    std::unordered_map<std::type_index, TypeInfo*> byType_;
+    std::unordered_map<std::type_index, EnumInfo> enums_;
+};
+
+/// How a value type is read from scene data and written to dumps. Specialised for each field
+/// type the runtime supports; a field of any other type does not compile.
+template <class T, class Enable = void>
+struct Codec;
+
+/// Where a value being read sits, and how references and templates in it are resolved. Reading
+/// fails with a load error that names the file and the JSON path.
+class ReadContext {
+  public:
+    virtual ~ReadContext() = default;
+
+    /// Fails reading the current value.
+    [[noreturn]] void Fail(const std::string& message) const;
+    /// The JSON path of the current value, e.g. "objects[0].components[1].fields.Radius".
+    std::string Path() const;
+
+    /// Runs `read` with `key` (an object key or an "[index]") appended to the path.
+    template <class F>
+    decltype(auto) At(const std::string& key, F&& read) {
+        path_.push_back(key);
+        struct Pop {
+            std::vector<std::string>& p;
+            ~Pop() { p.pop_back(); }
+        } pop{path_};
+        return read();
+    }
+
+    /// The object at a reference path ("Root/Child"), or nullptr when there is none.
+    virtual SceneObject* ResolveObject(std::string_view path) = 0;
+    /// The named template file; fails when there is none.
+    virtual std::shared_ptr<const SceneFile> FindTemplate(std::string_view name) = 0;
+
+  protected:
+    std::vector<std::string> path_;
+};
+
+/// Fields of a plain record nested in a component (a struct with
+/// `static void Describe(RecordBuilder<R>&)`).
+template <class R>
+class RecordBuilder {
+  public:
+    explicit RecordBuilder(std::vector<FieldInfo>& fields) : fields_(fields) {}
+
+    template <class C, class M>
+    RecordBuilder& Field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, R>, "the field must belong to the described type");
+        fields_.push_back(
+            FieldInfo{std::move(name),
+                      [member](void* owner, const Json& value, ReadContext& context) {
+                          Codec<M>::Read(static_cast<R*>(owner)->*member, value, context);
+                      },
+                      [member](const void* owner) {
+                          return Codec<M>::Write(static_cast<const R*>(owner)->*member);
+                      }});
+        return *this;
+    }
+
+    /// A value reached through a getter and a setter (a property).
+    template <class V>
+    RecordBuilder& Property(std::string name, std::function<V(const R&)> get,
+                            std::function<void(R&, V)> set) {
+        fields_.push_back(FieldInfo{std::move(name),
+                                    [set](void* owner, const Json& value, ReadContext& context) {
+                                        V v{};
+                                        Codec<V>::Read(v, value, context);
+                                        set(*static_cast<R*>(owner), std::move(v));
+                                    },
+                                    [get](const void* owner) {
+                                        return Codec<V>::Write(get(*static_cast<const R*>(owner)));
+                                    }});
+        return *this;
+    }
+
+  private:
+    std::vector<FieldInfo>& fields_;
+};
+
+namespace detail {
+template <class P>
+using Bare = std::remove_cvref_t<P>;
+
+template <class T>
+concept HasCodec = requires(T& value, const Json& json, ReadContext& context) {
+    Codec<T>::Read(value, json, context);
+};
+
+template <class P>
+std::shared_ptr<void> ReadArgument(const Json& value, ReadContext& context) {
+    auto argument = std::make_shared<Bare<P>>();
+    Codec<Bare<P>>::Read(*argument, value, context);
+    return argument;
+}
+}  // namespace detail
+
+/// Builds a component type's registration.
+template <class T>
+class TypeBuilder : public RecordBuilder<T> {
+  public:
+    explicit TypeBuilder(TypeInfo& info) : RecordBuilder<T>(info.fields), info_(info) {}
+
+    /// The registered name: the one spelling used by scene files, dumps, events and delayed calls.
+    TypeBuilder& Name(std::string name) {
+        info_.name = std::move(name);
+        return *this;
+    }
+
+    /// An operation callable by name: no parameter, or one whose value comes from scene data or
+    /// from the event that calls it. An operation returning a Routine starts it.
+    template <class C, class R, class... A>
+    TypeBuilder& Operation(std::string name, R (C::*method)(A...)) {
+        static_assert(sizeof...(A) <= 1, "operations take at most one argument");
+        static_assert(std::is_base_of_v<C, T>, "the operation must belong to the described type");
+        OperationInfo op;
+        op.name = std::move(name);
+        op.returnsRoutine = std::is_same_v<R, Routine>;
+        if constexpr (sizeof...(A) == 0) {
+            op.invoke = [method](Component& self, const void*) {
+                Call(static_cast<T&>(self), method);
+            };
+        } else {
+            using P = std::tuple_element_t<0, std::tuple<A...>>;
+            using B = detail::Bare<P>;
+            op.parameter = std::type_index(typeid(B));
+            op.parameterName = typeid(B).name();
+            if constexpr (detail::HasCodec<B>) op.readArgument = &detail::ReadArgument<B>;
+            op.invoke = [method](Component& self, const void* argument) {
+                B& value = *static_cast<B*>(const_cast<void*>(argument));
+                Call(static_cast<T&>(self), method, value);
+            };
+        }
+        info_.operations.push_back(std::move(op));
+        return *this;
+    }
+
+  private:
+    template <class C, class R, class... A, class... V>
+    static void Call(T& self, R (C::*method)(A...), V&... values) {
+        if constexpr (std::is_same_v<R, Routine>) {
+            self.StartRoutine((self.*method)(values...));
+        } else {
+            (self.*method)(values...);
+        }
+    }
+
+    TypeInfo& info_;
+};
+
+// ---- registry templates ----
+
+template <class T>
+const TypeInfo& TypeRegistry::Register() {
+    static_assert(std::is_base_of_v<Component, T>, "only components register as types");
+    if (auto found = byType_.find(typeid(T)); found != byType_.end()) return *found->second;
+    auto info = std::make_unique<TypeInfo>();
+    info->type = typeid(T);
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+        info->create = [] { return std::unique_ptr<Component>(new T()); };
+    }
+    TypeBuilder<T> builder(*info);
+    T::Describe(builder);
+    if (info->name.empty()) info->name = typeid(T).name();
+    TypeInfo* raw = info.get();
+    types_.push_back(std::move(info));
+    byName_[raw->name] = raw;
+    byType_[raw->type] = raw;
+    return *raw;
+}
+
+template <class E>
+void TypeRegistry::RegisterEnum(std::string name, std::vector<std::pair<std::string, int>> values) {
+    static_assert(std::is_enum_v<E>);
+    enums_[typeid(E)] = EnumInfo{std::move(name), std::move(values)};
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+/// Timed routines as C++20 coroutines. A routine is a member function returning Routine that
+/// waits with `co_await NextFrame()`, `co_await WaitForSeconds(n)` or
+/// `co_await WaitForFixedUpdate()`. Started on a component, it runs at once up to its first wait;
+/// it ends with its component, or when its object is deactivated.
+///
+///     Routine Zone::WaitForNewSafeZone(float timeToMove) {
+///         while (_timer.CurrentTime < _timer.EndTime) {
+///             ...
+///             co_await NextFrame();
+///         }
+///     }
+
+#include <coroutine>
+#include <exception>
+#include <utility>
+
+namespace engine {
+
+enum class RoutineWait { None, Frame, Seconds, FixedStep };
+
+class Routine {
+  public:
+    struct promise_type {
+        RoutineWait wait = RoutineWait::None;
+        double waitSeconds = 0.0;
+        std::exception_ptr error;
+
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        // A routine does nothing until it is started on a component.
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { error = std::current_exception(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle handle) : handle_(handle) {}
+    Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+
+    bool valid() const { return static_cast<bool>(handle_); }
+    /// Hands the coroutine to the scheduler.
+    Handle Release() { return std::exchange(handle_, {}); }
+
+  private:
+    Handle handle_;
+};
+
+namespace detail {
+struct RoutineAwaiter {
+    RoutineWait kind;
+    double seconds = 0.0;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle handle) const noexcept {
+        handle.promise().wait = kind;
+        handle.promise().waitSeconds = seconds;
+    }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+/// Resumes in the next frame, after the per-frame handlers.
+inline detail::RoutineAwaiter NextFrame() {
+    return {RoutineWait::Frame};
+}
+/// Resumes in the first frame whose game clock has reached now + seconds.
+inline detail::RoutineAwaiter WaitForSeconds(double seconds) {
+    return {RoutineWait::Seconds, seconds};
+}
+/// Resumes after the next physics step.
+inline detail::RoutineAwaiter WaitForFixedUpdate() {
+    return {RoutineWait::FixedStep};
+}
+
+}  // namespace engine

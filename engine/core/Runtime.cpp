@@ -1,0 +1,662 @@
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include <fmt/format.h>
+
+#include "engine/core/Reflection.h"
+#include "engine/scene/SceneLoader.h"
+
+namespace engine {
+
+namespace {
+thread_local Runtime* tCurrent = nullptr;
+// Clock comparisons allow for the rounding of summed frame times.
+constexpr double kClockEpsilon = 1e-9;
+}  // namespace
+
+struct Runtime::RoutineState {
+    Routine::Handle handle;
+    Component* owner = nullptr;
+    double wakeAt = 0.0;
+    int64_t waitFrame = 0;
+    bool running = false;
+    bool dead = false;
+};
+
+// ---- clocks and random ----
+
+double RealFrameClock::NextFrameSeconds() {
+    auto now = std::chrono::steady_clock::now();
+    double seconds = last_ ? std::chrono::duration<double>(now - *last_).count() : 0.0;
+    last_ = now;
+    return seconds;
+}
+
+RandomSource::RandomSource() : engine_(std::random_device{}()) {}
+
+int RandomSource::Range(int min, int max) {
+    if (max <= min) return min;
+    return std::uniform_int_distribution<int>(min, max - 1)(engine_);
+}
+
+float RandomSource::Range(float min, float max) {
+    if (max <= min) return min;
+    // Both ends included: draw on a fine integer grid.
+    constexpr uint32_t kSteps = 1u << 24;
+    uint32_t k = std::uniform_int_distribution<uint32_t>(0, kSteps)(engine_);
+    return min + (max - min) * (static_cast<float>(k) / static_cast<float>(kSteps));
+}
+
+// ---- life of the runtime ----
+
+Runtime::Runtime(SceneLibrary scenes)
+    : scenes_(std::move(scenes)), clock_(std::make_unique<FixedFrameClock>()) {
+    previous_ = tCurrent;
+    tCurrent = this;
+    previousLogger_ = detail::SetThreadLogger(&log_);
+}
+
+Runtime::~Runtime() {
+    // Routine frames go first: they may hold pointers into components.
+    for (auto* list : {&frameWaiters_, &timedWaiters_, &fixedWaiters_}) {
+        for (auto& state : *list) {
+            if (!state->dead && state->handle) state->handle.destroy();
+            state->dead = true;
+        }
+    }
+    objects_.clear();
+    if (tCurrent == this) {
+        tCurrent = previous_;
+        detail::SetThreadLogger(previousLogger_);
+    }
+}
+
+Runtime* Runtime::Current() {
+    return tCurrent;
+}
+
+Runtime& Runtime::Require() {
+    assert(tCurrent && "no runtime runs on this thread: construct an engine::Runtime first");
+    return *tCurrent;
+}
+
+// ---- the frame ----
+
+void Runtime::Frame() {
+    if (hasQuit_) return;
+    Runtime* outer = tCurrent;
+    tCurrent = this;
+    Logger* outerLogger = detail::SetThreadLogger(&log_);
+
+    AdvanceClock();
+    ApplySceneLoad();  // 1
+    LatchInput();      // 2
+    DeliverPosted();
+    RunStarts();        // 3
+    RunPhysicsSteps();  // 4
+    RunStarts();
+    RunPass(updateList_, kHandlerUpdate, &Component::Update, "Update");  // 5
+    RunDelayedCalls();                                                   // 6
+    ResumeRoutines(frameWaiters_, false);
+    ResumeRoutines(timedWaiters_, true);
+    RunStarts();  // 7
+    RunPass(lateUpdateList_, kHandlerLateUpdate, &Component::LateUpdate, "LateUpdate");
+    FlushDestroys();     // 8
+    if (draw_) draw_();  // 9
+    if (quitRequested_) FinishQuit();
+
+    detail::SetThreadLogger(outerLogger);
+    tCurrent = outer;
+}
+
+void Runtime::AdvanceClock() {
+    ++frame_;
+    if (frame_ == 0) {
+        deltaTime_ = unscaledDeltaTime_ = 0.0;
+    } else {
+        double real = std::max(0.0, clock_->NextFrameSeconds());
+        unscaledDeltaTime_ = real;
+        unscaledTime_ += real;
+        deltaTime_ = std::min(real, kMaximumDeltaTime) * timeScale_;
+        time_ += deltaTime_;
+    }
+    log_.SetClock(frame_, time_);
+}
+
+void Runtime::LatchInput() {
+    if (beforeInput_) Guard(nullptr, "scripted input", beforeInput_);
+    input_.Latch(static_cast<float>(unscaledDeltaTime_));
+}
+
+void Runtime::DeliverPosted() {
+    for (auto& work : mainThread_.TakeAll())
+        Guard(nullptr, "posted callback", work);
+}
+
+void Runtime::RunStarts() {
+    // Starts may create components that become eligible at once: run until none is left.
+    while (true) {
+        std::vector<Component*> queue;
+        queue.swap(startQueue_);
+        bool ranAny = false;
+        std::vector<Component*> waiting;
+        for (Component* c : queue) {
+            if (c->destroyed_ || c->started_) {
+                c->queuedForStart_ = false;
+                continue;
+            }
+            if (!c->isActiveAndEnabled()) {
+                waiting.push_back(c);
+                continue;
+            }
+            c->started_ = true;
+            c->queuedForStart_ = false;
+            ranAny = true;
+            Guard(c, "Start", [c] { c->Start(); });
+        }
+        // Keep creation order: the ones still waiting come before those queued meanwhile.
+        waiting.insert(waiting.end(), startQueue_.begin(), startQueue_.end());
+        startQueue_.swap(waiting);
+        if (!ranAny) return;
+        bool anyEligible = std::any_of(startQueue_.begin(), startQueue_.end(), [](Component* c) {
+            return !c->destroyed_ && !c->started_ && c->isActiveAndEnabled();
+        });
+        if (!anyEligible) return;
+    }
+}
+
+void Runtime::RunPhysicsSteps() {
+    while (static_cast<double>(fixedSteps_ + 1) * kFixedDeltaTime <= time_ + kClockEpsilon) {
+        ++fixedSteps_;
+        fixedTime_ = static_cast<double>(fixedSteps_) * kFixedDeltaTime;
+        inFixedStep_ = true;
+        RunPass(fixedUpdateList_, kHandlerFixedUpdate, &Component::FixedUpdate, "FixedUpdate");
+        if (physicsStep_) Guard(nullptr, "physics step", [this] { physicsStep_(kFixedDeltaTime); });
+        ResumeRoutines(fixedWaiters_, false);
+        inFixedStep_ = false;
+    }
+}
+
+void Runtime::RunPass(std::vector<Component*>& list, uint32_t bit, void (Component::*handler)(),
+                      std::string_view handlerName) {
+    bool sawLacking = false;
+    const size_t count = list.size();  // components added during the walk wait for the next pass
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (!c->enabled_ || c->destroyed_ || !c->started_ || !c->object_->activeInHierarchy_) {
+            continue;
+        }
+        try {
+            (c->*handler)();
+        } catch (...) {
+            ReportFailure(c, handlerName, std::current_exception());
+        }
+        if (c->lacking_ & bit) {
+            sawLacking = true;
+            if (c->type_) c->type_->lackingHandlers |= bit;
+        }
+    }
+    if (sawLacking) std::erase_if(list, [bit](Component* c) { return (c->lacking_ & bit) != 0; });
+}
+
+void Runtime::RunDelayedCalls() {
+    if (delayedCalls_.empty()) return;
+    std::vector<DelayedCall> due;
+    std::vector<DelayedCall> later;
+    for (auto& call : delayedCalls_) {
+        bool ready = call.frameIssued < frame_ && time_ + kClockEpsilon >= call.due;
+        (ready ? due : later).push_back(std::move(call));
+    }
+    delayedCalls_ = std::move(later);
+    std::stable_sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) {
+        return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+    });
+    for (auto& call : due) {
+        Component* target = call.target.Get();
+        if (!target || target->destroyed_) continue;
+        Guard(target, call.operation->name, [&] { call.operation->invoke(*target, nullptr); });
+    }
+}
+
+// ---- routines ----
+
+void Runtime::StartRoutine(Component& owner, Routine routine) {
+    if (!routine.valid()) return;
+    if (owner.destroyed_ || !owner.gameObject().activeInHierarchy()) {
+        log_.Write(LogLevel::Error,
+                   fmt::format("Coroutine couldn't be started because the game object '{}' is "
+                               "inactive!",
+                               owner.gameObject().Path()));
+        return;
+    }
+    auto state = std::make_shared<RoutineState>();
+    state->handle = routine.Release();
+    state->owner = &owner;
+    ++owner.routineCount_;
+    Resume(state);
+}
+
+void Runtime::Resume(const std::shared_ptr<RoutineState>& state) {
+    auto& promise = state->handle.promise();
+    promise.wait = RoutineWait::None;
+    state->running = true;
+    state->handle.resume();
+    state->running = false;
+
+    auto finish = [&] {
+        state->handle.destroy();
+        state->handle = {};
+        if (!state->dead) --state->owner->routineCount_;
+        state->dead = true;
+    };
+    if (state->dead) {  // stopped from inside its own step
+        state->handle.destroy();
+        state->handle = {};
+        return;
+    }
+    if (promise.error) {
+        ReportFailure(state->owner, "routine", promise.error);
+        finish();
+        return;
+    }
+    if (state->handle.done()) {
+        finish();
+        return;
+    }
+    state->waitFrame = frame_;
+    switch (promise.wait) {
+        case RoutineWait::Frame:
+        case RoutineWait::None:
+            frameWaiters_.push_back(state);
+            break;
+        case RoutineWait::Seconds:
+            state->wakeAt = time_ + promise.waitSeconds;
+            timedWaiters_.push_back(state);
+            break;
+        case RoutineWait::FixedStep:
+            fixedWaiters_.push_back(state);
+            break;
+    }
+}
+
+void Runtime::ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting, bool timed) {
+    if (waiting.empty()) return;
+    std::vector<std::shared_ptr<RoutineState>> batch;
+    batch.swap(waiting);
+    std::vector<std::shared_ptr<RoutineState>> still;
+    for (auto& state : batch) {
+        if (state->dead) continue;
+        bool ready =
+            state->waitFrame < frame_ && (!timed || time_ + kClockEpsilon >= state->wakeAt);
+        if (!ready) {
+            still.push_back(state);
+            continue;
+        }
+        Resume(state);
+    }
+    still.insert(still.end(), waiting.begin(), waiting.end());
+    waiting.swap(still);
+}
+
+void Runtime::StopRoutines(Component& owner) {
+    if (owner.routineCount_ == 0) return;
+    for (auto* list : {&frameWaiters_, &timedWaiters_, &fixedWaiters_}) {
+        for (auto& state : *list) {
+            if (state->dead || state->owner != &owner) continue;
+            state->dead = true;
+            --owner.routineCount_;
+            if (!state->running) {
+                state->handle.destroy();
+                state->handle = {};
+            }
+        }
+    }
+    // A routine stopped from inside its own step is not in any list yet; it ends when its step
+    // returns (Resume sees the component gone or inactive).
+    owner.routineCount_ = std::max(owner.routineCount_, 0);
+}
+
+void Runtime::Invoke(Component& target, const OperationInfo& operation, float delaySeconds) {
+    delayedCalls_.push_back(DelayedCall{Ref<Component>(&target), &operation, time_ + delaySeconds,
+                                        frame_, nextCallSequence_++});
+}
+
+// ---- objects ----
+
+SceneObject& Runtime::NewObject(std::string name, Transform* parent, int scene) {
+    auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
+    SceneObject& o = *object;
+    o.order_ = nextOrder_++;
+    o.scene_ = scene;
+    objects_.push_back(std::move(object));
+    if (parent) {
+        o.transform_->parent_ = parent;
+        parent->children_.push_back(o.transform_);
+        o.activeInHierarchy_ = parent->gameObject().activeInHierarchy() && o.activeSelf_;
+    }
+    return o;
+}
+
+SceneObject& Runtime::CreateObject(std::string name, Transform* parent) {
+    SceneObject& object = NewObject(std::move(name), parent, 0);
+    if (!parent) AttachRoot(object);
+    Wake({&object});
+    return object;
+}
+
+void Runtime::Register(Component& c) {
+    if (c.registered_) return;
+    c.registered_ = true;
+    c.order_ = nextOrder_++;
+    components_.push_back(&c);
+    uint32_t lacking = c.type_ ? c.type_->lackingHandlers : 0;
+    if (&c != c.object_->transform_) {
+        if (!(lacking & kHandlerUpdate)) updateList_.push_back(&c);
+        if (!(lacking & kHandlerLateUpdate)) lateUpdateList_.push_back(&c);
+        if (!(lacking & kHandlerFixedUpdate)) fixedUpdateList_.push_back(&c);
+        c.queuedForStart_ = true;
+        startQueue_.push_back(&c);
+    } else {
+        c.started_ = true;
+    }
+}
+
+void Runtime::Wake(const std::vector<SceneObject*>& objects) {
+    // Register everything first so that a handler finding another object sees it whole.
+    for (SceneObject* o : objects) {
+        for (auto& c : o->components_)
+            Register(*c);
+    }
+    for (SceneObject* o : objects) {
+        if (o->destroyed_ || !o->activeInHierarchy_) continue;
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!c->destroyed_ && o->activeInHierarchy_) ActivateComponent(*c);
+        }
+    }
+}
+
+void Runtime::ActivateComponent(Component& c) {
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        Guard(&c, "Awake", [&c] { c.Awake(); });
+    }
+    if (c.enabled_ && !c.live_ && !c.destroyed_ && c.object_->activeInHierarchy_) {
+        c.live_ = true;
+        Guard(&c, "OnEnable", [&c] { c.OnEnable(); });
+    }
+}
+
+void Runtime::DeactivateComponent(Component& c) {
+    StopRoutines(c);
+    if (c.live_) {
+        c.live_ = false;
+        Guard(&c, "OnDisable", [&c] { c.OnDisable(); });
+    }
+}
+
+void Runtime::Destroy(SceneObject* object, float delaySeconds) {
+    if (!object || object->destroyed_) return;
+    if (delaySeconds <= 0.0f) object->destroying_ = true;
+    destroyQueue_.push_back(PendingDestroy{Ref<SceneObject>(object), {}, time_ + delaySeconds});
+}
+
+void Runtime::Destroy(Component* component, float delaySeconds) {
+    if (!component || component->destroyed_) return;
+    if (component == component->object_->transform_) {
+        log_.Write(LogLevel::Error,
+                   "Destroying the Transform of an object is not allowed; destroy "
+                   "the object instead.");
+        return;
+    }
+    if (delaySeconds <= 0.0f) component->destroying_ = true;
+    destroyQueue_.push_back(PendingDestroy{{}, Ref<Component>(component), time_ + delaySeconds});
+}
+
+void Runtime::FlushDestroys() {
+    bool destroyedAny = false;
+    // Destroyed handlers may destroy more: go on until nothing due is left.
+    while (true) {
+        std::vector<PendingDestroy> due;
+        std::vector<PendingDestroy> later;
+        for (auto& entry : destroyQueue_) {
+            (time_ + kClockEpsilon >= entry.due ? due : later).push_back(std::move(entry));
+        }
+        destroyQueue_ = std::move(later);
+        if (due.empty()) break;
+        for (auto& entry : due) {
+            if (SceneObject* o = entry.object.Get(); o && !o->destroyed_) {
+                DestroyNow(*o);
+                destroyedAny = true;
+            }
+            if (Component* c = entry.component.Get(); c && !c->destroyed_) {
+                DestroyComponentNow(*c);
+                destroyedAny = true;
+            }
+        }
+    }
+    if (!destroyedAny) return;
+
+    // Drop every pointer to what went, then free it.
+    auto gone = [](Component* c) { return c->destroyed_; };
+    std::erase_if(components_, gone);
+    std::erase_if(startQueue_, gone);
+    std::erase_if(updateList_, gone);
+    std::erase_if(lateUpdateList_, gone);
+    std::erase_if(fixedUpdateList_, gone);
+    for (auto& o : objects_) {
+        if (!o->destroyed_) {
+            std::erase_if(o->components_, [](const auto& c) { return c->destroyed_; });
+        }
+    }
+    std::erase_if(objects_, [](const auto& o) { return o->destroyed_; });
+}
+
+void Runtime::DestroyNow(SceneObject& object) {
+    std::vector<SceneObject*> subtree;
+    std::vector<SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyed_) continue;
+        subtree.push_back(o);
+        auto& children = o->transform_->children_;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            stack.push_back(&(*it)->gameObject());
+        }
+    }
+    for (SceneObject* o : subtree) {
+        o->destroying_ = true;
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!c->destroyed_) DeactivateComponent(*c);
+        }
+    }
+    for (SceneObject* o : subtree) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->destroyed_) continue;
+            c->destroyed_ = true;
+            StopRoutines(*c);
+            if (c->awoken_) Guard(c, "OnDestroy", [c] { c->OnDestroy(); });
+            c->ReleaseHandle();
+        }
+    }
+    for (SceneObject* o : subtree) {
+        o->destroyed_ = true;
+        o->ReleaseHandle();
+    }
+    // Unlink the whole subtree from the living.
+    if (Transform* parent = object.transform_->parent_) {
+        std::erase(parent->children_, object.transform_);
+        object.transform_->parent_ = nullptr;
+    } else {
+        DetachRoot(object);
+    }
+}
+
+void Runtime::DestroyComponentNow(Component& c) {
+    DeactivateComponent(c);
+    c.destroyed_ = true;
+    StopRoutines(c);
+    if (c.awoken_) Guard(&c, "OnDestroy", [&c] { c.OnDestroy(); });
+    c.ReleaseHandle();
+}
+
+void Runtime::DetachRoot(SceneObject& object) {
+    std::erase(scene_.roots, &object);
+    std::erase(kept_.roots, &object);
+}
+
+void Runtime::AttachRoot(SceneObject& object) {
+    (object.keepOnLoad_ ? kept_ : scene_).roots.push_back(&object);
+}
+
+void Runtime::KeepOnLoad(SceneObject& object) {
+    if (object.transform_->parent_) {
+        log_.Write(LogLevel::Warning, fmt::format("Only root objects can be kept across scene "
+                                                  "loads: '{}' has a parent.",
+                                                  object.Path()));
+        return;
+    }
+    if (object.keepOnLoad_) return;
+    DetachRoot(object);
+    object.keepOnLoad_ = true;
+    AttachRoot(object);
+}
+
+SceneObject& Runtime::Instantiate(const Template& source, const Vector3& position,
+                                  const Quaternion& rotation, Transform* parent) {
+    if (!source.file) throw MissingReferenceError("Instantiate: the template reference is none");
+    std::vector<SceneObject*> created;
+    SceneObject& root = SceneLoader::BuildTemplate(*this, *source.file, created);
+    root.transform_->localPosition_ = position;
+    root.transform_->localRotation_ = glm::normalize(rotation);
+    if (parent) {
+        root.transform_->SetParent(parent, true);
+        root.transform_->SetPosition(position);
+        root.transform_->SetRotation(rotation);
+    } else {
+        AttachRoot(root);
+    }
+    Wake(created);
+    return root;
+}
+
+std::vector<SceneObject*> Runtime::RootObjects() const {
+    std::vector<SceneObject*> roots;
+    for (SceneObject* o : scene_.roots) {
+        if (!o->destroyed_) roots.push_back(o);
+    }
+    for (SceneObject* o : kept_.roots) {
+        if (!o->destroyed_) roots.push_back(o);
+    }
+    return roots;
+}
+
+std::vector<SceneObject*> Runtime::AllObjects() const {
+    std::vector<SceneObject*> out;
+    std::vector<SceneObject*> stack;
+    auto roots = RootObjects();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        stack.push_back(*it);
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyed_) continue;
+        out.push_back(o);
+        auto& children = o->transform_->children_;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            stack.push_back(&(*it)->gameObject());
+        }
+    }
+    return out;
+}
+
+SceneObject* Runtime::FindObject(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (SceneObject* root : RootObjects()) {
+        if (root->name() != rootName) continue;
+        if (slash == std::string_view::npos) return root;
+        if (Transform* t = root->transform().Find(path.substr(slash + 1))) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+// ---- scenes and quitting ----
+
+void Runtime::LoadScene(std::string name) {
+    pendingScene_ = std::move(name);
+}
+
+void Runtime::ApplySceneLoad() {
+    if (!pendingScene_) return;
+    std::string name = std::move(*pendingScene_);
+    pendingScene_.reset();
+
+    // Build the new scene before the old one goes, so that a broken file leaves the old intact.
+    std::vector<SceneObject*> created;
+    std::vector<SceneObject*> roots;
+    std::string loadedName;
+    try {
+        auto file = scenes_.Scene(name);
+        loadedName = file->name;
+        roots = SceneLoader::BuildScene(*this, *file, created);
+    } catch (const LoadError& error) {
+        log_.Write(LogLevel::Error,
+                   fmt::format("Scene '{}' couldn't be loaded: {}", name, error.what()));
+        return;
+    }
+
+    for (SceneObject* root : std::vector<SceneObject*>(scene_.roots))
+        DestroyNow(*root);
+    FlushDestroys();
+
+    scene_ = Scene{loadedName, roots};
+    sceneName_ = loadedName;
+    Wake(created);
+}
+
+void Runtime::FinishQuit() {
+    quitRequested_ = false;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->destroyed_ && c->awoken_) {
+            Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+        }
+    }
+    for (SceneObject* root : RootObjects())
+        DestroyNow(*root);
+    FlushDestroys();
+    hasQuit_ = true;
+}
+
+// ---- failures ----
+
+void ReportFailure(const Component* component, std::string_view what, std::exception_ptr error) {
+    std::string reason;
+    std::string kind = "Exception";
+    try {
+        std::rethrow_exception(error);
+    } catch (const MissingReferenceError& e) {
+        kind = "MissingReferenceError";
+        reason = e.what();
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        reason = "unknown exception";
+    }
+    std::string where;
+    if (component) {
+        where = fmt::format(" in {}.{} on '{}'", component->TypeName(), what,
+                            component->gameObject().Path());
+    } else {
+        where = fmt::format(" in {}", what);
+    }
+    Log::Error(fmt::format("{}{}: {}", kind, where, reason));
+}
+
+}  // namespace engine

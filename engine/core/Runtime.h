@@ -1,0 +1,320 @@
+#pragma once
+/// The runtime: one run of the game. It owns the loaded scenes and their objects, the game clock,
+/// the frame loop, routines, delayed calls, input, the log, the shared random source and the
+/// class-wide state of the game's types. Two runtimes never share anything.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/InputState.h"
+#include "engine/scene/SceneLibrary.h"
+#include "engine/scene/Template.h"
+
+namespace engine {
+
+struct OperationInfo;
+
+/// Where frame times come from: a fixed step headless, the wall clock in a window.
+class FrameClock {
+  public:
+    virtual ~FrameClock() = default;
+    /// The real time since the previous frame, in seconds (before the cap and the time scale).
+    virtual double NextFrameSeconds() = 0;
+};
+
+/// Headless runs: every frame lasts the same (1/60 s unless set).
+class FixedFrameClock final : public FrameClock {
+  public:
+    explicit FixedFrameClock(double seconds = 1.0 / 60.0) : seconds_(seconds) {}
+    double NextFrameSeconds() override { return seconds_; }
+    void SetFrameSeconds(double seconds) { seconds_ = seconds; }
+    double frameSeconds() const { return seconds_; }
+
+  private:
+    double seconds_;
+};
+
+/// The client: frame times from the monotonic wall clock.
+class RealFrameClock final : public FrameClock {
+  public:
+    double NextFrameSeconds() override;
+
+  private:
+    std::optional<std::chrono::steady_clock::time_point> last_;
+};
+
+/// The shared random source.
+class RandomSource {
+  public:
+    RandomSource();  // unseeded: a different sequence every run
+    void Seed(uint64_t seed) { engine_.seed(seed); }
+    /// A uniform integer with min <= k < max (min when max <= min).
+    int Range(int min, int max);
+    /// A uniform float with min <= x <= max.
+    float Range(float min, float max);
+    /// A uniform float in 0..1, both ends included.
+    float Value() { return Range(0.0f, 1.0f); }
+
+  private:
+    std::mt19937_64 engine_;
+};
+
+class Runtime {
+  public:
+    /// Per-frame work the runtime calls from outside the game: physics and drawing.
+    using StepHook = std::function<void(float fixedDeltaTime)>;
+
+    explicit Runtime(SceneLibrary scenes = SceneLibrary{});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    /// The runtime running on this thread (the latest constructed or the one inside Frame()).
+    static Runtime* Current();
+    /// As Current(), asserting that there is one.
+    static Runtime& Require();
+
+    // ---- the frame ----
+
+    /// Runs one frame, in this order: scene load, input, starts, physics steps, per-frame
+    /// handlers, delayed calls and routines, after-per-frame handlers, destroys, drawing.
+    void Frame();
+    /// Whether the application has quit (the run is over).
+    bool HasQuit() const { return hasQuit_; }
+    /// Ends the run at the end of this frame: quit handlers, then everything is destroyed.
+    void Quit() { quitRequested_ = true; }
+
+    // ---- time ----
+
+    /// The game clock: scaled seconds at the start of the frame.
+    double time() const { return time_; }
+    /// The frame's scaled time (the fixed step inside physics-step handlers).
+    double deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : deltaTime_; }
+    double unscaledTime() const { return unscaledTime_; }
+    double unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    float timeScale() const { return timeScale_; }
+    /// Takes effect from the next frame.
+    void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+    /// Frames started so far, counting the running one; the first frame is 0.
+    int64_t frameCount() const { return frame_; }
+    void SetFrameClock(std::unique_ptr<FrameClock> clock) { clock_ = std::move(clock); }
+    FrameClock& frameClock() { return *clock_; }
+
+    static constexpr double kFixedDeltaTime = 0.02;
+    static constexpr double kMaximumDeltaTime = 1.0 / 3.0;
+
+    // ---- objects ----
+
+    /// A new empty object at the scene root (under `parent` when given).
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    /// Removes an object (with its children and components) at the end of the frame, or at the
+    /// end of the first frame whose clock has reached now + delay.
+    void Destroy(SceneObject* object, float delaySeconds = 0.0f);
+    void Destroy(Component* component, float delaySeconds = 0.0f);
+    /// Keeps a root object (and its children) alive across scene loads.
+    void KeepOnLoad(SceneObject& object);
+    /// A clone of a template at a position and rotation (under `parent` when given).
+    SceneObject& Instantiate(const Template& source, const Vector3& position,
+                             const Quaternion& rotation, Transform* parent = nullptr);
+
+    /// Root objects: the loaded scene's, then those kept across loads.
+    std::vector<SceneObject*> RootObjects() const;
+    /// Every live object, depth first from the roots (the dump order).
+    std::vector<SceneObject*> AllObjects() const;
+    /// An object by its path of names from the root ("Canvas/Label"), or nullptr.
+    SceneObject* FindObject(std::string_view path) const;
+
+    /// The first / every T on active objects, in creation order (disabled components included).
+    template <class T>
+    T* FindFirst() const;
+    template <class T>
+    std::vector<T*> FindAll() const;
+
+    // ---- scenes ----
+
+    /// Loads a scene at the start of the next frame. The name is checked then.
+    void LoadScene(std::string name);
+    /// The loaded scene's name ("" before the first load).
+    const std::string& sceneName() const { return sceneName_; }
+    SceneLibrary& scenes() { return scenes_; }
+
+    // ---- routines and delayed calls ----
+
+    void StartRoutine(Component& owner, Routine routine);
+    void StopRoutines(Component& owner);
+    void Invoke(Component& target, const OperationInfo& operation, float delaySeconds);
+
+    // ---- services ----
+
+    Logger& log() { return log_; }
+    RandomSource& random() { return random_; }
+    InputState& input() { return input_; }
+    MainThreadQueue& MainThread() { return mainThread_; }
+
+    /// State that a game type keeps for the whole run (a singleton's instance, a manager's
+    /// Instance): made on first use, one per runtime.
+    template <class T>
+    T& ClassState();
+
+    /// Called in every physics step after the physics-step handlers (the simulation and its
+    /// callbacks).
+    void SetPhysicsStep(StepHook step) { physicsStep_ = std::move(step); }
+    /// Called at the start of the frame, before input is latched (scripted input, the window).
+    void SetBeforeInput(std::function<void()> hook) { beforeInput_ = std::move(hook); }
+    /// Called last in every frame (the client's drawing).
+    void SetDraw(std::function<void()> hook) { draw_ = std::move(hook); }
+
+    /// Runs `call` guarded: a failure is logged naming the component and `what`.
+    /// Returns false when it failed.
+    template <class F>
+    bool Guard(const Component* component, std::string_view what, F&& call);
+
+  private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+    friend class SceneLoader;
+    friend class SceneBuilder;
+
+    struct RoutineState;
+    struct DelayedCall {
+        Ref<Component> target;
+        const OperationInfo* operation;
+        double due;
+        int64_t frameIssued;
+        uint64_t sequence;
+    };
+    struct PendingDestroy {
+        Ref<SceneObject> object;
+        Ref<Component> component;
+        double due;
+    };
+    struct Scene {
+        std::string name;
+        std::vector<SceneObject*> roots;
+    };
+
+    // The steps of Frame().
+    void AdvanceClock();
+    void ApplySceneLoad();
+    void LatchInput();
+    void DeliverPosted();
+    void RunStarts();
+    void RunPhysicsSteps();
+    void RunPass(std::vector<Component*>& list, uint32_t bit, void (Component::*handler)(),
+                 std::string_view handlerName);
+    void RunDelayedCalls();
+    void ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting, bool timed);
+    void FlushDestroys();
+    void FinishQuit();
+
+    // Objects and components.
+    SceneObject& NewObject(std::string name, Transform* parent, int scene);
+    void Register(Component& component);
+    void Wake(const std::vector<SceneObject*>& objects);
+    void WakeComponent(Component& component);
+    void ActivateComponent(Component& component);
+    void DeactivateComponent(Component& component);
+    void DestroyNow(SceneObject& object);
+    void DestroyComponentNow(Component& component);
+    void DetachRoot(SceneObject& object);
+    void AttachRoot(SceneObject& object);
+    void Resume(const std::shared_ptr<RoutineState>& state);
+
+    SceneLibrary scenes_;
+    Logger log_;
+    RandomSource random_;
+    InputState input_;
+    MainThreadQueue mainThread_;
+    std::unique_ptr<FrameClock> clock_;
+
+    // Clock.
+    double time_ = 0.0;
+    double deltaTime_ = 0.0;
+    double unscaledTime_ = 0.0;
+    double unscaledDeltaTime_ = 0.0;
+    double fixedTime_ = 0.0;
+    int64_t fixedSteps_ = 0;
+    float timeScale_ = 1.0f;
+    int64_t frame_ = -1;
+    bool inFixedStep_ = false;
+
+    // Objects, in creation order.
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Component*> components_;  // creation order; nullptr once destroyed
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> updateList_, lateUpdateList_, fixedUpdateList_;
+    uint64_t nextOrder_ = 1;
+    Scene scene_;
+    Scene kept_{"DontDestroyOnLoad", {}};
+    std::string sceneName_;
+    std::optional<std::string> pendingScene_;
+
+    // Destroys and deferred work.
+    std::vector<PendingDestroy> destroyQueue_;
+    std::vector<DelayedCall> delayedCalls_;
+    uint64_t nextCallSequence_ = 0;
+    std::vector<std::shared_ptr<RoutineState>> frameWaiters_, timedWaiters_, fixedWaiters_;
+
+    std::unordered_map<std::type_index, std::shared_ptr<void>> classState_;
+    StepHook physicsStep_;
+    std::function<void()> beforeInput_, draw_;
+    bool quitRequested_ = false;
+    bool hasQuit_ = false;
+    Runtime* previous_ = nullptr;
+    Logger* previousLogger_ = nullptr;
+};
+
+// ---- templates ----
+
+template <class T>
+T* Runtime::FindFirst() const {
+    for (Component* c : components_) {
+        if (!c || c->destroyed_ || !c->object_->activeInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Runtime::FindAll() const {
+    std::vector<T*> out;
+    for (Component* c : components_) {
+        if (!c || c->destroyed_ || !c->object_->activeInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+T& Runtime::ClassState() {
+    auto& slot = classState_[typeid(T)];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+}
+
+template <class F>
+bool Runtime::Guard(const Component* component, std::string_view what, F&& call) {
+    try {
+        call();
+        return true;
+    } catch (...) {
+        ReportFailure(component, what, std::current_exception());
+        return false;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,210 @@
+// The frame loop: handler order, objects made mid-frame, routines, delayed calls, contained
+// failures and destroyed references.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/engine/Recorder.h"
+
+using namespace engine;
+using testing::ElementsAre;
+using testing_support::Events;
+using testing_support::Probe;
+
+namespace {
+
+const char* kTwoProbes = R"({"name": "Two", "objects": [
+    {"name": "A", "components": [{"type": "Test.Probe"}]},
+    {"name": "B", "components": [{"type": "Test.Probe"}]}]})";
+
+/// Makes a probe "C" in its first per-frame handler.
+class Spawner : public Component {
+  public:
+    void Update() override {
+        if (spawned_) return;
+        spawned_ = true;
+        Events().push_back("spawn");
+        runtime().CreateObject("C").AddComponent<Probe>();
+        Events().push_back("spawned");
+    }
+
+  private:
+    bool spawned_ = false;
+};
+
+/// A routine that records its steps with the game clock.
+class Stepper : public Component {
+  public:
+    Routine Run(double wait) {
+        Record("first");
+        co_await NextFrame();
+        Record("after frame");
+        co_await WaitForSeconds(wait);
+        Record("after wait");
+    }
+    void Record(const std::string& what) {
+        Events().push_back(
+            fmt::format("{} frame={} t={:.4f}", what, Time::frameCount(), Time::time()));
+    }
+};
+
+/// Reaches through a reference that was never set, half-way through its handler.
+class Careless : public Component {
+  public:
+    void Update() override {
+        Events().push_back("before");
+        target->SetActive(false);
+        Events().push_back("after");
+    }
+    Ref<SceneObject> target;
+};
+
+}  // namespace
+
+class FrameTest : public testing_support::RuntimeTest {};
+
+TEST_F(FrameTest, HandlersRunInFrameOrder) {
+    SetFrameTime(0.02);
+    Load("Two", kTwoProbes);
+    EXPECT_THAT(Take(),
+                ElementsAre("A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "A.Start", "B.Start",
+                            "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"));
+    Frames(1);  // clock 0.02: one physics step before the per-frame handlers
+    EXPECT_THAT(Take(), ElementsAre("A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update",
+                                    "A.LateUpdate", "B.LateUpdate"));
+    Object("A").SetActive(false);
+    Destroy(&Object("B"));
+    EXPECT_THAT(Take(), ElementsAre("A.OnDisable"));
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("B.FixedUpdate", "B.Update", "B.LateUpdate", "B.OnDisable",
+                                    "B.OnDestroy"));
+    runtime->Quit();
+    Frames(1);
+    // Quit handlers first, then destroyed handlers; an inactive object is not disabled twice.
+    EXPECT_THAT(Take(), ElementsAre("A.OnApplicationQuit", "A.OnDestroy"));
+    EXPECT_TRUE(runtime->HasQuit());
+}
+
+TEST_F(FrameTest, ObjectMadeInPerFrameHandlerStartsBeforeAfterPass) {
+    runtime->CreateObject("S").AddComponent<Spawner>();
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("spawn", "C.Awake", "C.OnEnable", "spawned", "C.Start",
+                                    "C.LateUpdate"));
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("C.Update", "C.LateUpdate"));
+}
+
+TEST_F(FrameTest, PhysicsStepsFollowScaledClock) {
+    int steps = 0;
+    runtime->SetPhysicsStep([&](float) { ++steps; });
+    SetFrameTime(1.0);  // capped to 1/3 s
+    Frames(2);
+    EXPECT_EQ(steps, 16);  // 0.3333 / 0.02
+    EXPECT_NEAR(runtime->time(), 1.0 / 3.0, 1e-9);
+    runtime->SetTimeScale(0.0f);
+    Frames(3);
+    EXPECT_EQ(steps, 16);
+    EXPECT_NEAR(runtime->time(), 1.0 / 3.0, 1e-9);
+    EXPECT_GT(runtime->unscaledTime(), 3.9);
+}
+
+TEST_F(FrameTest, RoutineTiming) {
+    struct Case {
+        const char* label;
+        double frameTime;
+        float timeScale;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"60 fps",
+         1.0 / 60,
+         1.0f,
+         {"first frame=0 t=0.0000", "after frame frame=1 t=0.0167",
+          "after wait frame=31 t=0.5167"}},
+        {"long frames are capped",
+         1.0,
+         1.0f,
+         {"first frame=0 t=0.0000", "after frame frame=1 t=0.3333", "after wait frame=3 t=1.0000"}},
+        {"time scale 0: the wait never ends",
+         1.0 / 60,
+         0.0f,
+         {"first frame=0 t=0.0000", "after frame frame=1 t=0.0000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        runtime = std::make_unique<Runtime>(library);
+        Events().clear();
+        SetFrameTime(c.frameTime);
+        runtime->SetTimeScale(c.timeScale);
+        auto& stepper = runtime->CreateObject("R").AddComponent<Stepper>();
+        Frames(1);
+        stepper.StartRoutine(stepper.Run(0.5));  // runs at once, up to its first wait
+        Frames(40);
+        EXPECT_EQ(Take(), c.expected);
+    }
+}
+
+TEST_F(FrameTest, RoutineEndsWithDeactivationAndDoesNotResume) {
+    auto& object = runtime->CreateObject("R");
+    auto& stepper = object.AddComponent<Stepper>();
+    Frames(1);
+    stepper.StartRoutine(stepper.Run(0.0));
+    object.SetActive(false);
+    object.SetActive(true);
+    Frames(5);
+    EXPECT_EQ(Take().size(), 1u);  // only the first step
+    stepper.StartRoutine(stepper.Run(0.0));
+    Destroy(&object);  // the routine's frame wait ends in this frame, before the object goes
+    Frames(3);
+    EXPECT_EQ(Take().size(), 2u);
+}
+
+TEST_F(FrameTest, DelayedCallsRunNextFrameAtTheEarliestAndSkipDestroyed) {
+    Load("Two", kTwoProbes);
+    Take();
+    auto* a = Object("A").GetComponent<Probe>();
+    auto* b = Object("B").GetComponent<Probe>();
+    a->Invoke("Ping", 0.0f);
+    b->Invoke("Ping", 0.05f);
+    a->SetEnabled(false);  // delayed calls still reach disabled components
+    Take();
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("B.Update", "A.Ping", "B.LateUpdate"));
+    Destroy(&Object("B"));
+    Frames(5);
+    auto events = Take();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "B.Ping"), 0);
+    a->Invoke("NoSuchThing", 0.0f);
+    EXPECT_TRUE(LogHas(LogLevel::Error, "Test.Probe.NoSuchThing couldn't be called"));
+}
+
+TEST_F(FrameTest, MissingReferenceIsContained) {
+    auto& careless = runtime->CreateObject("Careless").AddComponent<Careless>();
+    runtime->CreateObject("P").AddComponent<Probe>();
+    Frames(2);
+    EXPECT_THAT(Take(), ElementsAre("P.Awake", "P.OnEnable", "P.Start", "before", "P.Update",
+                                    "P.LateUpdate", "before", "P.Update", "P.LateUpdate"));
+    EXPECT_EQ(runtime->log().Count(LogLevel::Error), 2u);
+    EXPECT_TRUE(
+        LogHas(LogLevel::Error, "MissingReferenceError in Careless::Update on 'Careless'") ||
+        LogHas(LogLevel::Error, "MissingReferenceError in"));
+    (void)careless;
+}
+
+TEST_F(FrameTest, ReferencesReadAsNoneOnceDestroyed) {
+    auto& object = runtime->CreateObject("Doomed");
+    auto& probe = object.AddComponent<Probe>();
+    Ref<SceneObject> objectRef(&object);
+    Ref<Probe> probeRef(&probe);
+    Ref<Probe> never;
+    Destroy(&object);
+    EXPECT_TRUE(objectRef);  // present until the end of the frame
+    EXPECT_TRUE(object.IsDestroying());
+    Frames(1);
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(probeRef);
+    EXPECT_TRUE(probeRef == nullptr);
+    EXPECT_THROW(probeRef->Ping(), MissingReferenceError);
+    EXPECT_THROW(never->Ping(), MissingReferenceError);
+    EXPECT_EQ(runtime->FindFirst<Probe>(), nullptr);
+}
