@@ -1,0 +1,14 @@
+#include "engine/ui/Text.h"
+
+#include "engine/core/Codecs.h"
+
+namespace engine {
+
+void Text::Describe(TypeBuilder<Text>& t) {
+    t.Name("Text");
+    t.Property<std::string>(
+        "text", [](const Text& x) { return x.text(); },
+        [](Text& x, std::string v) { x.SetText(std::move(v)); });
+}
+
+}  // namespace engine
