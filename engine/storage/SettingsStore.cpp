@@ -25,7 +25,9 @@ using Json = nlohmann::json;
 
 constexpr int kFormatVersion = 1;
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 /// Moves a file that could not be read out of the way, so that the next save cannot replace it.
 std::filesystem::path MoveAside(const std::filesystem::path& file) {
@@ -48,7 +50,9 @@ std::filesystem::path MoveAside(const std::filesystem::path& file) {
 
 SettingsStore::SettingsStore() = default;
 
-SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
+    Load();
+}
 
 void SettingsStore::Load() {
     std::error_code ec;
@@ -70,10 +74,10 @@ void SettingsStore::Load() {
         } else {
             std::map<std::string, Value> values;
             for (auto& [key, entry] : doc["values"].items()) {
-                const Json* kind = entry.is_object() && entry.contains("type") ? &entry["type"]
-                                                                              : nullptr;
-                const Json* value = entry.is_object() && entry.contains("value") ? &entry["value"]
-                                                                                : nullptr;
+                const Json* kind =
+                    entry.is_object() && entry.contains("type") ? &entry["type"] : nullptr;
+                const Json* value =
+                    entry.is_object() && entry.contains("value") ? &entry["value"] : nullptr;
                 if (kind && value && *kind == "int" && value->is_number_integer()) {
                     values[key] = value->get<int>();
                 } else if (kind && value && *kind == "float" && value->is_number()) {
@@ -135,12 +139,18 @@ bool SettingsStore::HasKey(const std::string& key) const {
     return values_.contains(key);
 }
 
-void SettingsStore::SetInt(const std::string& key, int value) { Put(key, Value(value)); }
-void SettingsStore::SetFloat(const std::string& key, float value) { Put(key, Value(value)); }
+void SettingsStore::SetInt(const std::string& key, int value) {
+    Put(key, Value(value));
+}
+void SettingsStore::SetFloat(const std::string& key, float value) {
+    Put(key, Value(value));
+}
 void SettingsStore::SetString(const std::string& key, std::string value) {
     Put(key, Value(std::move(value)));
 }
-void SettingsStore::DeleteKey(const std::string& key) { Put(key, std::nullopt); }
+void SettingsStore::DeleteKey(const std::string& key) {
+    Put(key, std::nullopt);
+}
 
 void SettingsStore::Put(const std::string& key, std::optional<Value> value) {
     std::lock_guard lock(mutex_);
@@ -200,8 +210,8 @@ void WriteFileAtomically(const std::filesystem::path& file, const std::string& c
     std::string tmpl = (dir / (file.filename().string() + ".tmp-XXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
-        throw std::runtime_error(
-            fmt::format("cannot create a temporary file beside {}: {}", file.string(), ErrnoText()));
+        throw std::runtime_error(fmt::format("cannot create a temporary file beside {}: {}",
+                                             file.string(), ErrnoText()));
     }
     auto fail = [&](const char* what) {
         std::string message = fmt::format("cannot {} {}: {}", what, tmpl, ErrnoText());

@@ -21,7 +21,7 @@ namespace engine {
 ///
 /// Thread-safe. A key holds one value of one kind; reading it as another kind gives the default.
 class SettingsStore {
-public:
+  public:
     /// A store kept in `file` (created with its directory on the first write).
     explicit SettingsStore(std::filesystem::path file);
     /// A store that keeps its values in memory only (tools and tests).
@@ -45,7 +45,7 @@ public:
     /// The store's file name inside a data directory.
     static constexpr const char* kFileName = "settings.json";
 
-private:
+  private:
     using Value = std::variant<int, float, std::string>;
 
     void Load();

@@ -1,0 +1,145 @@
+#include "backend/BackendCommand.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <fmt/format.h>
+#include <CLI/CLI.hpp>
+
+#include "backend/Server.h"
+#include "engine/core/Log.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace backend {
+
+std::pair<std::string, int> ParseListenAddress(const std::string& listen) {
+    auto colon = listen.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == listen.size()) {
+        throw std::invalid_argument(
+            fmt::format("--listen '{}': expected ADDR:PORT, e.g. 127.0.0.1:8090", listen));
+    }
+    std::string host = listen.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    std::string portText = listen.substr(colon + 1);
+    int port = 0;
+    try {
+        size_t used = 0;
+        port = std::stoi(portText, &used);
+        if (used != portText.size()) throw std::invalid_argument("trailing characters");
+    } catch (const std::exception&) {
+        throw std::invalid_argument(
+            fmt::format("--listen '{}': '{}' is not a port", listen, portText));
+    }
+    if (port < 0 || port > 65535) {
+        throw std::invalid_argument(
+            fmt::format("--listen '{}': port {} is out of range", listen, port));
+    }
+    // The server speaks plain HTTP: passwords must not leave the machine.
+    if (host != "127.0.0.1" && host != "localhost" && host != "::1" && !host.starts_with("127.")) {
+        throw std::invalid_argument(fmt::format(
+            "--listen '{}': the local back end serves loopback addresses only", listen));
+    }
+    return {host, port};
+}
+
+int RunBackendServer(const BackendServerOptions& options) {
+    std::pair<std::string, int> address;
+    try {
+        address = ParseListenAddress(options.listen);
+    } catch (const std::invalid_argument& e) {
+        engine::Log::Error(e.what());
+        return 2;
+    }
+    if (options.config.titleId.empty()) {
+        engine::Log::Error("--title-id must not be empty");
+        return 2;
+    }
+
+    // SIGINT and SIGTERM are taken by this thread alone: the server's threads inherit the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+
+    int status = 0;
+    try {
+        std::filesystem::path dataDir = options.dataDir.empty()
+                                            ? engine::DefaultDataDir()
+                                            : std::filesystem::path(options.dataDir);
+        std::filesystem::path database = options.database;
+        if (database.empty()) {
+            engine::EnsureDataDir(dataDir);
+            database = dataDir / LocalBackend::kDatabaseName;
+        }
+        LocalBackend backend(database, options.config);
+        ServerSettings settings;
+        settings.host = address.first;
+        settings.port = address.second;
+        settings.threads = options.threads;
+        Server server(backend.GetRouter(), settings);
+        engine::Log::Info(fmt::format("backend: serving title {} on {} (database {})",
+                                      options.config.titleId, server.BaseUrl(), database.string()));
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        engine::Log::Info(fmt::format("backend: stopping on {}", strsignal(signal)));
+        server.Stop();
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("backend: {}", e.what()));
+        status = 1;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return status;
+}
+
+void AddBackendCommand(CLI::App& app, std::function<void(int)> setExitCode) {
+    auto options = std::make_shared<BackendServerOptions>();
+    auto* command =
+        app.add_subcommand("backend", "The local back end as an HTTP server on 127.0.0.1");
+    command->add_option("--listen", options->listen, "ADDR:PORT to listen on (loopback only)")
+        ->capture_default_str();
+    command->add_option("--db", options->database,
+                        "Database file (default: backend.sqlite3 in the data directory)");
+    command->add_option("--title-id", options->config.titleId, "The PlayFab title id served")
+        ->capture_default_str();
+    command->add_option("--data-dir", options->dataDir, "Data directory");
+    command->add_option("--threads", options->threads, "Requests handled at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1024));
+    command
+        ->add_option("--signin-burst", options->config.throttle.burstLimit,
+                     "Sign-ins per client address per burst window")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    command
+        ->add_option("--signin-burst-seconds", options->config.throttle.burstWindowSeconds,
+                     "Length of the burst window")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    command
+        ->add_option("--signin-sustained", options->config.throttle.sustainedLimit,
+                     "Sign-ins per client address per sustained window")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    command
+        ->add_option("--signin-sustained-seconds", options->config.throttle.sustainedWindowSeconds,
+                     "Length of the sustained window")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    command
+        ->add_option("--hash-ops", options->config.passwordCost.opsLimit,
+                     "argon2id passes per password hash")
+        ->capture_default_str()
+        ->check(CLI::Range(1ull, 64ull));
+    command
+        ->add_option("--hash-memory", options->config.passwordCost.memLimit,
+                     "argon2id memory per password hash, in bytes")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{8192}, size_t{1} << 32));
+    command->callback([options, setExitCode] { setExitCode(RunBackendServer(*options)); });
+}
+
+}  // namespace backend

@@ -1,0 +1,70 @@
+#include "packages/playfab/Connection.h"
+
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "backend/Router.h"
+#include "engine/core/Runtime.h"
+#include "engine/storage/StoredSettings.h"
+#include "packages/playfab/AuthService.h"
+#include "packages/playfab/CurlTransport.h"
+#include "packages/playfab/InProcessTransport.h"
+
+namespace playfab {
+
+namespace {
+
+/// The run's login service and what it was made from.
+struct AuthServiceState {
+    ConnectionSettings connection;
+    std::unique_ptr<AuthService> service;
+};
+
+}  // namespace
+
+std::shared_ptr<Transport> MakeTransport(const ConnectionSettings& settings,
+                                         const std::filesystem::path& dataDir) {
+    if (settings.backend == "embedded") {
+        engine::EnsureDataDir(dataDir);
+        backend::BackendConfig config;
+        config.titleId = settings.titleId;
+        auto local = std::make_shared<backend::LocalBackend>(
+            dataDir / backend::LocalBackend::kDatabaseName, config);
+        backend::Router* router = &local->GetRouter();
+        return std::make_shared<InProcessTransport>(
+            [router](const HttpRequest& request) { return router->Handle(request); }, local);
+    }
+    CurlTransportSettings curl;
+    if (settings.backend == "playfab") {
+        curl.baseUrl = HostedBaseUrl(settings.titleId);
+    } else if (settings.backend.starts_with("http://") ||
+               settings.backend.starts_with("https://")) {
+        curl.baseUrl = settings.backend;
+    } else {
+        throw std::invalid_argument(fmt::format(
+            "--backend '{}': expected embedded, playfab or an http(s) URL", settings.backend));
+    }
+    return std::make_shared<CurlTransport>(curl);
+}
+
+void ConfigureConnection(engine::Runtime& runtime, ConnectionSettings settings) {
+    auto& state = runtime.ClassState<AuthServiceState>();
+    state.connection = std::move(settings);
+    state.service.reset();
+}
+
+}  // namespace playfab
+
+AuthService& AuthService::Instance() {
+    engine::Runtime& runtime = engine::Runtime::Require();
+    auto& state = runtime.ClassState<playfab::AuthServiceState>();
+    if (!state.service) {
+        auto dataDir = engine::DataDir(runtime);
+        state.service = std::make_unique<AuthService>(
+            playfab::MakeTransport(state.connection, dataDir), state.connection.titleId,
+            runtime.MainThread(), engine::StoredSettings(runtime),
+            playfab::LoadDeviceIdentity(dataDir));
+    }
+    return *state.service;
+}

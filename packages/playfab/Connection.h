@@ -1,0 +1,36 @@
+#pragma once
+/// Which PlayFab service the game signs in to (`--backend embedded|playfab|URL`), and the run's
+/// login service made from that choice.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "packages/playfab/Transport.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace playfab {
+
+/// The game's PlayFab connection settings.
+struct ConnectionSettings {
+    /// "embedded": the local back end in this process, its database in the data directory;
+    /// "playfab": PlayFab's hosted service for the title; or a base URL (https://..., or
+    /// http:// to a loopback address such as the `tarvex backend` server).
+    std::string backend = "embedded";
+    /// The PlayFab title id. The local back end serves this title.
+    std::string titleId = "TARVEX";
+};
+
+/// The transport for `settings`, with the local back end's database under `dataDir`. Throws
+/// std::invalid_argument naming the value when `backend` is none of the forms above.
+std::shared_ptr<Transport> MakeTransport(const ConnectionSettings& settings,
+                                         const std::filesystem::path& dataDir);
+
+/// Sets the connection of the run's login service; call before its first use. The data
+/// directory is the runtime's (engine::SetDataDir).
+void ConfigureConnection(engine::Runtime& runtime, ConnectionSettings settings);
+
+}  // namespace playfab
