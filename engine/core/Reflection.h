@@ -142,14 +142,12 @@ class RecordBuilder {
     template <class C, class M>
     RecordBuilder& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, R>, "the field must belong to the described type");
-        fields_.push_back(
-            FieldInfo{std::move(name),
-                      [member](void* owner, const Json& value, ReadContext& context) {
-                          Codec<M>::Read(static_cast<R*>(owner)->*member, value, context);
-                      },
-                      [member](const void* owner) {
-                          return Codec<M>::Write(static_cast<const R*>(owner)->*member);
-                      }});
+        fields_.push_back(FieldInfo{
+            std::move(name),
+            [member](void* owner, const Json& value, ReadContext& context) {
+                Codec<M>::Read(Self(owner)->*member, value, context);
+            },
+            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }});
         return *this;
     }
 
@@ -157,16 +155,26 @@ class RecordBuilder {
     template <class V>
     RecordBuilder& Property(std::string name, std::function<V(const R&)> get,
                             std::function<void(R&, V)> set) {
-        fields_.push_back(FieldInfo{std::move(name),
-                                    [set](void* owner, const Json& value, ReadContext& context) {
-                                        V v{};
-                                        Codec<V>::Read(v, value, context);
-                                        set(*static_cast<R*>(owner), std::move(v));
-                                    },
-                                    [get](const void* owner) {
-                                        return Codec<V>::Write(get(*static_cast<const R*>(owner)));
-                                    }});
+        fields_.push_back(
+            FieldInfo{std::move(name),
+                      [set](void* owner, const Json& value, ReadContext& context) {
+                          V v{};
+                          Codec<V>::Read(v, value, context);
+                          set(*Self(owner), std::move(v));
+                      },
+                      [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }});
         return *this;
+    }
+
+    /// The described object behind a field's owner pointer: components are passed as
+    /// Component*, records as themselves.
+    static R* Self(const void* owner) {
+        void* p = const_cast<void*>(owner);
+        if constexpr (std::is_base_of_v<Component, R>) {
+            return static_cast<R*>(static_cast<Component*>(p));
+        } else {
+            return static_cast<R*>(p);
+        }
     }
 
   private:

@@ -1,0 +1,40 @@
+#pragma once
+/// The options of `tarvex run` and `tarvex play`, and the headless runner that plays a scene.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvex {
+
+struct RunOptions {
+    std::string scene;
+    std::optional<long long> frames;
+    std::optional<double> seconds;
+    double frameTime = 1.0 / 60.0;
+    std::optional<unsigned long long> seed;
+    std::string inputFile;
+    std::string dumpFile;
+    std::vector<double> dumpAt;
+    std::string logFile;
+    std::string dataDir;
+    std::string backend = "embedded";
+    std::string scenesDir;
+};
+
+/// Runs one scene headless and deterministically; returns the exit status (0 done, 3 a scene or
+/// input file that cannot be loaded, 1 anything else).
+int RunHeadless(const RunOptions& options);
+
+/// Loads every scene and template (or the named ones) and prints every problem; returns 0 when
+/// there is none, 3 otherwise.
+int CheckScenes(const std::string& scenesDir, const std::vector<std::string>& names);
+
+/// The scenes directory: the option, else $TARVEX_SCENES, else the one beside the executable's
+/// build directory, else ./scenes.
+std::string FindScenesDir(const std::string& option, const char* argv0);
+
+/// The default data directory: $XDG_DATA_HOME/tarvex, else ~/.local/share/tarvex.
+std::string DefaultDataDir();
+
+}  // namespace tarvex

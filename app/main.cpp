@@ -1,0 +1,138 @@
+// tarvex: the game's one executable. `tarvex play` plays the game, `tarvex run` runs one scene
+// headless and deterministically, `tarvex check` checks scene files, `tarvex backend` serves the
+// local back end.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "app/RunOptions.h"
+
+namespace {
+
+/// Parses "0,30,100.5" into game times; throws CLI::ValidationError.
+std::vector<double> ParseTimes(const std::string& text) {
+    std::vector<double> times;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        std::string part =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        try {
+            size_t used = 0;
+            double t = std::stod(part, &used);
+            if (used != part.size() || t < 0) throw std::invalid_argument(part);
+            times.push_back(t);
+        } catch (const std::exception&) {
+            throw CLI::ValidationError("--dump-at",
+                                       "'" + part + "' is not a game time (seconds, 0 or more)");
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return times;
+}
+
+/// A check with a plain message for numbers that must not be negative.
+CLI::Validator NotNegative(const char* what) {
+    return CLI::Validator(
+        [what](std::string& value) -> std::string {
+            try {
+                size_t used = 0;
+                double number = std::stod(value, &used);
+                if (used == value.size() && number >= 0) return {};
+            } catch (const std::exception&) {
+            }
+            return "'" + value + "' is not " + what;
+        },
+        what);
+}
+
+void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& dumpAt) {
+    auto* frames =
+        command
+            .add_option("--frames", options.frames, "run exactly N frames, the first at clock 0")
+            ->check(NotNegative("a number of frames (0 or more)"));
+    command
+        .add_option("--seconds", options.seconds,
+                    "run until the first frame whose clock is at least S has run (default 60)")
+        ->check(NotNegative("a game time in seconds (0 or more)"))
+        ->excludes(frames);
+    command.add_option("--dt", options.frameTime, "fixed frame time in seconds (default 1/60)")
+        ->check(CLI::PositiveNumber);
+    command.add_option("--seed", options.seed,
+                       "seed of the shared random source (default: random)");
+    command.add_option("--input", options.inputFile, "scripted input (a JSON array of steps)")
+        ->check(CLI::ExistingFile);
+    command.add_option("--dump", options.dumpFile, "state dumps, JSON Lines");
+    command.add_option("--dump-at", dumpAt,
+                       "game times T1,T2,... to dump at (and always at the end)");
+    command.add_option("--log", options.logFile,
+                       "every log entry, one a line: frame time level message");
+    command.add_option("--data-dir", options.dataDir,
+                       "stored settings and the local back end's database");
+    command.add_option("--backend", options.backend,
+                       "embedded, or the base URL of a PlayFab-style server");
+    command.add_option("--scenes", options.scenesDir,
+                       "the scenes directory (default: the project's scenes/)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "Tarvex, a battle-royale game: play it, run a scene headless, check scene files, "
+        "or serve the local back end."};
+    app.require_subcommand(0, 1);
+
+    tarvex::RunOptions playOptions;
+    std::string playDumpAt;
+    auto* play = app.add_subcommand("play", "the game from its first scene (the default)");
+    AddRunOptions(*play, playOptions, playDumpAt);
+
+    tarvex::RunOptions runOptions;
+    std::string runDumpAt;
+    auto* run = app.add_subcommand("run", "one scene, headless and deterministic");
+    run->add_option("SCENE", runOptions.scene,
+                    "a scene name from scenes/, or a path to a scene file")
+        ->required();
+    AddRunOptions(*run, runOptions, runDumpAt);
+
+    std::vector<std::string> checkNames;
+    std::string checkScenes;
+    auto* check =
+        app.add_subcommand("check", "load scenes and templates, report every error, run nothing");
+    check->add_option("SCENE", checkNames, "scenes to check (default: every scene and template)");
+    check->add_option("--scenes", checkScenes,
+                      "the scenes directory (default: the project's scenes/)");
+
+    try {
+        app.parse(argc, argv);
+        if (!runDumpAt.empty()) runOptions.dumpAt = ParseTimes(runDumpAt);
+        if (!playDumpAt.empty()) playOptions.dumpAt = ParseTimes(playDumpAt);
+    } catch (const CLI::ParseError& error) {
+        int status = app.exit(error);
+        return status == 0 ? 0 : 2;
+    }
+
+    try {
+        if (*run) {
+            runOptions.scenesDir = tarvex::FindScenesDir(runOptions.scenesDir, argv[0]);
+            return tarvex::RunHeadless(runOptions);
+        }
+        if (*check)
+            return tarvex::CheckScenes(tarvex::FindScenesDir(checkScenes, argv[0]), checkNames);
+        // play, or no subcommand
+        std::printf(
+            "tarvex play: the game's opening, login and match scenes and the desktop window come "
+            "with later work; nothing can be played from the first scene yet.\n"
+            "Run a scene headless instead, e.g.:  tarvex run mobileXXX --seconds 600 --dump "
+            "match.jsonl\n");
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tarvex: %s\n", error.what());
+        return 1;
+    }
+}

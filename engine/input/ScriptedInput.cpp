@@ -1,0 +1,332 @@
+#include "engine/input/ScriptedInput.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "engine/core/Runtime.h"
+#include "engine/scene/SceneLibrary.h"
+#if __has_include("engine/ui/Button.h") && __has_include("engine/ui/InputField.h") && \
+                                                         __has_include("engine/ui/Toggle.h")
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Toggle.h"
+#define TARVEX_HAS_UI_CONTROLS 1
+#endif
+
+namespace engine {
+
+namespace {
+
+/// Reads values given by a script against the running scene.
+class LiveReadContext final : public ReadContext {
+  public:
+    explicit LiveReadContext(Runtime& runtime) : runtime_(runtime) {}
+    SceneObject* ResolveObject(std::string_view path) override { return runtime_.FindObject(path); }
+    std::shared_ptr<const SceneFile> FindTemplate(std::string_view name) override {
+        return runtime_.scenes().Template(name);
+    }
+
+  private:
+    Runtime& runtime_;
+};
+
+const char* const kKinds[] = {"key",    "axis", "joystick", "click", "text",
+                              "toggle", "call", "set",      "dt",    "quit"};
+
+}  // namespace
+
+ScriptedInput ScriptedInput::FromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw LoadError({LoadProblem{path, "", 0, 0, "cannot open the input script"}});
+    std::stringstream text;
+    text << in.rdbuf();
+    return FromJson(SceneLibrary::Parse(text.str(), path), path);
+}
+
+ScriptedInput ScriptedInput::FromJson(const Json& steps, const std::string& fileName) {
+    ScriptedInput script;
+    script.fileName_ = fileName;
+    std::vector<LoadProblem> problems;
+    auto problem = [&](size_t i, const std::string& key, const std::string& message) {
+        std::string path = fmt::format("[{}]", i);
+        if (!key.empty()) path += "." + key;
+        problems.push_back(LoadProblem{fileName, path, 0, 0, message});
+    };
+    if (!steps.is_array()) {
+        throw LoadError({LoadProblem{fileName, "", 0, 0, "an input script is an array of steps"}});
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Json& s = steps[i];
+        if (!s.is_object()) {
+            problem(i, "", "expected a step object");
+            continue;
+        }
+        Step step;
+        step.index = i;
+        if (!s.contains("at") || !s["at"].is_number() || s["at"].get<double>() < 0) {
+            problem(i, "at", "a step needs \"at\", a game time in seconds (0 or more)");
+            continue;
+        }
+        step.at = s["at"].get<double>();
+        std::vector<std::string> kinds;
+        for (const char* k : kKinds) {
+            if (s.contains(k)) kinds.emplace_back(k);
+        }
+        if (kinds.size() != 1) {
+            problem(i, "",
+                    kinds.empty() ? "a step needs one of key, axis, joystick, click, text, "
+                                    "toggle, call, set, dt, quit"
+                                  : "a step does one thing: " + kinds[0] + " and " + kinds[1]);
+            continue;
+        }
+        const std::string kind = kinds[0];
+        auto requireString = [&](const char* key) -> std::optional<std::string> {
+            if (!s.contains(key) || !s[key].is_string()) {
+                problem(i, key, fmt::format("expected \"{}\" as a string", key));
+                return std::nullopt;
+            }
+            return s[key].get<std::string>();
+        };
+        auto number = [&](const char* key, float fallback) -> std::optional<float> {
+            if (!s.contains(key)) return fallback;
+            if (!s[key].is_number()) {
+                problem(i, key, fmt::format("expected \"{}\" as a number", key));
+                return std::nullopt;
+            }
+            return s[key].get<float>();
+        };
+        auto boolean = [&](const char* key, bool fallback) -> std::optional<bool> {
+            if (!s.contains(key)) return fallback;
+            if (!s[key].is_boolean()) {
+                problem(i, key, fmt::format("expected \"{}\" as true or false", key));
+                return std::nullopt;
+            }
+            return s[key].get<bool>();
+        };
+        bool ok = true;
+        if (kind == "key") {
+            step.kind = Kind::Key;
+            auto name = requireString("key");
+            auto down = boolean("down", true);
+            ok = name && down;
+            if (name) {
+                auto key = KeyFromName(*name);
+                if (!key) {
+                    problem(i, "key", "unknown key '" + *name + "'");
+                    ok = false;
+                } else {
+                    step.key = *key;
+                }
+            }
+            if (down) step.flag = *down;
+        } else if (kind == "axis") {
+            step.kind = Kind::Axis;
+            auto name = requireString("axis");
+            auto value = number("value", 0.0f);
+            ok = name && value;
+            if (ok) {
+                step.path = *name;
+                step.x = *value;
+            }
+        } else if (kind == "joystick") {
+            step.kind = Kind::Joystick;
+            auto path = requireString("joystick");
+            auto x = number("x", 0.0f);
+            auto y = number("y", 0.0f);
+            auto held = boolean("held", true);
+            ok = path && x && y && held;
+            if (ok) {
+                step.path = *path;
+                step.x = *x;
+                step.y = *y;
+                step.flag = *held;
+            }
+        } else if (kind == "click") {
+            step.kind = Kind::Click;
+            auto path = requireString("click");
+            ok = path.has_value();
+            if (ok) step.path = *path;
+        } else if (kind == "text") {
+            step.kind = Kind::Text;
+            auto path = requireString("text");
+            auto value = requireString("value");
+            ok = path && value;
+            if (ok) {
+                step.path = *path;
+                step.value = *value;
+            }
+        } else if (kind == "toggle") {
+            step.kind = Kind::Toggle;
+            auto path = requireString("toggle");
+            auto value = boolean("value", true);
+            ok = path && value;
+            if (ok) {
+                step.path = *path;
+                step.flag = *value;
+            }
+        } else if (kind == "call" || kind == "set") {
+            step.kind = kind == "call" ? Kind::Call : Kind::Set;
+            auto path = requireString(kind.c_str());
+            auto component = requireString("component");
+            auto member = requireString(kind == "call" ? "method" : "field");
+            ok = path && component && member;
+            if (kind == "set" && !s.contains("value")) {
+                problem(i, "value", "a set step needs \"value\"");
+                ok = false;
+            }
+            if (ok) {
+                step.path = *path;
+                step.component = *component;
+                step.member = *member;
+                step.value = kind == "call" ? (s.contains("arg") ? s["arg"] : Json()) : s["value"];
+                step.flag = kind == "call" && s.contains("arg");
+                const TypeInfo* type = TypeRegistry::Global().Find(*component);
+                if (!type) {
+                    problem(i, "component", "unknown type '" + *component + "'");
+                    ok = false;
+                } else if (kind == "call" && !type->FindOperation(*member)) {
+                    problem(i, "method",
+                            fmt::format("{} has no operation '{}'", *component, *member));
+                    ok = false;
+                } else if (kind == "set" && !type->FindField(*member)) {
+                    problem(i, "field", fmt::format("{} has no field '{}'", *component, *member));
+                    ok = false;
+                }
+            }
+        } else if (kind == "dt") {
+            step.kind = Kind::FrameTime;
+            auto dt = number("dt", 0.0f);
+            ok = dt.has_value();
+            if (ok && *dt <= 0.0f) {
+                problem(i, "dt", "the frame time must be more than 0");
+                ok = false;
+            }
+            if (ok) step.x = *dt;
+        } else if (kind == "quit") {
+            step.kind = Kind::Quit;
+        }
+        if (ok) script.steps_.push_back(std::move(step));
+    }
+    if (!problems.empty()) throw LoadError(std::move(problems));
+    std::stable_sort(script.steps_.begin(), script.steps_.end(),
+                     [](const Step& a, const Step& b) { return a.at < b.at; });
+    return script;
+}
+
+void ScriptedInput::Apply(Runtime& runtime, FixedFrameClock* clock) {
+    while (next_ < steps_.size() && steps_[next_].at <= runtime.time() + 1e-9) {
+        const Step& step = steps_[next_++];
+        runtime.Guard(nullptr, fmt::format("input step {} of {}", step.index, fileName_),
+                      [&] { ApplyStep(runtime, clock, step); });
+    }
+}
+
+void ScriptedInput::ApplyStep(Runtime& runtime, FixedFrameClock* clock, const Step& step) {
+    auto where = [&] { return fmt::format("{} step [{}]", fileName_, step.index); };
+    auto object = [&]() -> SceneObject* {
+        SceneObject* found = runtime.FindObject(step.path);
+        if (!found) Log::Error(fmt::format("{}: no object at '{}'", where(), step.path));
+        return found;
+    };
+    auto component = [&]() -> Component* {
+        SceneObject* o = object();
+        if (!o) return nullptr;
+        Component* c = o->GetComponent(step.component);
+        if (!c) Log::Error(fmt::format("{}: '{}' has no {}", where(), step.path, step.component));
+        return c;
+    };
+    switch (step.kind) {
+        case Kind::Key:
+            runtime.input().SetKey(step.key, step.flag);
+            break;
+        case Kind::Axis:
+            runtime.input().SetAxis(step.path, step.x);
+            break;
+        case Kind::Joystick:
+            if (SceneObject* o = object()) {
+                auto* joystick = o->GetComponent<ScriptedJoystick>();
+                if (!joystick) {
+                    Log::Error(fmt::format("{}: '{}' has no joystick", where(), step.path));
+                } else {
+                    joystick->SetScriptedInput({step.x, step.y}, step.flag);
+                }
+            }
+            break;
+#ifdef TARVEX_HAS_UI_CONTROLS
+        case Kind::Click:
+            if (SceneObject* o = object()) {
+                if (auto* button = o->GetComponent<Button>()) {
+                    button->Click();
+                } else {
+                    Log::Error(fmt::format("{}: '{}' has no Button", where(), step.path));
+                }
+            }
+            break;
+        case Kind::Text:
+            if (SceneObject* o = object()) {
+                if (auto* field = o->GetComponent<InputField>()) {
+                    field->SetText(step.value.get<std::string>());
+                } else {
+                    Log::Error(fmt::format("{}: '{}' has no InputField", where(), step.path));
+                }
+            }
+            break;
+        case Kind::Toggle:
+            if (SceneObject* o = object()) {
+                if (auto* toggle = o->GetComponent<Toggle>()) {
+                    toggle->SetIsOn(step.flag);
+                } else {
+                    Log::Error(fmt::format("{}: '{}' has no Toggle", where(), step.path));
+                }
+            }
+            break;
+#else
+        case Kind::Click:
+        case Kind::Text:
+        case Kind::Toggle:
+            Log::Error("UI controls are not built in");
+            break;
+#endif
+        case Kind::Call:
+            if (Component* c = component()) {
+                const OperationInfo& op = *c->Type()->FindOperation(step.member);
+                if (step.flag != op.parameter.has_value() || (step.flag && !op.readArgument)) {
+                    Log::Error(
+                        fmt::format("{}: {}.{} {}", where(), step.component, step.member,
+                                    op.parameter ? "needs an \"arg\"" : "takes no argument"));
+                    break;
+                }
+                std::shared_ptr<void> argument;
+                if (step.flag) {
+                    LiveReadContext context(runtime);
+                    argument =
+                        context.At("arg", [&] { return op.readArgument(step.value, context); });
+                }
+                runtime.Guard(c, op.name, [&] { op.invoke(*c, argument.get()); });
+            }
+            break;
+        case Kind::Set:
+            if (Component* c = component()) {
+                LiveReadContext context(runtime);
+                context.At("value", [&] {
+                    c->Type()->FindField(step.member)->read(c, step.value, context);
+                });
+            }
+            break;
+        case Kind::FrameTime:
+            if (clock) {
+                clock->SetFrameSeconds(step.x);
+            } else {
+                Log::Warning(fmt::format("{}: the frame time is the wall clock's here", where()));
+            }
+            break;
+        case Kind::Quit:
+            runtime.Quit();
+            break;
+    }
+}
+
+}  // namespace engine
