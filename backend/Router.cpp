@@ -240,24 +240,18 @@ HttpResponse Router::Handle(const HttpRequest& request) {
     // 2. Sign-ins are limited per client address, before any work is done for them.
     if (info->signIn) {
         if (auto wait = throttle_.Admit(request.clientAddress)) {
-            HttpResponse refusal = ErrorResponse(
+            return ErrorResponse(
                 PlayFabErrorCode::APIClientRequestRateLimitExceeded,
-                "The client has exceeded the maximum API request rate and is being throttled");
-            Json body = Json::parse(refusal.body);
-            body["retryAfterSeconds"] = *wait;
-            refusal.body = body.dump();
-            refusal.headers.emplace_back("Retry-After", std::to_string(*wait));
-            return refusal;
+                "The client has exceeded the maximum API request rate and is being throttled", {},
+                0, *wait);
         }
     }
 
     // 3. The envelope: size, content type, JSON object.
     if (request.body.size() > config_.maxBodyBytes) {
-        HttpResponse refusal = ErrorResponse(
+        return ErrorResponse(
             PlayFabErrorCode::InvalidRequest,
-            fmt::format("The request body is larger than {} bytes", config_.maxBodyBytes));
-        refusal.status = 413;
-        return refusal;
+            fmt::format("The request body is larger than {} bytes", config_.maxBodyBytes), {}, 413);
     }
     if (!IsJsonContentType(request.Header("Content-Type"))) {
         return ErrorResponse(PlayFabErrorCode::InvalidContentType,

@@ -65,10 +65,9 @@ Server::Server(Router& router, ServerSettings settings)
                 playfab::PlayFabErrorCode::InvalidRequest,
                 response.status == 413
                     ? "The request body is too large"
-                    : fmt::format("The request could not be read (HTTP {})", response.status));
-            int status = response.status;
+                    : fmt::format("The request could not be read (HTTP {})", response.status),
+                {}, response.status);
             ToHttplib(answer, response);
-            response.status = status;
             return httplib::Server::HandlerResponse::Handled;
         }));
 

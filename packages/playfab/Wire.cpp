@@ -100,15 +100,21 @@ HttpResponse SuccessResponse(Json data) {
 }
 
 HttpResponse ErrorResponse(PlayFabErrorCode code, std::string message,
-                           std::map<std::string, std::vector<std::string>> details) {
-    int status = HttpStatusFor(code);
+                           std::map<std::string, std::vector<std::string>> details, int httpStatus,
+                           int retryAfterSeconds) {
+    int status = httpStatus ? httpStatus : HttpStatusFor(code);
     Json body = {{"code", status},
                  {"status", HttpStatusWord(status)},
                  {"error", ErrorName(code)},
                  {"errorCode", static_cast<int>(code)},
                  {"errorMessage", std::move(message)}};
     if (!details.empty()) body["errorDetails"] = details;
-    return JsonResponse(status, body);
+    if (retryAfterSeconds > 0) body["retryAfterSeconds"] = retryAfterSeconds;
+    HttpResponse response = JsonResponse(status, body);
+    if (retryAfterSeconds > 0) {
+        response.headers.emplace_back("Retry-After", std::to_string(retryAfterSeconds));
+    }
+    return response;
 }
 
 PlayFabError ConnectionFailure(PlayFabErrorCode code, std::string message, std::string endpoint) {

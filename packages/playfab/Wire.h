@@ -61,9 +61,11 @@ std::string HttpStatusWord(int status);
 /// The success envelope {"code": 200, "status": "OK", "data": ...}.
 HttpResponse SuccessResponse(Json data);
 
-/// An error envelope with the HTTP status that goes with `code`.
+/// An error envelope. `httpStatus` 0: the status that goes with `code` (HttpStatusFor);
+/// `retryAfterSeconds` above 0 adds the throttling field and the Retry-After header.
 HttpResponse ErrorResponse(PlayFabErrorCode code, std::string message,
-                           std::map<std::string, std::vector<std::string>> details = {});
+                           std::map<std::string, std::vector<std::string>> details = {},
+                           int httpStatus = 0, int retryAfterSeconds = 0);
 
 /// The HTTP status the local back end answers `code` with.
 int HttpStatusFor(PlayFabErrorCode code);

@@ -1,0 +1,127 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include "BackendFixture.h"
+#include "backend/BackendCommand.h"
+#include "backend/Server.h"
+
+namespace backend::testing {
+namespace {
+
+/// Sends raw bytes to the server and reads what comes back within a second.
+std::string Exchange(int port, const std::string& bytes) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return "<no connection>";
+    }
+    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    std::string answer;
+    char buffer[4096];
+    pollfd wait{fd, POLLIN, 0};
+    while (::poll(&wait, 1, 1000) > 0) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
+class ServerTest : public ::testing::Test {
+  protected:
+    ServerTest() : server_(backend_.GetRouter(), Settings()) {}
+    static ServerSettings Settings() {
+        ServerSettings settings;
+        settings.port = 0;
+        settings.threads = 4;
+        settings.readTimeoutSeconds = 1;
+        return settings;
+    }
+    httplib::Client Client() {
+        httplib::Client client("127.0.0.1", server_.Port());
+        client.set_read_timeout(5, 0);
+        return client;
+    }
+    LocalBackend backend_{":memory:", TestConfig()};
+    Server server_;
+};
+
+TEST_F(ServerTest, MalformedRequestsGetAnAnswerAndNeverStopTheServer) {
+    std::string login =
+        Json{{"TitleId", kTitle}, {"CustomId", "c-1"}, {"CreateAccount", true}}.dump();
+    const std::pair<const char*, std::string> cases[] = {
+        {"garbage", "\x01\x02\xff\xfe garbage\r\n\r\n"},
+        {"no request line", "\r\n\r\n"},
+        {"HTTP/0.9", "GET /\r\n"},
+        {"no version", "POST /Client/LoginWithCustomID\r\n\r\n"},
+        {"negative length",
+         "POST /Client/LoginWithCustomID HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n"},
+        {"length not a number",
+         "POST /Client/LoginWithCustomID HTTP/1.1\r\nHost: x\r\nContent-Length: lots\r\n\r\n"},
+        {"body shorter than its length",
+         "POST /Client/LoginWithCustomID HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+         "Content-Length: 500\r\n\r\n{\"TitleId\""},
+        {"huge length",
+         "POST /Client/LoginWithCustomID HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+         "Content-Length: 99999999999999\r\n\r\n{}"},
+        {"bad chunk",
+         "POST /Client/LoginWithCustomID HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+         "Transfer-Encoding: chunked\r\n\r\nZZZ\r\n{}\r\n0\r\n\r\n"},
+        {"oversized header", "POST /Client/LoginWithCustomID HTTP/1.1\r\nHost: x\r\nX-Pad: " +
+                                 std::string(20000, 'p') + "\r\n\r\n"},
+        {"binary body",
+         "POST /Client/LoginWithCustomID HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+         "Content-Length: 4\r\n\r\n\x00\xff\x00\xff"},
+        {"path traversal", "POST /Client/../../etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n"},
+    };
+    for (auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        std::string answer = Exchange(server_.Port(), bytes);
+        if (!answer.empty()) {
+            EXPECT_TRUE(answer.starts_with("HTTP/1.1 4")) << answer.substr(0, 200);
+        }
+        auto alive = Client().Post("/Client/LoginWithCustomID", login, "application/json");
+        ASSERT_TRUE(alive) << "the server still answers";
+        EXPECT_EQ(alive->status, 200);
+    }
+}
+
+TEST_F(ServerTest, OversizedAndNonJsonBodiesGetPlayFabErrors) {
+    auto client = Client();
+    auto big =
+        client.Post("/Client/LoginWithCustomID", std::string(200 * 1024, ' '), "application/json");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->status, 413);
+    EXPECT_EQ(Json::parse(big->body)["errorCode"], 1071);
+
+    auto text = client.Post("/Client/LoginWithCustomID", "{not json", "application/json");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(Json::parse(text->body)["errorCode"], 1200);
+
+    auto get = client.Get("/");
+    ASSERT_TRUE(get);
+    EXPECT_EQ(Json::parse(get->body)["errorCode"], 1131);
+}
+
+TEST(BackendCommandTest, ListenAddressesAreCheckedAndLoopbackOnly) {
+    EXPECT_EQ(ParseListenAddress("127.0.0.1:8090"), std::make_pair(std::string("127.0.0.1"), 8090));
+    EXPECT_EQ(ParseListenAddress("[::1]:0"), std::make_pair(std::string("::1"), 0));
+    for (const char* bad : {"8090", "127.0.0.1:", ":8090", "127.0.0.1:http", "127.0.0.1:70000",
+                            "0.0.0.0:8090", "192.168.1.5:8090"}) {
+        EXPECT_THROW(ParseListenAddress(bad), std::invalid_argument) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace backend::testing
