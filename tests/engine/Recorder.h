@@ -39,11 +39,13 @@ class Probe : public engine::Component {
 
     engine::Ref<engine::SceneObject> other;
     int number = 0;
+    engine::Event<> onPing;
 
     static void Describe(engine::TypeBuilder<Probe>& t) {
         t.Name("Test.Probe");
         t.Field("other", &Probe::other);
         t.Field("number", &Probe::number);
+        t.Field("onPing", &Probe::onPing);
         t.Operation("Ping", &Probe::Ping);
         t.Operation("Say", &Probe::Say);
     }

@@ -1,0 +1,129 @@
+// Scene files and templates: what a broken file reports, template clones with their own internal
+// references, and a scene load that keeps a survivor.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/scene/SceneLoader.h"
+#include "tests/engine/Recorder.h"
+
+using namespace engine;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing_support::Probe;
+
+class SceneFileTest : public testing_support::RuntimeTest {};
+
+TEST_F(SceneFileTest, BrokenFilesNameFileAndPlace) {
+    struct Case {
+        const char* label;
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"syntax", "{\"name\": \"X\",\n  \"objects\": [}", "<memory>/X.json:2:15: syntax error"},
+        {"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "objects[0].components[0].type: unknown type 'Nope'"},
+        {"unknown field",
+         R"({"objects": [{"name": "A", "components": [{"type": "Test.Probe", "Bogus": 1}]}]})",
+         "objects[0].components[0].Bogus: Test.Probe has no field 'Bogus'"},
+        {"wrong value",
+         R"({"objects": [{"name": "A", "components": [{"type": "Test.Probe", "number": "x"}]}]})",
+         "objects[0].components[0].number: expected an integer, found the string \"x\""},
+        {"missing reference path",
+         R"({"objects": [{"name": "A", "components": [{"type": "Test.Probe", "other": {"ref": "Missing"}}]}]})",
+         "objects[0].components[0].other.ref: no object at path 'Missing'"},
+        {"unknown listener method",
+         R"({"objects": [{"name": "A", "components": [{"type": "Test.Probe",
+             "onPing": [{"ref": "A", "component": "Test.Probe", "method": "Nope"}]}]}]})",
+         "objects[0].components[0].onPing[0].method: Test.Probe has no operation 'Nope'"},
+        {"listener needing an argument",
+         R"({"objects": [{"name": "A", "components": [{"type": "Test.Probe",
+             "onPing": [{"ref": "A", "component": "Test.Probe", "method": "Say"}]}]}]})",
+         "onPing[0].method: Test.Probe.Say needs an argument that this event does not pass"},
+        {"layer", R"({"objects": [{"name": "A", "layer": 40}]})",
+         "objects[0].layer: layer 40 is outside 0..31"},
+        {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})",
+         "objects[0].colour: unknown object key 'colour'"},
+        {"no name", R"({"objects": [{"children": []}]})",
+         "objects[0].name: an object needs a \"name\" string"},
+        {"unknown template", R"({"objects": [{"template": "Nope"}]})",
+         "objects[0].template: template 'Nope' cannot be loaded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        library.AddScene("X", c.json);
+        auto problems = SceneLoader::Check(library, "X", false);
+        ASSERT_FALSE(problems.empty());
+        EXPECT_THAT(problems.front().ToString(), HasSubstr(c.message));
+        EXPECT_THAT(problems.front().ToString(), HasSubstr("<memory>/X.json"));
+    }
+}
+
+TEST_F(SceneFileTest, EveryProblemIsReportedAndNothingIsLeftBehind) {
+    runtime->scenes().AddScene("Bad", R"({"objects": [
+        {"name": "A", "components": [{"type": "Nope"}, {"type": "Test.Probe", "number": true}]},
+        {"name": "B", "layer": -1}]})");
+    EXPECT_EQ(SceneLoader::Check(runtime->scenes(), "Bad", false).size(), 3u);
+    Load("Good", R"({"objects": [{"name": "Stays", "components": [{"type": "Test.Probe"}]}]})");
+    runtime->LoadScene("Bad");
+    Frames(1);
+    EXPECT_TRUE(LogHas(LogLevel::Error, "Scene 'Bad' couldn't be loaded"));
+    EXPECT_EQ(runtime->sceneName(), "Good");
+    ASSERT_EQ(runtime->AllObjects().size(), 1u);
+    EXPECT_EQ(runtime->AllObjects()[0]->name(), "Stays");
+}
+
+TEST_F(SceneFileTest, TemplateClonesPointAtTheirOwnParts) {
+    runtime->scenes().AddTemplate("Pair", R"({"name": "Pair",
+        "components": [{"type": "Test.Probe", "other": {"ref": "Pair/Child"}, "number": 7}],
+        "children": [{"name": "Child", "position": [0, 1, 0]}]})");
+    Load("Empty",
+         R"({"objects": [{"template": "Pair", "name": "Placed", "position": [5, 0, 0]}]})");
+    Template pair{"Pair", runtime->scenes().Template("Pair")};
+    SceneObject& first = runtime->Instantiate(pair, {10, 0, 0}, Euler(0, 90, 0));
+    SceneObject& second = runtime->Instantiate(pair, {-10, 0, 0}, kIdentity);
+    SceneObject& placed = Object("Placed");
+    for (SceneObject* clone : {&first, &second, &placed}) {
+        auto* probe = clone->GetComponent<Probe>();
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(probe->number, 7);
+        ASSERT_TRUE(probe->other);
+        EXPECT_EQ(&probe->other->transform().parent()->gameObject(), clone);
+    }
+    Vector3 childOfFirst = first.transform().GetChild(0).position();
+    EXPECT_NEAR(childOfFirst.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(childOfFirst.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(placed.transform().position().x, 5.0f, 1e-5f);
+}
+
+TEST_F(SceneFileTest, SceneLoadKeepsSurvivorAndItsRoutines) {
+    struct Ticker : Component {
+        int ticks = 0;
+        Routine Tick() {
+            while (true) {
+                ++ticks;
+                co_await NextFrame();
+            }
+        }
+    };
+    Load("One", R"({"objects": [
+        {"name": "Keep", "components": [{"type": "Test.Probe"}]},
+        {"name": "Gone", "components": [{"type": "Test.Probe"}]}]})");
+    SceneObject& keep = Object("Keep");
+    DontDestroyOnLoad(keep);
+    auto& ticker = keep.AddComponent<Ticker>();
+    ticker.StartRoutine(ticker.Tick());
+    runtime->scenes().AddScene("Two", R"({"name": "Two", "objects": [
+        {"name": "New", "components": [{"type": "Test.Probe", "other": {"ref": "Keep"}}]}]})");
+    runtime->LoadScene("Two");
+    Take();
+    EXPECT_EQ(runtime->sceneName(), "One");  // the rest of this frame runs with the old scene
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("Gone.OnDisable", "Gone.OnDestroy", "New.Awake", "New.OnEnable",
+                                    "New.Start", "Keep.Update", "New.Update", "Keep.LateUpdate",
+                                    "New.LateUpdate"));
+    EXPECT_EQ(runtime->sceneName(), "Two");
+    EXPECT_EQ(Object("New").GetComponent<Probe>()->other.Get(), &keep);
+    EXPECT_EQ(ticker.ticks, 2);
+}
