@@ -1,0 +1,60 @@
+#include "zone/SimpleHealth.h"
+
+#include "common/NumberText.h"
+#include "zone/Zone.h"
+
+namespace Cirvane {
+
+namespace {
+/// At or below this the label turns red.
+constexpr float kLowHealth = 25.0f;
+constexpr float kSecondsBetweenHits = 1.0f;
+}  // namespace
+
+void SimpleHealth::Start() {
+    // The starting value shows green whatever it is.
+    if (HealthText)
+        HealthText->SetText("Health: <color=green>" + common::FormatFloat(Health) + "</color>");
+}
+
+void SimpleHealth::Update() {
+    Zone* zone = Singleton<Zone>::Instance();
+    if (!zone) return;
+
+    // Only the flat distance counts: the player's height is taken as the circle's.
+    const engine::Vector3& centre = zone->CurrentSafeZone.Position;
+    const float radius = zone->CurrentSafeZone.Radius;
+    engine::Vector3 position = transform().position();
+    position.y = centre.y;
+    const float distance = engine::Distance(position, centre);
+
+    if (distance > radius && !_wait) StartRoutine(DoDamageRoutine());
+}
+
+engine::Routine SimpleHealth::DoDamageRoutine() {
+    _wait = true;
+    DoDamage();
+    co_await engine::WaitForSeconds(kSecondsBetweenHits);
+    _wait = false;
+}
+
+void SimpleHealth::DoDamage() {
+    Zone* zone = Singleton<Zone>::Instance();
+    if (!zone) return;
+    Health -= static_cast<float>(zone->CurStep() + 1);
+    if (HealthText) {
+        const char* colour = Health > kLowHealth ? "<color=green>" : "<color=red>";
+        HealthText->SetText("Health: " + std::string(colour) + common::FormatFloat(Health) +
+                            "</color>");
+    }
+    if (Health <= 0.0f) engine::Destroy(&gameObject());
+}
+
+void SimpleHealth::Describe(engine::TypeBuilder<SimpleHealth>& t) {
+    t.Name("Cirvane.SimpleHealth");
+    t.Field("Health", &SimpleHealth::Health);
+    t.Field("HealthText", &SimpleHealth::HealthText);
+    t.Field("_wait", &SimpleHealth::_wait);
+}
+
+}  // namespace Cirvane

@@ -1,0 +1,71 @@
+#pragma once
+/// The scene singleton: a component base whose one instance other components reach through
+/// `Singleton<T>::Instance()` rather than through references of their own.
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/Engine.h"
+
+namespace Cirvane {
+
+/// Base of a scene component type T reached through a class-wide accessor. The accessor finds
+/// the T of the loaded scene, or makes one on a new object kept across loads; once any T has been
+/// destroyed, or the application quits, it yields none for the rest of the run.
+template <class T>
+class Singleton : public engine::Component {
+  public:
+    /// The T of the loaded scene (found or created), or nullptr once shut down.
+    static T* Instance();
+
+    void OnApplicationQuit() override { State().m_ShuttingDown = true; }
+    void OnDestroy() override { State().m_ShuttingDown = true; }
+
+  private:
+    /// Class-wide for each T and private to one run of the game.
+    struct ClassWide {
+        bool m_ShuttingDown = false;
+        engine::Lock m_Lock;
+        engine::Ref<T> m_Instance;
+    };
+    static ClassWide& State() {
+        return engine::Runtime::Require().template ClassState<ClassWide>();
+    }
+
+    /// T's namespace-qualified name as registered ("Cirvane.Zone").
+    static std::string FullName();
+};
+
+template <class T>
+T* Singleton<T>::Instance() {
+    ClassWide& state = State();
+    if (state.m_ShuttingDown) {
+        engine::Log::Warning(fmt::format(
+            "[Singleton] Instance '{}' already destroyed. Returning null.", FullName()));
+        return nullptr;
+    }
+    engine::LockGuard guard(state.m_Lock);
+    if (!state.m_Instance) state.m_Instance = engine::FindObjectOfType<T>();
+    if (!state.m_Instance) {
+        engine::SceneObject& object = engine::Runtime::Require().CreateObject("New Game Object");
+        state.m_Instance = &object.AddComponent<T>();
+        object.SetName(FullName() + " (Singleton)");
+        engine::DontDestroyOnLoad(object);
+    }
+    return state.m_Instance.Get();
+}
+
+template <class T>
+std::string Singleton<T>::FullName() {
+    if (const engine::TypeInfo* info = engine::TypeRegistry::Global().Find(typeid(T))) {
+        return info->name;
+    }
+    std::string name = engine::detail::TypeDisplayName(typeid(T));
+    for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at)) {
+        name.replace(at, 2, ".");
+    }
+    return name;
+}
+
+}  // namespace Cirvane
