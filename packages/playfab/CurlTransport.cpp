@@ -60,10 +60,9 @@ std::string HostedBaseUrl(const std::string& titleId) {
 }
 
 CurlTransport::CurlTransport(CurlTransportSettings settings) : settings_(std::move(settings)) {
+    while (settings_.baseUrl.ends_with('/'))
+        settings_.baseUrl.pop_back();
     std::string_view url = settings_.baseUrl;
-    while (url.ends_with('/'))
-        url.remove_suffix(1);
-    settings_.baseUrl = std::string(url);
     if (url.starts_with("http://")) {
         if (!IsLoopbackHost(HostOf(url))) {
             throw std::invalid_argument(

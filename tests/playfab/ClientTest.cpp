@@ -1,0 +1,192 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "PlayFabTesting.h"
+#include "backend/Router.h"
+#include "backend/Server.h"
+#include "packages/playfab/CurlTransport.h"
+#include "packages/playfab/InProcessTransport.h"
+#include "packages/playfab/PlayFabClient.h"
+
+namespace playfab::testing {
+namespace {
+
+constexpr const char* kTitle = "TESTTITLE";
+
+backend::BackendConfig TestConfig() {
+    backend::BackendConfig config;
+    config.titleId = kTitle;
+    config.passwordCost = backend::PasswordCost::Minimal();
+    config.throttle = backend::ThrottleSettings::Unlimited();
+    return config;
+}
+
+/// A listening loopback socket that never answers; closing it leaves a port nobody listens on.
+struct SilentListener {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    SilentListener() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { Close(); }
+    void Close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+/// The outcome of one call, as the callbacks saw it.
+template <class Result>
+struct Outcome {
+    int calls = 0;
+    std::optional<Result> result;
+    std::optional<PlayFabError> error;
+    PlayFabClient::OnSuccess<Result> Success() {
+        return [this](const Result& r) { ++calls, result = r; };
+    }
+    PlayFabClient::OnError Error() {
+        return [this](const PlayFabError& e) { ++calls, error = e; };
+    }
+};
+
+TEST(ClientTest, SignsInAndLinksOverHttpWithLibcurl) {
+    backend::LocalBackend local(":memory:", TestConfig());
+    backend::ServerSettings settings;
+    settings.port = 0;
+    backend::Server server(local.GetRouter(), settings);
+    engine::MainThreadQueue mainThread;
+    PlayFabClient client(kTitle,
+                         std::make_shared<CurlTransport>(CurlTransportSettings{server.BaseUrl()}),
+                         mainThread);
+
+    Outcome<LoginResult> login;
+    LoginWithAndroidDeviceIDRequest device;
+    device.AndroidDeviceId = "0123456789abcdef";
+    device.CreateAccount = true;
+    client.LoginWithAndroidDeviceID(device, login.Success(), login.Error());
+    ASSERT_TRUE(RunFramesUntil(mainThread, [&] { return login.calls > 0; }));
+    ASSERT_TRUE(login.result) << login.error->GenerateErrorReport();
+    EXPECT_TRUE(login.result->NewlyCreated);
+    EXPECT_TRUE(client.IsClientLoggedIn());
+
+    // The signed-in calls carry the session ticket.
+    Outcome<AddUsernamePasswordResult> add;
+    client.AddUsernamePassword({"erin1", "erin@example.com", "secret-erin", {}}, add.Success(),
+                               add.Error());
+    ASSERT_TRUE(RunFramesUntil(mainThread, [&] { return add.calls > 0; }));
+    ASSERT_TRUE(add.result) << add.error->GenerateErrorReport();
+    EXPECT_EQ(add.result->Username, "erin1");
+
+    Outcome<LoginResult> email;
+    client.LoginWithEmailAddress({"", "erin@example.com", "secret-erin", std::nullopt, {}},
+                                 email.Success(), email.Error());
+    ASSERT_TRUE(RunFramesUntil(mainThread, [&] { return email.calls > 0; }));
+    ASSERT_TRUE(email.result);
+    EXPECT_EQ(email.result->PlayFabId, login.result->PlayFabId);
+
+    Outcome<LoginResult> wrong;
+    client.LoginWithEmailAddress({"", "erin@example.com", "not-erins", std::nullopt, {}},
+                                 wrong.Success(), wrong.Error());
+    ASSERT_TRUE(RunFramesUntil(mainThread, [&] { return wrong.calls > 0; }));
+    ASSERT_TRUE(wrong.error);
+    EXPECT_EQ(wrong.error->Code(), PlayFabErrorCode::InvalidEmailOrPassword);
+    EXPECT_EQ(wrong.error->ErrorName, "InvalidEmailOrPassword");
+    EXPECT_EQ(wrong.error->HttpCode, 400);
+    EXPECT_EQ(wrong.calls, 1);
+}
+
+TEST(ClientTest, AnUnreachableOrSilentServerIsAnErrorNotAHang) {
+    SilentListener silent;
+    SilentListener closed;
+    closed.Close();
+    struct Case {
+        const char* what;
+        int port;
+        PlayFabErrorCode expected;
+    };
+    const Case cases[] = {
+        {"nobody listens", closed.port, PlayFabErrorCode::ConnectionError},
+        {"never answers", silent.port, PlayFabErrorCode::ConnectionTimeout},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::MainThreadQueue mainThread;
+        CurlTransportSettings settings{"http://127.0.0.1:" + std::to_string(c.port)};
+        settings.connectTimeoutMs = 300;
+        settings.requestTimeoutMs = 300;
+        PlayFabClient client(kTitle, std::make_shared<CurlTransport>(settings), mainThread);
+        Outcome<LoginResult> login;
+        client.LoginWithCustomID({"", "c-1", true, std::nullopt, {}}, login.Success(),
+                                 login.Error());
+        ASSERT_TRUE(RunFramesUntil(mainThread, [&] { return login.calls > 0; }));
+        ASSERT_TRUE(login.error);
+        EXPECT_EQ(login.error->Code(), c.expected);
+        EXPECT_NE(login.error->ErrorMessage.find(settings.baseUrl), std::string::npos)
+            << login.error->ErrorMessage;
+        EXPECT_EQ(login.error->ApiEndpoint, "/Client/LoginWithCustomID");
+    }
+}
+
+TEST(ClientTest, OnlyHttpsLeavesTheMachine) {
+    for (const char* url : {"https://TESTTITLE.playfabapi.com", "http://127.0.0.1:8090",
+                            "http://localhost:1/", "http://[::1]:8090"}) {
+        EXPECT_NO_THROW(CurlTransport(CurlTransportSettings{url})) << url;
+    }
+    for (const char* url : {"http://example.com", "http://192.168.1.2:8090", "ftp://127.0.0.1",
+                            "file:///etc/passwd", "127.0.0.1:8090", ""}) {
+        EXPECT_THROW(CurlTransport(CurlTransportSettings{url}), std::invalid_argument) << url;
+    }
+    EXPECT_EQ(HostedBaseUrl("A1B2"), "https://A1B2.playfabapi.com");
+}
+
+TEST(ClientTest, OutcomesArriveInALaterFrameAndNotAfterTheClientIsGone) {
+    backend::LocalBackend local(":memory:", TestConfig());
+    auto transport = std::make_shared<InProcessTransport>(
+        [&](const HttpRequest& request) { return local.GetRouter().Handle(request); });
+    engine::MainThreadQueue mainThread;
+    Outcome<LoginResult> login;
+    {
+        PlayFabClient client(kTitle, transport, mainThread);
+        client.LoginWithCustomID({"", "c-1", true, std::nullopt, {}}, login.Success(),
+                                 login.Error());
+        EXPECT_EQ(login.calls, 0) << "never inside the call that sent it";
+        ASSERT_TRUE(WaitForHandOver(mainThread));
+        EXPECT_EQ(login.calls, 0) << "only when the main thread runs its queue";
+        ASSERT_TRUE(RunFramesUntil(mainThread, [&] { return login.calls > 0; }));
+        EXPECT_TRUE(login.result);
+
+        client.LoginWithCustomID({"", "c-1", true, std::nullopt, {}}, login.Success(),
+                                 login.Error());
+        ASSERT_TRUE(WaitForHandOver(mainThread));
+    }
+    for (auto& work : mainThread.TakeAll())
+        work();
+    EXPECT_EQ(login.calls, 1) << "an outcome for a destroyed client is dropped";
+}
+
+TEST(ClientTest, AFailingInProcessBackEndIsAConnectionError) {
+    engine::MainThreadQueue mainThread;
+    PlayFabClient client(
+        kTitle, std::make_shared<InProcessTransport>([](const HttpRequest&) -> HttpResponse {
+            throw std::runtime_error("disk on fire");
+        }),
+        mainThread);
+    Outcome<LinkCustomIDResult> link;
+    client.LinkCustomID({"c-1", false, {}}, link.Success(), link.Error());
+    ASSERT_TRUE(RunFramesUntil(mainThread, [&] { return link.calls > 0; }));
+    ASSERT_TRUE(link.error);
+    EXPECT_EQ(link.error->Code(), PlayFabErrorCode::ConnectionError);
+    EXPECT_NE(link.error->ErrorMessage.find("disk on fire"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace playfab::testing
