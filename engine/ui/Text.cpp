@@ -9,6 +9,8 @@ void Text::Describe(TypeBuilder<Text>& t) {
     t.Property<std::string>(
         "text", [](const Text& x) { return x.text(); },
         [](Text& x, std::string v) { x.SetText(std::move(v)); });
+    t.Field("color", &Text::color);
+    t.Field("fontSize", &Text::fontSize);
 }
 
 }  // namespace engine

@@ -1,0 +1,25 @@
+#include "engine/ui/Button.h"
+
+#include "engine/core/Codecs.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace engine {
+
+bool Button::AcceptsPress() const {
+    return isActiveAndEnabled() && interactable && CanvasGroup::AllowsInteraction(gameObject()) &&
+           CanvasGroup::ReceivesTouches(gameObject());
+}
+
+void Button::Click() {
+    if (AcceptsPress()) onClick.Invoke();
+}
+
+void Button::Describe(TypeBuilder<Button>& t) {
+    t.Name("Button");
+    t.Field("interactable", &Button::interactable);
+    t.Field("onClick", &Button::onClick);
+    t.Operation("Click", &Button::Click);
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#include "engine/ui/CanvasGroup.h"
+
+#include "engine/core/Codecs.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+namespace {
+/// Calls `visit` with every enabled group on `object` and its ancestors, nearest first, until it
+/// returns false.
+template <class F>
+void ForEachGroup(const SceneObject& object, F&& visit) {
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        for (CanvasGroup* group : t->gameObject().GetComponents<CanvasGroup>()) {
+            if (group->enabled() && !visit(*group)) return;
+        }
+    }
+}
+}  // namespace
+
+float CanvasGroup::EffectiveAlpha(const SceneObject& object) {
+    float alpha = 1.0f;
+    ForEachGroup(object, [&](const CanvasGroup& g) {
+        alpha *= g.alpha;
+        return true;
+    });
+    return alpha;
+}
+
+bool CanvasGroup::AllowsInteraction(const SceneObject& object) {
+    bool allowed = true;
+    ForEachGroup(object, [&](const CanvasGroup& g) { return allowed = g.interactable; });
+    return allowed;
+}
+
+bool CanvasGroup::ReceivesTouches(const SceneObject& object) {
+    bool receives = true;
+    ForEachGroup(object, [&](const CanvasGroup& g) { return receives = g.blocksRaycasts; });
+    return receives;
+}
+
+void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& t) {
+    t.Name("CanvasGroup");
+    t.Field("alpha", &CanvasGroup::alpha);
+    t.Field("interactable", &CanvasGroup::interactable);
+    t.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+}
+
+}  // namespace engine

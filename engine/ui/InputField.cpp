@@ -1,0 +1,36 @@
+#include "engine/ui/InputField.h"
+
+#include "engine/core/Codecs.h"
+
+namespace engine {
+
+void InputField::SetText(std::string text) {
+    if (text != text_) {
+        text_ = std::move(text);
+        onValueChanged.Invoke(text_);
+    }
+    onEndEdit.Invoke(text_);
+}
+
+std::string InputField::DisplayText() const {
+    if (contentType != ContentType::Password) return text_;
+    // One mark per character, not per byte of UTF-8.
+    size_t characters = 0;
+    for (unsigned char c : text_) {
+        if ((c & 0xC0) != 0x80) ++characters;
+    }
+    return std::string(characters, '*');
+}
+
+void InputField::Describe(TypeBuilder<InputField>& t) {
+    t.Name("InputField");
+    t.Property<std::string>(
+        "text", [](const InputField& x) { return x.text(); },
+        [](InputField& x, std::string v) { x.SetTextWithoutNotify(std::move(v)); });
+    t.Field("contentType", &InputField::contentType);
+    t.Field("onValueChanged", &InputField::onValueChanged);
+    t.Field("onEndEdit", &InputField::onEndEdit);
+    t.Operation("SetText", &InputField::SetText);
+}
+
+}  // namespace engine

@@ -1,0 +1,13 @@
+#include "engine/ui/ScreenRect.h"
+
+#include "engine/core/Codecs.h"
+
+namespace engine {
+
+void ScreenRect::Describe(TypeBuilder<ScreenRect>& t) {
+    t.Name("ScreenRect");
+    t.Field("screenPosition", &ScreenRect::screenPosition);
+    t.Field("size", &ScreenRect::size);
+}
+
+}  // namespace engine
