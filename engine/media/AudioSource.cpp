@@ -1,0 +1,61 @@
+#include "engine/media/AudioSource.h"
+
+#include <cmath>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+void AudioSource::Play() {
+    if (!isActiveAndEnabled()) {
+        runtime().log().Write(LogLevel::Warning,
+                              "Can not play a disabled audio source (" + gameObject().Path() + ")");
+        return;
+    }
+    hasPlayback_ = static_cast<bool>(clip);
+    playing_ = clip;
+    startedAt_ = runtime().time();
+}
+
+void AudioSource::Stop() {
+    hasPlayback_ = false;
+    playing_ = AudioClip{};
+}
+
+bool AudioSource::isPlaying() const {
+    if (!hasPlayback_) return false;
+    if (loop) return playing_.length > 0.0f;
+    return runtime().time() < startedAt_ + playing_.length;
+}
+
+float AudioSource::time() const {
+    if (!isPlaying()) return 0.0f;
+    double elapsed = runtime().time() - startedAt_;
+    if (loop) elapsed = std::fmod(elapsed, static_cast<double>(playing_.length));
+    return static_cast<float>(elapsed);
+}
+
+const AudioClip& AudioSource::playingClip() const {
+    static const AudioClip none;
+    return isPlaying() ? playing_ : none;
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+}
+
+void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
+    t.Name("AudioSource");
+    t.Field("clip", &AudioSource::clip);
+    t.Field("volume", &AudioSource::volume);
+    t.Field("loop", &AudioSource::loop);
+    t.Field("playOnAwake", &AudioSource::playOnAwake);
+    t.Operation("Play", &AudioSource::Play);
+    t.Operation("Stop", &AudioSource::Stop);
+}
+
+}  // namespace engine

@@ -1,0 +1,10 @@
+#include "engine/media/MeshRenderer.h"
+
+namespace engine {
+
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
+    t.Name("MeshRenderer");
+    DescribeRenderer(t);
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#include "engine/quality/Quality.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Codecs.h"
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+std::vector<QualityLevel> DefaultQualityLevels() {
+    return {{"Mid", 0, 40.0f}, {"Low", 0, 20.0f}, {"High", 0, 150.0f}};
+}
+
+void QualityState::SetLevel(int index) {
+    if (index < 0 || index >= static_cast<int>(levels_.size())) {
+        Log::Warning(
+            fmt::format("quality level {} does not exist (there are {})", index, levels_.size()));
+        return;
+    }
+    level_ = index;
+}
+
+namespace {
+QualityState& State() {
+    return Runtime::Require().ClassState<QualityState>();
+}
+}  // namespace
+
+int QualitySettings::GetQualityLevel() {
+    return State().level();
+}
+
+void QualitySettings::SetQualityLevel(int index, bool /*applyExpensiveChanges*/) {
+    State().SetLevel(index);
+}
+
+std::vector<std::string> QualitySettings::names() {
+    std::vector<std::string> out;
+    for (const QualityLevel& level : State().levels())
+        out.push_back(level.name);
+    return out;
+}
+
+int QualitySettings::maximumLODLevel() {
+    return State().current().maximumLODLevel;
+}
+
+void QualitySettings::SetMaximumLODLevel(int lod) {
+    State().SetMaximumLODLevel(lod);
+}
+
+float QualitySettings::shadowDistance() {
+    return State().current().shadowDistance;
+}
+
+void QualitySettings::SetShadowDistance(float distance) {
+    State().SetShadowDistance(distance);
+}
+
+Json QualityDump(Runtime& runtime) {
+    const QualityState& state = runtime.ClassState<QualityState>();
+    Json levels = Json::array();
+    for (const QualityLevel& level : state.levels()) {
+        levels.push_back({{"name", level.name},
+                          {"maximumLODLevel", level.maximumLODLevel},
+                          {"shadowDistance", detail::FloatJson(level.shadowDistance)}});
+    }
+    return Json{{"level", state.level()},
+                {"levels", std::move(levels)},
+                {"shadowDistance", detail::FloatJson(state.current().shadowDistance)}};
+}
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+/// Quality levels: a list of named levels, each with its own maximum level of detail and shadow
+/// distance, and the level selected now. The list and the selection belong to one run.
+///
+/// The levels at the start of a run (see DefaultQualityLevels) and level 0 selected:
+///   0 "Mid"   maximumLODLevel 0, shadowDistance 40
+///   1 "Low"   maximumLODLevel 0, shadowDistance 20
+///   2 "High"  maximumLODLevel 0, shadowDistance 150
+/// The game's graphics choice picks level 1 for its low setting, 0 for the middle one and 2 for
+/// the high one; the order of the list follows that. The maximum level of detail and the shadow
+/// distance belong to the selected level: setting them changes that level, and selecting another
+/// level brings its own values into force.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+class Runtime;
+
+struct QualityLevel {
+    std::string name;
+    /// The finest level-of-detail index models may use (0: the finest models).
+    int maximumLODLevel = 0;
+    /// How far shadows are drawn, in world units.
+    float shadowDistance = 40.0f;
+};
+
+/// The levels a run starts with.
+std::vector<QualityLevel> DefaultQualityLevels();
+
+/// The run's quality settings (held as the runtime's class-wide state).
+class QualityState {
+  public:
+    QualityState() : levels_(DefaultQualityLevels()) {}
+
+    int level() const { return level_; }
+    /// Selects a level (applying all its settings); an index outside the list logs a warning
+    /// and changes nothing.
+    void SetLevel(int index);
+    const std::vector<QualityLevel>& levels() const { return levels_; }
+    const QualityLevel& current() const { return levels_[static_cast<size_t>(level_)]; }
+
+    void SetMaximumLODLevel(int lod) { levels_[static_cast<size_t>(level_)].maximumLODLevel = lod; }
+    void SetShadowDistance(float distance) {
+        levels_[static_cast<size_t>(level_)].shadowDistance = distance;
+    }
+
+  private:
+    std::vector<QualityLevel> levels_;
+    int level_ = 0;
+};
+
+/// The running runtime's quality settings, for game code.
+struct QualitySettings {
+    static int GetQualityLevel();
+    /// `applyExpensiveChanges` is accepted for the game's calls; headless, every change is
+    /// applied at once.
+    static void SetQualityLevel(int index, bool applyExpensiveChanges = true);
+    /// The levels' names, in index order.
+    static std::vector<std::string> names();
+    /// The selected level's maximum level of detail.
+    static int maximumLODLevel();
+    static void SetMaximumLODLevel(int lod);
+    /// The selected level's shadow distance.
+    static float shadowDistance();
+    static void SetShadowDistance(float distance);
+};
+
+/// {"level": n, "levels": [{"name", "maximumLODLevel", "shadowDistance"}...],
+///  "shadowDistance": the selected level's}
+Json QualityDump(Runtime& runtime);
+
+}  // namespace engine
