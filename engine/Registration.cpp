@@ -2,7 +2,19 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
+#include "engine/media/Animator.h"
+#include "engine/media/AudioSource.h"
+#include "engine/media/LineRenderer.h"
+#include "engine/media/MeshRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScreenRect.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 
 namespace engine {
 
@@ -10,6 +22,22 @@ void RegisterEngineTypes() {
     TypeRegistry& registry = TypeRegistry::Global();
     registry.Register<Transform>();
     registry.Register<Text>();
+    registry.Register<Image>();
+    registry.Register<CanvasGroup>();
+    registry.Register<Slider>();
+    registry.Register<Toggle>();
+    registry.RegisterEnum<InputField::ContentType>(
+        "InputField.ContentType", {{"Standard", 0}, {"EmailAddress", 1}, {"Password", 2}});
+    registry.Register<InputField>();
+    registry.Register<Button>();
+    registry.Register<ScreenRect>();
+    registry.Register<AudioSource>();
+    registry.RegisterEnum<Animator::ParameterType>("Animator.ParameterType",
+                                                   {{"Bool", 0}, {"Trigger", 1}});
+    registry.Register<Animator>();
+    registry.Register<MeshRenderer>();
+    registry.Register<LineRenderer>();
+    registry.Register<Camera>();
 }
 
 }  // namespace engine

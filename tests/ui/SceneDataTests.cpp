@@ -1,0 +1,181 @@
+// Every control, media and camera type as scene data: one scene holding each, read back through
+// the registered fields, written out and read in again unchanged; and bad values refused with
+// what and where.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/media/Animator.h"
+#include "engine/media/AudioSource.h"
+#include "engine/media/LineRenderer.h"
+#include "engine/media/MeshRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScreenRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "tests/engine/Recorder.h"
+
+using namespace engine;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+const char* kEveryControl = R"({"name": "Every", "objects": [
+    {"name": "Canvas", "components": [
+        {"type": "CanvasGroup", "alpha": 0.5, "interactable": false, "blocksRaycasts": false}],
+     "children": [
+        {"name": "Label", "components": [{"type": "Text", "text": "<b>Hi</b> there",
+            "color": "#ff0000", "fontSize": 20}]},
+        {"name": "Fill", "components": [{"type": "Image", "enabled": false, "color": [1, 0, 0, 1],
+            "sprite": "Bar", "fillAmount": 1.5}]},
+        {"name": "Bar", "components": [{"type": "Slider", "value": 5, "maxValue": 10,
+            "minValue": 1}]},
+        {"name": "Remember", "components": [{"type": "Toggle", "isOn": false}]},
+        {"name": "Email", "components": [{"type": "InputField", "text": "a@b.c",
+            "contentType": "Password"}]},
+        {"name": "Go", "components": [{"type": "Button", "interactable": true,
+            "onClick": [{"ref": "Listener", "component": "Test.Probe", "method": "Ping"}]}]},
+        {"name": "Prompt", "components": [{"type": "ScreenRect", "screenPosition": [10, 20],
+            "size": [50, 10]}]}]},
+    {"name": "Voice", "components": [{"type": "AudioSource", "volume": 0.5, "loop": true,
+        "playOnAwake": false, "clip": {"clip": "Welcome", "length": 2.5}}]},
+    {"name": "Rig", "components": [{"type": "Animator",
+        "parameters": [{"name": "isHide", "type": "Bool", "value": true}],
+        "states": [{"name": "Idle", "loop": true}, {"name": "Hidden", "length": 0.5}],
+        "transitions": [{"from": "Idle", "to": "Hidden", "parameter": "isHide"}],
+        "state": "Idle"}]},
+    {"name": "Body", "components": [{"type": "MeshRenderer",
+        "material": {"material": "Glow", "keywords": ["_EMISSION"]}}]},
+    {"name": "Line", "components": [{"type": "LineRenderer", "width": 0.5,
+        "positions": [[0, 0, 0], [1, 2, 3], [4, 5, 6]]}]},
+    {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 45,
+        "aspect": 2, "nearClipPlane": 0.1, "farClipPlane": 500}]},
+    {"name": "Listener", "components": [{"type": "Test.Probe"}]}]})";
+
+/// Each component's registered fields by object path and type.
+Json DumpFields(Runtime& runtime) {
+    Json out = Json::object();
+    for (SceneObject* object : runtime.AllObjects()) {
+        for (const auto& component : object->components()) {
+            const TypeInfo* type = component->Type();
+            if (!type || type->name == "Transform") continue;
+            Json fields = Json::object();
+            for (const FieldInfo& field : type->fields)
+                fields[field.name] = field.write(static_cast<const Component*>(component.get()));
+            out[object->Path() + " " + type->name] = fields;
+        }
+    }
+    return out;
+}
+
+/// The scene's definition with every component's fields replaced by the dumped ones.
+void ReplaceFields(Json& objects, const Json& dump, const std::string& parentPath) {
+    for (Json& object : objects) {
+        std::string path = parentPath + object["name"].get<std::string>();
+        for (Json& component : object["components"]) {
+            Json fresh = {{"type", component["type"]}};
+            if (component.contains("enabled")) fresh["enabled"] = component["enabled"];
+            for (auto& [name, value] :
+                 dump.at(path + " " + component["type"].get<std::string>()).items())
+                fresh[name] = value;
+            component = fresh;
+        }
+        if (object.contains("children")) ReplaceFields(object["children"], dump, path + "/");
+    }
+}
+
+}  // namespace
+
+class SceneDataTest : public testing_support::RuntimeTest {};
+
+TEST_F(SceneDataTest, EveryControlReadsBackAndSurvivesAWriteAndRead) {
+    Load("Every", kEveryControl);
+
+    auto* label = Object("Canvas/Label").GetComponent<Text>();
+    EXPECT_EQ(label->Runs().front().text, "Hi");
+    EXPECT_EQ(label->color, Color(1, 0, 0, 1));
+    auto* fill = Object("Canvas/Fill").GetComponent<Image>();
+    EXPECT_FALSE(fill->enabled());
+    EXPECT_EQ(fill->fillAmount(), 1.0f);
+    EXPECT_EQ(fill->sprite, "Bar");
+    auto* bar = Object("Canvas/Bar").GetComponent<Slider>();
+    EXPECT_EQ(bar->value(), 5.0f);  // the order of the fields does not matter
+    EXPECT_EQ(bar->minValue(), 1.0f);
+    EXPECT_FALSE(Object("Canvas/Remember").GetComponent<Toggle>()->isOn());
+    auto* email = Object("Canvas/Email").GetComponent<InputField>();
+    EXPECT_EQ(email->DisplayText(), "*****");
+    EXPECT_EQ(Object("Canvas/Prompt").GetComponent<ScreenRect>()->screenPosition, Vector2(10, 20));
+    auto* voice = Object("Voice").GetComponent<AudioSource>();
+    EXPECT_EQ(voice->clip, (AudioClip{"Welcome", 2.5f}));
+    EXPECT_FALSE(voice->isPlaying());
+    auto* rig = Object("Rig").GetComponent<Animator>();
+    EXPECT_EQ(rig->currentState(), "Hidden");  // isHide starts true
+    EXPECT_TRUE(Object("Body").GetComponent<MeshRenderer>()->sharedMaterial()->IsKeywordEnabled(
+        "_EMISSION"));
+    EXPECT_EQ(Object("Line").GetComponent<LineRenderer>()->GetPosition(2), Vector3(4, 5, 6));
+    Camera* cam = Camera::main();
+    ASSERT_EQ(cam, Object("Cam").GetComponent<Camera>());
+    EXPECT_EQ(cam->aspect(), 2.0f);
+    EXPECT_EQ(cam->fieldOfView, 45.0f);
+
+    // The button's scene listener runs once the canvas group lets the press through.
+    auto* go = Object("Canvas/Go").GetComponent<Button>();
+    Take();  // the listener's own handlers
+    go->Click();
+    EXPECT_TRUE(Take().empty());
+    auto* group = Object("Canvas").GetComponent<CanvasGroup>();
+    group->interactable = true;
+    group->blocksRaycasts = true;
+    go->Click();
+    EXPECT_THAT(Take(), ElementsAre("Listener.Ping"));
+
+    // Written out and read in again, every field reads the same.
+    Json before = DumpFields(*runtime);
+    Json scene = Json::parse(kEveryControl);
+    ReplaceFields(scene["objects"], before, "");
+    scene["name"] = "Copy";
+    Load("Copy", scene.dump());
+    EXPECT_EQ(DumpFields(*runtime).dump(2), before.dump(2));
+}
+
+TEST_F(SceneDataTest, BadValuesAreRefusedWithWhatAndWhere) {
+    struct Case {
+        const char* label;
+        const char* component;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"clip without length", R"({"type": "AudioSource", "clip": {"clip": "Hi"}})",
+         "components[0].clip: the clip 'Hi' needs its \"length\" in seconds"},
+        {"negative clip length", R"({"type": "AudioSource", "clip": {"clip": "Hi", "length": -1}})",
+         "components[0].clip.length: a clip's length is a number of seconds, 0 or more"},
+        {"clip as a bare name", R"({"type": "AudioSource", "clip": "Hi"})",
+         "components[0].clip: expected an audio clip"},
+        {"material without a name", R"({"type": "MeshRenderer", "material": {"material": ""}})",
+         "components[0].material.material: a material needs a name"},
+        {"unknown material key", R"({"type": "MeshRenderer", "material": {"material": "A",
+            "colour": 1}})",
+         "components[0].material: a material reference has no field 'colour'"},
+        {"fill as text", R"({"type": "Image", "fillAmount": "full"})", "components[0].fillAmount"},
+        {"unknown content type", R"({"type": "InputField", "contentType": "Pin"})",
+         "unknown InputField.ContentType value 'Pin'"},
+        {"unknown parameter kind", R"({"type": "Animator", "parameters": [{"name": "a",
+            "type": "Float"}]})",
+         "components[0].parameters[0].type: unknown Animator.ParameterType value 'Float'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        library.AddScene("Bad", std::string(R"({"objects": [{"name": "A", "components": [)") +
+                                    c.component + "]}]}");
+        auto problems = SceneLoader::Check(library, "Bad", false);
+        ASSERT_FALSE(problems.empty());
+        EXPECT_THAT(problems.front().ToString(), HasSubstr(c.message));
+    }
+}
