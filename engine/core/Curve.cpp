@@ -49,12 +49,13 @@ float Curve::Evaluate(float t) const {
 
     const float dt = k1.time - k0.time;
     const float s = (t - k0.time) / dt;
-    const float s2 = s * s;
-    const float s3 = s2 * s;
     const float m0 = k0.outTangent * dt;
     const float m1 = k1.inTangent * dt;
-    return (2.0f * s3 - 3.0f * s2 + 1.0f) * k0.value + (s3 - 2.0f * s2 + s) * m0 +
-           (-2.0f * s3 + 3.0f * s2) * k1.value + (s3 - s2) * m1;
+    // The Hermite blend as a cubic in s, evaluated by Horner's rule: a straight segment (tangents
+    // equal to its slope) has zero cubic and square terms and so gives exact values on the line.
+    const float a = 2.0f * k0.value - 2.0f * k1.value + m0 + m1;
+    const float b = -3.0f * k0.value + 3.0f * k1.value - 2.0f * m0 - m1;
+    return ((a * s + b) * s + m0) * s + k0.value;
 }
 
 }  // namespace engine
