@@ -110,6 +110,11 @@ class Component : public Tracked {
     friend class SceneObject;
     friend class SceneBuilder;
 
+    /// Enabled, started, not destroyed and active in the hierarchy: the per-frame passes read
+    /// only this flag. Kept up to date at each of those transitions.
+    void UpdateRunnable();
+
+    bool runnable_ = false;
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     uint64_t order_ = 0;    // creation sequence, the order of every pass

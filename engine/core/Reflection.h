@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -151,7 +152,8 @@ class RecordBuilder {
         return *this;
     }
 
-    /// A value reached through a getter and a setter (a property).
+    /// A value reached through a getter and a setter (a property). A setter that refuses a value
+    /// with std::invalid_argument makes reading it fail with the setter's message.
     template <class V>
     RecordBuilder& Property(std::string name, std::function<V(const R&)> get,
                             std::function<void(R&, V)> set) {
@@ -160,7 +162,11 @@ class RecordBuilder {
                       [set](void* owner, const Json& value, ReadContext& context) {
                           V v{};
                           Codec<V>::Read(v, value, context);
-                          set(*Self(owner), std::move(v));
+                          try {
+                              set(*Self(owner), std::move(v));
+                          } catch (const std::invalid_argument& refused) {
+                              context.Fail(refused.what());
+                          }
                       },
                       [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }});
         return *this;

@@ -14,6 +14,7 @@ namespace {
 thread_local Runtime* tCurrent = nullptr;
 // Clock comparisons allow for the rounding of summed frame times.
 constexpr double kClockEpsilon = 1e-9;
+constexpr size_t kPrefetchAhead = 8;
 }  // namespace
 
 struct Runtime::RoutineState {
@@ -153,6 +154,7 @@ void Runtime::RunStarts() {
             }
             c->started_ = true;
             c->queuedForStart_ = false;
+            c->UpdateRunnable();
             ranAny = true;
             Guard(c, "Start", [c] { c->Start(); });
         }
@@ -185,9 +187,9 @@ void Runtime::RunPass(std::vector<Component*>& list, uint32_t bit, void (Compone
     const size_t count = list.size();  // components added during the walk wait for the next pass
     for (size_t i = 0; i < count; ++i) {
         Component* c = list[i];
-        if (!c->enabled_ || c->destroyed_ || !c->started_ || !c->object_->activeInHierarchy_) {
-            continue;
-        }
+        // Components live apart on the heap: fetch a few ahead while this one runs.
+        if (i + kPrefetchAhead < count) __builtin_prefetch(list[i + kPrefetchAhead]);
+        if (!c->runnable_) continue;
         try {
             (c->*handler)();
         } catch (...) {
@@ -379,6 +381,7 @@ void Runtime::Wake(const std::vector<SceneObject*>& objects) {
 }
 
 void Runtime::ActivateComponent(Component& c) {
+    c.UpdateRunnable();
     if (!c.awoken_) {
         c.awoken_ = true;
         Guard(&c, "Awake", [&c] { c.Awake(); });
@@ -390,6 +393,7 @@ void Runtime::ActivateComponent(Component& c) {
 }
 
 void Runtime::DeactivateComponent(Component& c) {
+    c.UpdateRunnable();
     StopRoutines(c);
     if (c.live_) {
         c.live_ = false;
@@ -479,6 +483,7 @@ void Runtime::DestroyNow(SceneObject& object) {
             Component* c = o->components_[i].get();
             if (c->destroyed_) continue;
             c->destroyed_ = true;
+            c->runnable_ = false;
             StopRoutines(*c);
             if (c->awoken_) Guard(c, "OnDestroy", [c] { c->OnDestroy(); });
             c->ReleaseHandle();
@@ -500,6 +505,7 @@ void Runtime::DestroyNow(SceneObject& object) {
 void Runtime::DestroyComponentNow(Component& c) {
     DeactivateComponent(c);
     c.destroyed_ = true;
+    c.runnable_ = false;
     StopRoutines(c);
     if (c.awoken_) Guard(&c, "OnDestroy", [&c] { c.OnDestroy(); });
     c.ReleaseHandle();

@@ -275,6 +275,7 @@ const std::string& Component::name() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    UpdateRunnable();
     if (!registered_ || destroyed_ || !object_->activeInHierarchy()) return;
     if (enabled) {
         object_->runtime_->ActivateComponent(*this);
@@ -282,6 +283,10 @@ void Component::SetEnabled(bool enabled) {
         live_ = false;
         object_->runtime_->Guard(this, "OnDisable", [this] { OnDisable(); });
     }
+}
+
+void Component::UpdateRunnable() {
+    runnable_ = enabled_ && started_ && !destroyed_ && object_ && object_->activeInHierarchy();
 }
 
 bool Component::isActiveAndEnabled() const {
