@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Runs the tarvex command the way users and tools do and checks what it promises.
+set -u
+tarvex=$1
+scenes=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_status() {  # expected, label, command...
+    local expected=$1 label=$2
+    shift 2
+    "$@" >"$work/out" 2>"$work/err"
+    local status=$?
+    [ "$status" -eq "$expected" ] || fail "$label: exit $status, expected $expected ($(head -c 300 "$work/err"))"
+}
+expect_in() {  # file, text, label
+    grep -qF -- "$2" "$1" || fail "$3: '$2' not in $(head -c 300 "$1")"
+}
+
+# Exit statuses and their messages.
+expect_status 2 "unknown option" "$tarvex" run Labels --scenes "$scenes" --bogus
+expect_status 2 "bad number" "$tarvex" run Labels --scenes "$scenes" --frames many
+expect_in "$work/err" "'many' is not a number of frames" "bad number message"
+expect_status 2 "frames and seconds" "$tarvex" run Labels --scenes "$scenes" --frames 1 --seconds 1
+expect_status 3 "missing scene" "$tarvex" run Nowhere --scenes "$scenes"
+expect_in "$work/err" "Nowhere.json: no such scene file" "missing scene message"
+expect_status 3 "broken scene" "$tarvex" run "$scenes/broken/Bad.json"
+expect_in "$work/err" "Bad.json: objects[0].components[0].type: unknown type 'NoSuchType'" "broken scene message"
+expect_in "$work/err" "Bad.json: objects[1].layer: layer 99 is outside 0..31" "broken scene, second problem"
+echo '[{"at": 0, "key": "nokey"}, {"at": "soon", "quit": true}]' >"$work/bad-input.json"
+expect_status 3 "broken input" "$tarvex" run Labels --scenes "$scenes" --input "$work/bad-input.json"
+expect_in "$work/err" "bad-input.json: [0].key: unknown key 'nokey'" "broken input message"
+expect_in "$work/err" "bad-input.json: [1].at:" "broken input, second problem"
+expect_status 0 "help" "$tarvex" --help
+expect_in "$work/out" "run" "help lists run"
+
+# Check: every problem, and success on good files.
+expect_status 3 "check broken" "$tarvex" check --scenes "$scenes/broken"
+expect_in "$work/err" "2 problem(s)" "check counts problems"
+expect_status 0 "check good" "$tarvex" check --scenes "$scenes" Labels
+
+# Dumps, the log and scripted input.
+cat >"$work/input.json" <<'JSON'
+[{"at": 0.5, "set": "Canvas/Label", "component": "Text", "field": "text", "value": "changed"},
+ {"at": 0.5, "key": "escape", "down": true},
+ {"at": 1.0, "dt": 0.25},
+ {"at": 2.0, "quit": true}]
+JSON
+expect_status 0 "scripted run" "$tarvex" run Labels --scenes "$scenes" --seconds 100 \
+    --input "$work/input.json" --dump "$work/dump.jsonl" --dump-at 0,0.5,1.5 --log "$work/log.txt" --seed 7
+lines=$(wc -l <"$work/dump.jsonl")
+[ "$lines" -eq 4 ] || fail "dump lines: $lines, expected 4 (three times and the end)"
+python3 - "$work/dump.jsonl" <<'PY' || fail "dump contents"
+import json, sys
+dumps = [json.loads(line) for line in open(sys.argv[1])]
+first, at_half, at_one_half, end = dumps
+assert first["frame"] == 0 and first["time"] == 0, first
+assert first["scene"] == "Labels", first["scene"]
+for key in ("frame", "time", "timeScale", "scene", "quality", "objects"):
+    assert key in first, key
+paths = [o["path"] for o in first["objects"]]
+assert paths == ["Canvas", "Canvas/Label", "Hidden"], paths
+label = first["objects"][1]
+text = label["components"][0]
+assert text["type"] == "Text" and text["enabled"] is True and text["fields"]["text"] == "start", label
+assert first["objects"][2]["active"] is False and first["objects"][2]["activeInHierarchy"] is False
+assert at_half["time"] >= 0.5 and at_half["objects"][1]["components"][0]["fields"]["text"] == "changed", at_half
+# 1/60 s frames until 1.0, then 0.25 s frames: 1.5 is reached exactly, and the quit at 2.0 ends the run.
+assert abs(at_one_half["time"] - 1.5) < 1e-4, at_one_half["time"]
+assert abs(end["time"] - 2.0) < 1e-4, end["time"]
+for o in first["objects"]:
+    assert set(o) == {"path", "active", "activeInHierarchy", "layer", "tag", "position", "rotation", "localScale", "components"}, o
+PY
+if [ -s "$work/log.txt" ]; then
+    head -1 "$work/log.txt" | grep -qE '^[0-9]+ [0-9.]+ (info|warning|error) ' || fail "log line format: $(head -1 "$work/log.txt")"
+fi
+
+# Same seed, same run: dumps are identical.
+"$tarvex" run Labels --scenes "$scenes" --frames 30 --seed 3 --dump "$work/a.jsonl" >/dev/null 2>&1
+"$tarvex" run Labels --scenes "$scenes" --frames 30 --seed 3 --dump "$work/b.jsonl" >/dev/null 2>&1
+cmp -s "$work/a.jsonl" "$work/b.jsonl" || fail "two runs with one seed differ"
+python3 -c "import json,sys; d=json.loads(open(sys.argv[1]).read()); assert d['frame']==29, d['frame']" "$work/a.jsonl" || fail "--frames 30 ends at frame 29"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "tarvex command: all checks passed"
