@@ -1,6 +1,7 @@
 #include "app/Services.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/quality/Quality.h"
 
 namespace tarvex {
 
@@ -10,8 +11,8 @@ void ConfigureServices(engine::Runtime& runtime, const RunOptions& options) {
     settings.backend = options.backend;
 }
 
-engine::Json QualityState(engine::Runtime& /*runtime*/) {
-    return nullptr;
+engine::Json QualityState(engine::Runtime& runtime) {
+    return engine::QualityDump(runtime);
 }
 
 }  // namespace tarvex

@@ -8,13 +8,9 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneLibrary.h"
-#if __has_include("engine/ui/Button.h") && __has_include("engine/ui/InputField.h") && \
-                                                         __has_include("engine/ui/Toggle.h")
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Toggle.h"
-#define TARVEX_HAS_UI_CONTROLS 1
-#endif
 
 namespace engine {
 
@@ -255,7 +251,6 @@ void ScriptedInput::ApplyStep(Runtime& runtime, FixedFrameClock* clock, const St
                 }
             }
             break;
-#ifdef TARVEX_HAS_UI_CONTROLS
         case Kind::Click:
             if (SceneObject* o = object()) {
                 if (auto* button = o->GetComponent<Button>()) {
@@ -283,13 +278,6 @@ void ScriptedInput::ApplyStep(Runtime& runtime, FixedFrameClock* clock, const St
                 }
             }
             break;
-#else
-        case Kind::Click:
-        case Kind::Text:
-        case Kind::Toggle:
-            Log::Error("UI controls are not built in");
-            break;
-#endif
         case Kind::Call:
             if (Component* c = component()) {
                 const OperationInfo& op = *c->Type()->FindOperation(step.member);

@@ -77,6 +77,31 @@ if [ -s "$work/log.txt" ]; then
     head -1 "$work/log.txt" | grep -qE '^[0-9]+ [0-9.]+ (info|warning|error) ' || fail "log line format: $(head -1 "$work/log.txt")"
 fi
 
+# Controls as a player (and a scene control) would use them.
+cat >"$work/controls.json" <<'JSON'
+[{"at": 0.1, "click": "Canvas/Go"},
+ {"at": 0.2, "text": "Canvas/Email", "value": "a@b.c"},
+ {"at": 0.3, "toggle": "Canvas/Switch", "value": false},
+ {"at": 0.4, "call": "Canvas/Volume", "component": "Slider", "method": "SetValue", "arg": 5},
+ {"at": 0.4, "click": "Canvas/Nowhere"}]
+JSON
+expect_status 0 "controls run" "$tarvex" run Controls --scenes "$scenes" --seconds 0.35 \
+    --input "$work/controls.json" --dump "$work/controls1.jsonl"
+expect_status 0 "controls run" "$tarvex" run Controls --scenes "$scenes" --seconds 0.5 \
+    --input "$work/controls.json" --dump "$work/controls2.jsonl"
+expect_in "$work/err" "no object at 'Canvas/Nowhere'" "a click on a missing object is logged"
+python3 - "$work/controls1.jsonl" "$work/controls2.jsonl" <<'PY' || fail "controls"
+import json, sys
+def fields(path):
+    dump = json.loads(open(path).read())
+    return {o["path"]: o["components"][0]["fields"] for o in dump["objects"] if o["components"]}
+before, after = fields(sys.argv[1]), fields(sys.argv[2])
+assert abs(before["Canvas/Volume"]["value"] - 0.75) < 1e-6, before["Canvas/Volume"]
+assert before["Canvas/Email"]["text"] == "a@b.c", before["Canvas/Email"]
+assert before["Canvas/Switch"]["isOn"] is False, before["Canvas/Switch"]
+assert after["Canvas/Volume"]["value"] == 1.0, after["Canvas/Volume"]  # clamped to the maximum
+PY
+
 # Same seed, same run: dumps are identical.
 "$tarvex" run Labels --scenes "$scenes" --frames 30 --seed 3 --dump "$work/a.jsonl" >/dev/null 2>&1
 "$tarvex" run Labels --scenes "$scenes" --frames 30 --seed 3 --dump "$work/b.jsonl" >/dev/null 2>&1
