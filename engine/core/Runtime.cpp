@@ -244,7 +244,9 @@ void Runtime::Resume(const std::shared_ptr<RoutineState>& state) {
     auto& promise = state->handle.promise();
     promise.wait = RoutineWait::None;
     state->running = true;
+    runningRoutines_.push_back(state.get());
     state->handle.resume();
+    runningRoutines_.pop_back();
     state->running = false;
 
     auto finish = [&] {
@@ -304,6 +306,12 @@ void Runtime::ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting
 
 void Runtime::StopRoutines(Component& owner) {
     if (owner.routineCount_ == 0) return;
+    // A routine stopped from inside its own step ends when that step returns.
+    for (RoutineState* state : runningRoutines_) {
+        if (state->dead || state->owner != &owner) continue;
+        state->dead = true;
+        --owner.routineCount_;
+    }
     for (auto* list : {&frameWaiters_, &timedWaiters_, &fixedWaiters_}) {
         for (auto& state : *list) {
             if (state->dead || state->owner != &owner) continue;
@@ -315,9 +323,6 @@ void Runtime::StopRoutines(Component& owner) {
             }
         }
     }
-    // A routine stopped from inside its own step is not in any list yet; it ends when its step
-    // returns (Resume sees the component gone or inactive).
-    owner.routineCount_ = std::max(owner.routineCount_, 0);
 }
 
 void Runtime::Invoke(Component& target, const OperationInfo& operation, float delaySeconds) {

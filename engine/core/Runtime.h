@@ -268,6 +268,7 @@ class Runtime {
     std::vector<DelayedCall> delayedCalls_;
     uint64_t nextCallSequence_ = 0;
     std::vector<std::shared_ptr<RoutineState>> frameWaiters_, timedWaiters_, fixedWaiters_;
+    std::vector<RoutineState*> runningRoutines_;  // routines inside a step, innermost last
 
     std::unordered_map<std::type_index, std::shared_ptr<void>> classState_;
     StepHook physicsStep_;

@@ -159,6 +159,24 @@ TEST_F(FrameTest, RoutineEndsWithDeactivationAndDoesNotResume) {
     EXPECT_EQ(Take().size(), 2u);
 }
 
+TEST_F(FrameTest, RoutineThatDeactivatesItsOwnObjectEnds) {
+    struct Quitter : Component {
+        int steps = 0;
+        Routine Run() {
+            ++steps;
+            gameObject().SetActive(false);
+            co_await NextFrame();
+            ++steps;
+        }
+    };
+    auto& object = runtime->CreateObject("Q");
+    auto& quitter = object.AddComponent<Quitter>();
+    quitter.StartRoutine(quitter.Run());
+    object.SetActive(true);
+    Frames(3);
+    EXPECT_EQ(quitter.steps, 1);
+}
+
 TEST_F(FrameTest, DelayedCallsRunNextFrameAtTheEarliestAndSkipDestroyed) {
     Load("Two", kTwoProbes);
     Take();
