@@ -6,6 +6,13 @@
 #include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
 #include "engine/media/MeshRenderer.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PlaneCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -38,6 +45,13 @@ void RegisterEngineTypes() {
     registry.Register<MeshRenderer>();
     registry.Register<LineRenderer>();
     registry.Register<Camera>();
+    registry.Register<BoxCollider>();
+    registry.Register<SphereCollider>();
+    registry.Register<CapsuleCollider>();
+    registry.Register<PlaneCollider>();
+    registry.Register<MeshCollider>();
+    registry.Register<RigidBody>();
+    registry.Register<CharacterController>();
 }
 
 }  // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+/// Physics queries and the records that physics callbacks and queries hand to game code: ray
+/// casts, overlap spheres, hits, collisions, force modes and layer masks.
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Ray.h"
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+class SceneObject;
+class Transform;
+
+/// Layer masks: bit i stands for layer i (`1 << layer`); 0 selects nothing.
+namespace LayerMask {
+inline constexpr uint32_t kNothing = 0u;
+inline constexpr uint32_t kEverything = 0xFFFFFFFFu;
+/// The mask of one layer (0..31).
+constexpr uint32_t Of(int layer) {
+    return 1u << static_cast<uint32_t>(layer);
+}
+constexpr bool Contains(uint32_t mask, int layer) {
+    return (mask >> static_cast<uint32_t>(layer)) & 1u;
+}
+}  // namespace LayerMask
+
+/// How AddForce treats its vector.
+enum class ForceMode {
+    Force,           ///< continuous force (N) over the next physics step; mass counts
+    Acceleration,    ///< continuous acceleration over the next physics step; mass ignored
+    Impulse,         ///< instant change of momentum; mass counts
+    VelocityChange,  ///< instant change of velocity; mass ignored
+};
+
+/// The closest hit of a ray cast.
+struct RaycastHit {
+    /// The collider hit (none when the ray hit nothing, or once it is destroyed).
+    Ref<Collider> collider;
+    Vector3 point{0.0f};
+    /// The surface normal at the hit, pointing out of the collider.
+    Vector3 normal{0.0f};
+    /// From the ray's origin to the point.
+    float distance = 0.0f;
+
+    /// The collider's object and placement; throw MissingReferenceError when there is none.
+    SceneObject& gameObject() const;
+    Transform& transform() const;
+    /// The rigid body of the collider's object, or nullptr.
+    RigidBody* rigidbody() const;
+};
+
+/// One point where two colliders touch, seen from the object receiving the callback.
+struct ContactPoint {
+    Vector3 point{0.0f};
+    /// Points from the other collider towards this one.
+    Vector3 normal{0.0f};
+    /// Negative when the two overlap.
+    float separation = 0.0f;
+    Collider* thisCollider = nullptr;
+    Collider* otherCollider = nullptr;
+};
+
+/// What OnCollisionEnter receives: the other side of the contact.
+struct Collision {
+    /// The other object's collider.
+    Collider* collider = nullptr;
+    /// The other object's rigid body, or nullptr.
+    RigidBody* rigidbody = nullptr;
+    /// The other's velocity subtracted from this one's, at the time of contact.
+    Vector3 relativeVelocity{0.0f};
+    std::vector<ContactPoint> contacts;
+
+    SceneObject& gameObject() const;
+    Transform& transform() const;
+};
+
+/// World queries and settings of the running runtime's physics.
+struct Physics {
+    static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+    /// The closest collider on a layer in `layerMask` that the ray from `origin` along `direction`
+    /// meets within `maxDistance`, trigger colliders included. A collider that contains the
+    /// origin is not hit. Returns false (and leaves `hit` alone) when nothing is hit.
+    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                        float maxDistance = kInfinity, uint32_t layerMask = LayerMask::kEverything);
+    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
+                        uint32_t layerMask = LayerMask::kEverything);
+    /// Whether anything is hit, as Raycast.
+    static bool Raycast(const Vector3& origin, const Vector3& direction,
+                        float maxDistance = kInfinity, uint32_t layerMask = LayerMask::kEverything);
+
+    /// Every collider on a layer in `layerMask` that touches or lies inside the sphere, triggers
+    /// included, in the order the colliders were enabled.
+    static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
+                                                uint32_t layerMask = LayerMask::kEverything);
+
+    static Vector3 gravity();
+    static void SetGravity(const Vector3& gravity);
+
+    /// Moves every collider to its object's placement now (the physics step does it anyway);
+    /// queries in between see colliders where the last step left them.
+    static void SyncTransforms();
+};
+
+}  // namespace engine

@@ -1,0 +1,1182 @@
+// The physics facade: the runtime's colliders, bodies and controllers on top of Bullet. This is
+// the only file that speaks Bullet; everything public is in the engine's own terms.
+//
+// Implemented features
+//  [x] Box, sphere, capsule, plane and static triangle-mesh colliders; centre and size in the
+//      object's local space, following its placement and scale; trigger flag; layer and tag
+//      from the object.
+//  [x] Rigid bodies: mass, gravity switch, kinematic flag, linear and angular velocity read and
+//      written whole, forces in four modes; the solid colliders of the body's object are its
+//      shape. Colliders without a body are static.
+//  [x] Character controller: collide-and-slide Move against solid colliders, grounded flag,
+//      gravity and collisions switchable.
+//  [x] Per physics step: placements read from transforms, the simulation, bodies written back,
+//      then trigger exits, trigger enters and collision enters, delivered to every component of
+//      both objects (disabled ones too), never to inactive objects.
+//  [x] Ray casts (closest hit, maximum length, layer mask, triggers hit, a collider containing
+//      the origin skipped) and overlap spheres (touching counts, triggers included, enabling
+//      order).
+// Missing features
+//  [ ] Collision stay / exit and trigger stay callbacks.
+//  [ ] A layer collision matrix: every layer meets every layer.
+//  [ ] Physic materials (friction and bounce are Bullet's defaults), drag, joints, continuous
+//      collision detection, rotation constraints.
+//  [ ] Colliders on child objects of a body: a body is made of its own object's colliders.
+//  [ ] Step offset of the character controller; the controller does not push bodies (they meet
+//      it as an immovable capsule).
+
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PlaneCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace engine {
+
+namespace {
+
+// Broadphase groups: static colliders never meet each other.
+constexpr int kGroupStatic = 1;
+constexpr int kGroupMoving = 2;
+constexpr int kGroupAll = kGroupStatic | kGroupMoving;
+/// Two colliders touch when their surfaces are at most this far apart.
+constexpr float kTouchDistance = 1e-3f;
+/// The gap a character controller keeps to what it slides along.
+constexpr float kSkinWidth = 0.01f;
+/// Ray casts of unbounded length stop here.
+constexpr float kLongestRay = 1e6f;
+constexpr float kSmallest = 1e-4f;
+constexpr int kSlideIterations = 4;
+constexpr float kDefaultGravity = -9.81f;
+
+btVector3 ToBt(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(const Quaternion& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quaternion FromBt(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+
+float MaxAbs(float a, float b) {
+    return std::max(std::abs(a), std::abs(b));
+}
+
+}  // namespace
+
+// ---- the world's records ----
+
+namespace detail {
+struct PhysicsObject;
+}
+
+/// One Bullet collision object: a body made of its object's solid colliders, a controller's
+/// capsule, or a single collider.
+struct Actor {
+    detail::PhysicsObject* owner = nullptr;
+    /// The colliders in the shape: the compound's children in order, or the one collider.
+    std::vector<Collider*> colliders;
+    bool compound = false;
+    bool trigger = false;       // reports overlaps only
+    bool responseless = false;  // blocks nothing (triggers, a controller with collisions off)
+    bool isBody = false;
+    bool isController = false;
+    btTransform offset = btTransform::getIdentity();        // from the object's placement
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the last is the actor's own
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody for bodies
+    btVector3 velocityBefore{0, 0, 0};          // at the start of the step
+
+    btCollisionShape* shape() const { return shapes.back().get(); }
+    btRigidBody* body() const { return isBody ? static_cast<btRigidBody*>(object.get()) : nullptr; }
+    Collider* ColliderAt(int index) const {
+        if (compound && index >= 0 && index < static_cast<int>(colliders.size())) {
+            return colliders[static_cast<size_t>(index)];
+        }
+        return colliders.empty() ? nullptr : colliders.front();
+    }
+};
+
+namespace detail {
+/// Everything the world holds for one scene object.
+struct PhysicsObject {
+    SceneObject* object = nullptr;
+    std::vector<Collider*> colliders;  // in the world, in enabling order
+    RigidBody* body = nullptr;
+    CharacterController* controller = nullptr;
+    std::vector<std::unique_ptr<Actor>> actors;
+    Actor* bodyActor = nullptr;
+    Actor* controllerActor = nullptr;
+    bool dirty = false;  // waiting in the world's list for a rebuild
+    size_t index = 0;    // in the world's creation order
+    // The placement last given to or read from Bullet.
+    Vector3 position{0.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 scale{1.0f};
+
+    bool moving() const { return body || controller; }
+    bool dynamic() const { return bodyActor && !body->isKinematic(); }
+};
+}  // namespace detail
+
+using detail::PhysicsObject;
+
+namespace {
+
+/// Two colliders that touch, lower serial first.
+struct Pair {
+    uint64_t first = 0, second = 0;
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    bool operator<(const Pair& o) const {
+        return first != o.first ? first < o.first : second < o.second;
+    }
+    bool operator==(const Pair& o) const { return first == o.first && second == o.second; }
+};
+
+struct ContactEvent {
+    Pair pair;
+    std::vector<ContactPoint> contacts;  // seen from a
+    Vector3 relativeVelocity{0.0f};      // a's velocity minus b's
+    RigidBody* bodyA = nullptr;
+    RigidBody* bodyB = nullptr;
+};
+
+Actor* ActorOf(const btCollisionObject* object) {
+    return object ? static_cast<Actor*>(object->getUserPointer()) : nullptr;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::unordered_map<const SceneObject*, std::unique_ptr<PhysicsObject>> objects;
+    std::vector<PhysicsObject*> order;  // creation order of the records; nullptr once gone
+    std::vector<PhysicsObject*> dirty;
+    size_t holes = 0;  // nullptr entries in `order`
+    uint64_t nextSerial = 1;
+    size_t colliderCount = 0;
+    std::vector<Pair> triggerPairs;  // sorted
+    std::vector<Pair> contactPairs;  // sorted
+    /// Solid pairs close enough for Bullet to track, with their relative velocity when first seen.
+    std::vector<std::pair<Pair, btVector3>> approaching;
+
+    Impl() { world.setGravity(btVector3(0, kDefaultGravity, 0)); }
+    ~Impl() {
+        for (auto& [key, record] : objects)
+            DestroyActors(*record);
+    }
+
+    PhysicsObject& Record(SceneObject& object) {
+        auto& slot = objects[&object];
+        if (!slot) {
+            slot = std::make_unique<PhysicsObject>();
+            slot->object = &object;
+            slot->index = order.size();
+            order.push_back(slot.get());
+        }
+        return *slot;
+    }
+    PhysicsObject* Find(const SceneObject& object) {
+        auto found = objects.find(&object);
+        return found == objects.end() ? nullptr : found->second.get();
+    }
+    void MarkDirty(PhysicsObject& record) {
+        if (record.dirty) return;
+        record.dirty = true;
+        dirty.push_back(&record);
+    }
+    void Forget(PhysicsObject& record) {
+        DestroyActors(record);
+        order[record.index] = nullptr;
+        ++holes;
+        std::erase(dirty, &record);
+        objects.erase(record.object);
+    }
+    void DropPairs(uint64_t serial) {
+        auto involves = [serial](const Pair& p) { return p.first == serial || p.second == serial; };
+        std::erase_if(triggerPairs, involves);
+        std::erase_if(contactPairs, involves);
+        std::erase_if(approaching, [&](const auto& entry) { return involves(entry.first); });
+    }
+
+    // ---- building Bullet objects ----
+
+    void DestroyActors(PhysicsObject& record) {
+        if (record.bodyActor && record.body) {
+            // Keep the body's motion for when it comes back.
+            btRigidBody* rb = record.bodyActor->body();
+            record.body->velocity_ = FromBt(rb->getLinearVelocity());
+            record.body->angularVelocity_ = FromBt(rb->getAngularVelocity());
+        }
+        for (auto& actor : record.actors) {
+            if (actor->isBody) {
+                world.removeRigidBody(actor->body());
+            } else {
+                world.removeCollisionObject(actor->object.get());
+            }
+        }
+        record.actors.clear();
+        record.bodyActor = nullptr;
+        record.controllerActor = nullptr;
+    }
+
+    /// The shape of one collider at a scale, with its offset from the object's placement.
+    void BuildShape(Actor& actor, const Collider& collider, const Vector3& scale,
+                    btTransform& offset) {
+        Vector3 center = collider.center() * scale;
+        offset = btTransform(btQuaternion::getIdentity(), ToBt(center));
+        auto positive = [](float v) { return std::max(std::abs(v), kSmallest); };
+        switch (collider.shape()) {
+            case Collider::Shape::Box: {
+                const auto& box = static_cast<const BoxCollider&>(collider);
+                Vector3 s = box.size() * scale;
+                btVector3 half(positive(s.x) * 0.5f, positive(s.y) * 0.5f, positive(s.z) * 0.5f);
+                auto shape = std::make_unique<btBoxShape>(half);
+                // Thin boxes need a margin below their half thickness.
+                float least = std::min({half.x(), half.y(), half.z()});
+                shape->setMargin(std::min(0.04f, least * 0.2f));
+                actor.shapes.push_back(std::move(shape));
+                break;
+            }
+            case Collider::Shape::Sphere: {
+                const auto& sphere = static_cast<const SphereCollider&>(collider);
+                float largest = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+                actor.shapes.push_back(
+                    std::make_unique<btSphereShape>(positive(sphere.radius() * largest)));
+                break;
+            }
+            case Collider::Shape::Capsule: {
+                const auto& capsule = static_cast<const CapsuleCollider&>(collider);
+                int axis = Clamp(capsule.direction(), 0, 2);
+                float radius = positive(capsule.radius() *
+                                        MaxAbs(scale[(axis + 1) % 3], scale[(axis + 2) % 3]));
+                float height = std::abs(capsule.height() * scale[axis]);
+                float cylinder = std::max(0.0f, height - 2.0f * radius);
+                if (axis == 0) {
+                    actor.shapes.push_back(std::make_unique<btCapsuleShapeX>(radius, cylinder));
+                } else if (axis == 1) {
+                    actor.shapes.push_back(std::make_unique<btCapsuleShape>(radius, cylinder));
+                } else {
+                    actor.shapes.push_back(std::make_unique<btCapsuleShapeZ>(radius, cylinder));
+                }
+                break;
+            }
+            case Collider::Shape::Controller: {
+                const auto& cc = static_cast<const CharacterController&>(collider);
+                float radius = positive(cc.radius() * MaxAbs(scale.x, scale.z));
+                float height = std::abs(cc.height() * scale.y);
+                actor.shapes.push_back(std::make_unique<btCapsuleShape>(
+                    radius, std::max(0.0f, height - 2.0f * radius)));
+                break;
+            }
+            case Collider::Shape::Plane:
+                actor.shapes.push_back(
+                    std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), btScalar(0)));
+                break;
+            case Collider::Shape::Mesh: {
+                const auto& source = static_cast<const MeshCollider&>(collider);
+                actor.mesh = std::make_unique<btTriangleMesh>();
+                const auto& v = source.mesh().vertices;
+                const auto& t = source.mesh().triangles;
+                for (size_t i = 0; i + 2 < t.size(); i += 3) {
+                    auto corner = [&](size_t k) {
+                        return ToBt(v[static_cast<size_t>(t[i + k])] * scale);
+                    };
+                    actor.mesh->addTriangle(corner(0), corner(1), corner(2), true);
+                }
+                if (actor.mesh->getNumTriangles() == 0) {
+                    actor.shapes.push_back(std::make_unique<btEmptyShape>());
+                } else {
+                    actor.shapes.push_back(
+                        std::make_unique<btBvhTriangleMeshShape>(actor.mesh.get(), true));
+                }
+                break;
+            }
+        }
+    }
+
+    btTransform Placement(const PhysicsObject& record) const {
+        return btTransform(ToBt(record.rotation), ToBt(record.position));
+    }
+
+    /// Where an actor's collision object sits for the object's current placement.
+    btTransform ActorTransform(const PhysicsObject& record, const Actor& actor) const {
+        if (actor.isController) {
+            // The controller's capsule stays upright.
+            btVector3 center =
+                ToBt(record.position) + (Placement(record).getBasis() * actor.offset.getOrigin());
+            return btTransform(btQuaternion::getIdentity(), center);
+        }
+        return Placement(record) * actor.offset;
+    }
+
+    void AddToWorld(Actor& actor, int group, int mask) {
+        if (actor.isBody) {
+            world.addRigidBody(actor.body(), group, mask);
+        } else {
+            world.addCollisionObject(actor.object.get(), group, mask);
+        }
+    }
+
+    void ReadPlacement(PhysicsObject& record) {
+        Transform& t = record.object->transform();
+        record.position = t.position();
+        record.rotation = t.rotation();
+        record.scale = t.lossyScale();
+    }
+
+    void Rebuild(PhysicsObject& record) {
+        record.dirty = false;
+        DestroyActors(record);
+        ReadPlacement(record);
+        const Vector3 scale = record.scale;
+        const bool moving = record.moving();
+
+        // The body: every solid box, sphere and capsule of the object.
+        if (record.body) {
+            auto actor = std::make_unique<Actor>();
+            actor->owner = &record;
+            actor->isBody = true;
+            for (Collider* c : record.colliders) {
+                auto kind = c->shape();
+                if (c->isTrigger() || kind == Collider::Shape::Controller ||
+                    kind == Collider::Shape::Plane || kind == Collider::Shape::Mesh) {
+                    continue;
+                }
+                actor->colliders.push_back(c);
+            }
+            btCollisionShape* shape = nullptr;
+            if (actor->colliders.size() == 1 && actor->colliders[0]->center() == Vec3::zero) {
+                btTransform offset;
+                BuildShape(*actor, *actor->colliders[0], scale, offset);
+                shape = actor->shape();
+            } else if (actor->colliders.empty()) {
+                actor->shapes.push_back(std::make_unique<btEmptyShape>());
+                shape = actor->shape();
+            } else {
+                actor->compound = true;
+                std::vector<std::pair<btTransform, btCollisionShape*>> children;
+                for (Collider* c : actor->colliders) {
+                    btTransform offset;
+                    BuildShape(*actor, *c, scale, offset);
+                    children.emplace_back(offset, actor->shape());
+                }
+                auto compound =
+                    std::make_unique<btCompoundShape>(true, static_cast<int>(children.size()));
+                for (auto& [offset, child] : children)
+                    compound->addChildShape(offset, child);
+                actor->shapes.push_back(std::move(compound));
+                shape = actor->shape();
+            }
+            RigidBody& body = *record.body;
+            const bool kinematic = body.isKinematic();
+            btScalar mass = kinematic ? btScalar(0) : btScalar(body.mass());
+            btVector3 inertia(0, 0, 0);
+            if (!kinematic) shape->calculateLocalInertia(mass, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+            info.m_startWorldTransform = Placement(record);
+            auto rb = std::make_unique<btRigidBody>(info);
+            rb->setUserPointer(actor.get());
+            rb->setActivationState(DISABLE_DEACTIVATION);
+            if (kinematic) {
+                rb->setCollisionFlags(rb->getCollisionFlags() |
+                                      btCollisionObject::CF_KINEMATIC_OBJECT);
+            } else {
+                rb->setLinearVelocity(ToBt(body.velocity_));
+                rb->setAngularVelocity(ToBt(body.angularVelocity_));
+            }
+            if (!body.useGravity()) rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            actor->object = std::move(rb);
+            record.bodyActor = actor.get();
+            record.actors.push_back(std::move(actor));
+            // addRigidBody sets gravity on bodies without the flag; those with it get none.
+            AddToWorld(*record.bodyActor, kGroupMoving, kGroupAll);
+            if (!body.useGravity()) record.bodyActor->body()->setGravity(btVector3(0, 0, 0));
+        }
+
+        // Every other collider is an object of its own.
+        for (Collider* c : record.colliders) {
+            if (record.bodyActor &&
+                std::find(record.bodyActor->colliders.begin(), record.bodyActor->colliders.end(),
+                          c) != record.bodyActor->colliders.end()) {
+                continue;
+            }
+            auto actor = std::make_unique<Actor>();
+            actor->owner = &record;
+            actor->colliders.push_back(c);
+            actor->isController = c->shape() == Collider::Shape::Controller;
+            actor->trigger = c->isTrigger() && !actor->isController;
+            actor->responseless =
+                actor->trigger ||
+                (actor->isController && !static_cast<CharacterController*>(c)->detectCollisions());
+            BuildShape(*actor, *c, scale, actor->offset);
+            auto object = std::make_unique<btCollisionObject>();
+            object->setCollisionShape(actor->shape());
+            object->setUserPointer(actor.get());
+            int flags = object->getCollisionFlags();
+            flags |= moving ? btCollisionObject::CF_KINEMATIC_OBJECT
+                            : btCollisionObject::CF_STATIC_OBJECT;
+            if (actor->responseless) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            object->setCollisionFlags(flags);
+            object->setActivationState(DISABLE_DEACTIVATION);
+            object->setWorldTransform(ActorTransform(record, *actor));
+            actor->object = std::move(object);
+            if (actor->isController && !record.controllerActor)
+                record.controllerActor = actor.get();
+            Actor& added = *actor;
+            record.actors.push_back(std::move(actor));
+            AddToWorld(added, moving ? kGroupMoving : kGroupStatic,
+                       moving ? kGroupAll : kGroupMoving);
+        }
+
+        // An object's colliders never meet each other.
+        for (auto& a : record.actors) {
+            for (auto& b : record.actors) {
+                if (a != b) a->object->setIgnoreCollisionCheck(b->object.get(), true);
+            }
+        }
+    }
+
+    void Flush() {
+        if (dirty.empty()) return;
+        std::vector<PhysicsObject*> pending;
+        pending.swap(dirty);
+        for (PhysicsObject* record : pending) {
+            if (record->dirty) Rebuild(*record);
+        }
+    }
+    void Flush(PhysicsObject& record) {
+        if (record.dirty) Rebuild(record);
+    }
+
+    /// The Bullet body of a rigid body in the world, built if it was pending.
+    btRigidBody* LiveBody(const RigidBody& body) {
+        PhysicsObject* record = Find(body.gameObject());
+        if (!record || record->body != &body) return nullptr;
+        Flush(*record);
+        return record->bodyActor ? record->bodyActor->body() : nullptr;
+    }
+
+    static Pair MakePair(Collider* a, Collider* b) {
+        if (b->serial_ < a->serial_) std::swap(a, b);
+        return Pair{a->serial_, b->serial_, a, b};
+    }
+
+    // ---- placements ----
+
+    /// Moves the actors to the object's placement if something moved it since the last look.
+    void Sync(PhysicsObject& record) {
+        if (record.dirty) {
+            Rebuild(record);
+            return;
+        }
+        Transform& t = record.object->transform();
+        Vector3 position = t.position();
+        Quaternion rotation = t.rotation();
+        Vector3 scale = t.lossyScale();
+        if (scale != record.scale) {
+            Rebuild(record);
+            return;
+        }
+        if (position == record.position && rotation == record.rotation) return;
+        record.position = position;
+        record.rotation = rotation;
+        PlaceActors(record, true);
+    }
+
+    void PlaceActors(PhysicsObject& record, bool includeBody) {
+        for (auto& actor : record.actors) {
+            if (actor->isBody && !includeBody) continue;
+            btTransform where = ActorTransform(record, *actor);
+            actor->object->setWorldTransform(where);
+            actor->object->setInterpolationWorldTransform(where);
+            world.updateSingleAabb(actor->object.get());
+        }
+    }
+
+    void SyncAll() {
+        Flush();
+        for (PhysicsObject* record : order) {
+            if (record) Sync(*record);
+        }
+    }
+
+    /// Writes the simulated placement of dynamic bodies back to their objects.
+    void WriteBack() {
+        for (PhysicsObject* record : order) {
+            if (!record || !record->dynamic()) continue;
+            const btTransform& where = record->bodyActor->object->getWorldTransform();
+            Transform& t = record->object->transform();
+            t.SetPosition(FromBt(where.getOrigin()));
+            t.SetRotation(FromBt(where.getRotation()));
+            record->position = t.position();
+            record->rotation = t.rotation();
+            PlaceActors(*record, false);
+        }
+        Compact();
+    }
+
+    /// Closes the holes that forgotten records left in the creation order.
+    void Compact() {
+        if (holes == 0) return;
+        std::erase(order, static_cast<PhysicsObject*>(nullptr));
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i]->index = i;
+        holes = 0;
+    }
+};
+
+// ---- the world ----
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Of(Runtime& runtime) {
+    PhysicsWorld& world = runtime.ClassState<PhysicsWorld>();
+    if (!world.runtime_) {
+        world.runtime_ = &runtime;
+        runtime.SetPhysicsStep([w = &world](float deltaTime) { w->Step(deltaTime); });
+    }
+    return world;
+}
+
+size_t PhysicsWorld::colliderCount() const {
+    return impl_->colliderCount;
+}
+
+Vector3 PhysicsWorld::gravity() const {
+    return FromBt(impl_->world.getGravity());
+}
+
+void PhysicsWorld::SetGravity(const Vector3& gravity) {
+    impl_->world.setGravity(ToBt(gravity));
+    for (auto& [key, record] : impl_->objects) {
+        if (record->bodyActor && record->body && !record->body->useGravity()) {
+            record->bodyActor->body()->setGravity(btVector3(0, 0, 0));
+        }
+    }
+}
+
+void PhysicsWorld::SyncTransforms() {
+    impl_->SyncAll();
+}
+
+// ---- components entering and leaving ----
+
+void PhysicsWorld::Add(Collider& collider) {
+    PhysicsObject& record = impl_->Record(collider.gameObject());
+    if (std::find(record.colliders.begin(), record.colliders.end(), &collider) !=
+        record.colliders.end()) {
+        return;
+    }
+    if (collider.serial_ == 0) collider.serial_ = impl_->nextSerial++;
+    collider.world_ = this;
+    record.colliders.push_back(&collider);
+    ++impl_->colliderCount;
+    if (collider.shape() == Collider::Shape::Controller && !record.controller) {
+        record.controller = static_cast<CharacterController*>(&collider);
+    }
+    impl_->MarkDirty(record);
+}
+
+void PhysicsWorld::Remove(Collider& collider) {
+    collider.world_ = nullptr;
+    impl_->DropPairs(collider.serial_);
+    PhysicsObject* record = impl_->Find(collider.gameObject());
+    if (!record) return;
+    if (std::find(record->colliders.begin(), record->colliders.end(), &collider) ==
+        record->colliders.end()) {
+        return;
+    }
+    std::erase(record->colliders, &collider);
+    --impl_->colliderCount;
+    if (record->controller == &collider) {
+        record->controller = nullptr;
+        for (Collider* c : record->colliders) {
+            if (c->shape() == Collider::Shape::Controller) {
+                record->controller = static_cast<CharacterController*>(c);
+                break;
+            }
+        }
+    }
+    // Bullet must let go at once: the collider may be on its way out of memory.
+    impl_->DestroyActors(*record);
+    if (record->colliders.empty() && !record->body) {
+        impl_->Forget(*record);
+    } else {
+        impl_->MarkDirty(*record);
+    }
+}
+
+void PhysicsWorld::Add(RigidBody& body) {
+    PhysicsObject& record = impl_->Record(body.gameObject());
+    body.world_ = this;
+    if (record.body == &body) return;
+    if (!record.body) record.body = &body;
+    impl_->MarkDirty(record);
+}
+
+void PhysicsWorld::Remove(RigidBody& body) {
+    body.world_ = nullptr;
+    PhysicsObject* record = impl_->Find(body.gameObject());
+    if (!record || record->body != &body) return;
+    impl_->DestroyActors(*record);  // keeps its velocity in the component
+    record->body = nullptr;
+    if (record->colliders.empty()) {
+        impl_->Forget(*record);
+    } else {
+        impl_->MarkDirty(*record);
+    }
+}
+
+void PhysicsWorld::Changed(SceneObject& object) {
+    if (PhysicsObject* record = impl_->Find(object)) {
+        impl_->DestroyActors(*record);
+        impl_->MarkDirty(*record);
+    }
+}
+
+// ---- bodies ----
+
+Vector3 PhysicsWorld::Velocity(const RigidBody& body) {
+    btRigidBody* rb = impl_->LiveBody(body);
+    return rb && !body.isKinematic() ? FromBt(rb->getLinearVelocity()) : body.velocity_;
+}
+
+void PhysicsWorld::SetVelocity(RigidBody& body, const Vector3& velocity) {
+    body.velocity_ = velocity;
+    if (btRigidBody* rb = impl_->LiveBody(body); rb && !body.isKinematic()) {
+        rb->setLinearVelocity(ToBt(velocity));
+    }
+}
+
+Vector3 PhysicsWorld::AngularVelocity(const RigidBody& body) {
+    btRigidBody* rb = impl_->LiveBody(body);
+    return rb && !body.isKinematic() ? FromBt(rb->getAngularVelocity()) : body.angularVelocity_;
+}
+
+void PhysicsWorld::SetAngularVelocity(RigidBody& body, const Vector3& angularVelocity) {
+    body.angularVelocity_ = angularVelocity;
+    if (btRigidBody* rb = impl_->LiveBody(body); rb && !body.isKinematic()) {
+        rb->setAngularVelocity(ToBt(angularVelocity));
+    }
+}
+
+void PhysicsWorld::AddForce(RigidBody& body, const Vector3& force, ForceMode mode) {
+    btRigidBody* rb = impl_->LiveBody(body);
+    if (!rb || body.isKinematic()) return;
+    btVector3 f = ToBt(force);
+    switch (mode) {
+        case ForceMode::Force:
+            rb->applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            rb->applyCentralForce(f * body.mass());
+            break;
+        case ForceMode::Impulse:
+            rb->applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            rb->setLinearVelocity(rb->getLinearVelocity() + f);
+            break;
+    }
+}
+
+// ---- the character controller ----
+
+namespace {
+
+/// Sweeps of a controller: the closest solid collider of another object that the capsule meets
+/// while moving towards it.
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const PhysicsObject& self, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to),
+          self_(self),
+          direction_((to - from).normalized()) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return actor && actor->owner != &self_ && !actor->responseless;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
+                             bool normalInWorldSpace) override {
+        btVector3 normal = normalInWorldSpace
+                               ? result.m_hitNormalLocal
+                               : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                     result.m_hitNormalLocal;
+        // Surfaces it slides along or leaves do not stop it.
+        if (normal.dot(direction_) > -kSmallest) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(result, true);
+    }
+
+  private:
+    const PhysicsObject& self_;
+    btVector3 direction_;
+};
+
+/// Points where a controller's capsule sinks into a solid collider of another object.
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+    PenetrationCallback(const PhysicsObject& self, const btCollisionObject* me)
+        : self_(self), me_(me) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return actor && actor->owner != &self_ && !actor->responseless;
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        float depth = -point.getDistance();
+        if (depth <= kSmallest) return 0;
+        // The normal points from the second object towards the first.
+        btVector3 normal = point.m_normalWorldOnB;
+        if (a->getCollisionObject() != me_) normal = -normal;
+        push += normal * depth;
+        found = true;
+        return 0;
+    }
+
+    btVector3 push{0, 0, 0};
+    bool found = false;
+
+  private:
+    const PhysicsObject& self_;
+    const btCollisionObject* me_;
+};
+
+uint32_t Classify(const btVector3& normal, float walkable) {
+    if (normal.y() >= walkable) return kCollisionBelow;
+    if (normal.y() <= -walkable) return kCollisionAbove;
+    return kCollisionSides;
+}
+
+}  // namespace
+
+uint32_t PhysicsWorld::Move(CharacterController& controller, const Vector3& motion) {
+    Transform& t = controller.transform();
+    PhysicsObject* record = impl_->Find(controller.gameObject());
+    if (!record || record->controller != &controller) {
+        // Out of the world: nothing to meet.
+        t.SetPosition(t.position() + motion);
+        return kCollisionNone;
+    }
+    impl_->Flush();
+    impl_->Sync(*record);
+    Actor& actor = *record->controllerActor;
+    btCollisionObject& me = *actor.object;
+    auto* capsule = static_cast<btConvexShape*>(actor.shape());
+    btVector3 start = me.getWorldTransform().getOrigin();
+    const btVector3 startCenter = start;
+    const float walkable = std::cos(glm::radians(Clamp(controller.slopeLimit(), 0.0f, 90.0f)));
+    uint32_t flags = kCollisionNone;
+    bool grounded = false;
+
+    auto place = [&](const btVector3& center) {
+        me.setWorldTransform(btTransform(btQuaternion::getIdentity(), center));
+        impl_->world.updateSingleAabb(&me);
+    };
+    auto sweep = [&](const btVector3& from, const btVector3& to, SweepCallback& callback) {
+        impl_->world.convexSweepTest(capsule, btTransform(btQuaternion::getIdentity(), from),
+                                     btTransform(btQuaternion::getIdentity(), to), callback, 0);
+        return callback.hasHit();
+    };
+
+    if (controller.detectCollisions()) {
+        // Out of anything it was left inside of (a collider moved into it).
+        for (int i = 0; i < kSlideIterations; ++i) {
+            PenetrationCallback overlap(*record, &me);
+            impl_->world.contactTest(&me, overlap);
+            if (!overlap.found) break;
+            start += overlap.push;
+            place(start);
+        }
+        // Collide and slide.
+        btVector3 remaining = ToBt(motion);
+        for (int i = 0; i < kSlideIterations && remaining.length2() > kSmallest * kSmallest; ++i) {
+            SweepCallback hit(*record, start, start + remaining);
+            if (!sweep(start, start + remaining, hit)) {
+                start += remaining;
+                break;
+            }
+            float length = remaining.length();
+            btVector3 direction = remaining / length;
+            float travel = std::max(0.0f, hit.m_closestHitFraction * length - kSkinWidth);
+            start += direction * travel;
+            btVector3 normal = hit.m_hitNormalWorld.normalized();
+            flags |= Classify(normal, walkable);
+            remaining -= direction * travel;
+            remaining -= normal * remaining.dot(normal);
+        }
+        // Standing on walkable ground, though the move itself never pressed on it.
+        grounded = (flags & kCollisionBelow) != 0;
+        if (!grounded) {
+            btVector3 below = start - btVector3(0, 2.0f * kSkinWidth, 0);
+            SweepCallback probe(*record, start, below);
+            grounded =
+                sweep(start, below, probe) && probe.m_hitNormalWorld.normalized().y() >= walkable;
+        }
+    } else {
+        start += ToBt(motion);
+    }
+
+    place(start);
+    t.SetPosition(t.position() + FromBt(start - startCenter));
+    record->position = t.position();
+    controller.isGrounded_ = grounded;
+    controller.collisionFlags_ = flags;
+    return flags;
+}
+
+// ---- queries ----
+
+namespace {
+
+/// Whether a point lies inside one collider of an actor.
+bool Contains(const Actor& actor, int child, const btVector3& worldPoint) {
+    const btCollisionShape* shape = actor.shape();
+    btTransform where = actor.object->getWorldTransform();
+    if (actor.compound) {
+        auto* compound = static_cast<const btCompoundShape*>(shape);
+        if (child < 0 || child >= compound->getNumChildShapes()) return false;
+        where = where * compound->getChildTransform(child);
+        shape = compound->getChildShape(child);
+    }
+    btVector3 p = where.inverse() * worldPoint;
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            return std::abs(p.x()) <= half.x() && std::abs(p.y()) <= half.y() &&
+                   std::abs(p.z()) <= half.z();
+        }
+        case SPHERE_SHAPE_PROXYTYPE:
+            return p.length() <= static_cast<const btSphereShape*>(shape)->getRadius();
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            int axis = capsule->getUpAxis();
+            float half = capsule->getHalfHeight();
+            btVector3 q = p;
+            q[axis] = std::max(-half, std::min(half, p[axis]));
+            return (p - q).length() <= capsule->getRadius();
+        }
+        case STATIC_PLANE_PROXYTYPE:
+            return p.y() <= 0.0f;
+        default:
+            return false;
+    }
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, uint32_t mask)
+        : from_(from), to_(to), mask_(mask) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return actor && LayerMask::Contains(mask_, actor->owner->object->layer());
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
+                             bool normalInWorldSpace) override {
+        if (result.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        const Actor* actor = ActorOf(result.m_collisionObject);
+        int child = actor->compound && result.m_localShapeInfo
+                        ? result.m_localShapeInfo->m_triangleIndex
+                        : 0;
+        if (Contains(*actor, child, from_)) return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        hitCollider = actor->ColliderAt(child);
+        normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                    : result.m_collisionObject->getWorldTransform().getBasis() *
+                                          result.m_hitNormalLocal;
+        // The normal faces the ray (mesh faces are hit from either side).
+        if (normal.dot(to_ - from_) > 0) normal = -normal;
+        return result.m_hitFraction;
+    }
+
+    Collider* hitCollider = nullptr;
+    btVector3 normal{0, 0, 0};
+
+  private:
+    btVector3 from_, to_;
+    uint32_t mask_;
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    OverlapCallback(const btCollisionObject* probe, uint32_t mask) : probe_(probe), mask_(mask) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return actor && LayerMask::Contains(mask_, actor->owner->object->layer());
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int,
+                             int indexA, const btCollisionObjectWrapper* b, int,
+                             int indexB) override {
+        if (point.getDistance() > kTouchDistance) return 0;
+        bool probeFirst = a->getCollisionObject() == probe_;
+        const Actor* actor =
+            ActorOf(probeFirst ? b->getCollisionObject() : a->getCollisionObject());
+        if (!actor) return 0;
+        if (Collider* c = actor->ColliderAt(probeFirst ? indexB : indexA)) found.push_back(c);
+        return 0;
+    }
+
+    std::vector<Collider*> found;
+
+  private:
+    const btCollisionObject* probe_;
+    uint32_t mask_;
+};
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                           float maxDistance, uint32_t layerMask) {
+    if (layerMask == 0 || !(maxDistance >= 0.0f)) return false;
+    Vector3 unit = Normalized(direction);
+    if (unit == Vec3::zero) return false;
+    impl_->Flush();
+    float length = std::min(maxDistance, kLongestRay);
+    btVector3 from = ToBt(origin);
+    btVector3 to = ToBt(origin + unit * length);
+    RayCallback callback(from, to, layerMask);
+    impl_->world.rayTest(from, to, callback);
+    if (!callback.hitCollider) return false;
+    hit.collider = callback.hitCollider;
+    hit.distance = callback.m_closestHitFraction * length;
+    hit.point = origin + unit * hit.distance;
+    hit.normal = Normalized(FromBt(callback.normal));
+    return true;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
+                                                   uint32_t layerMask) {
+    if (layerMask == 0 || !(radius >= 0.0f)) return {};
+    impl_->Flush();
+    btSphereShape sphere(std::max(radius, kSmallest));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    OverlapCallback callback(&probe, layerMask);
+    impl_->world.contactTest(&probe, callback);
+    auto& found = callback.found;
+    std::sort(found.begin(), found.end(),
+              [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return std::move(found);
+}
+
+// ---- the step ----
+
+namespace {
+
+/// Runs `deliver` on every component of `self`'s object, while that object stays active.
+template <class F>
+void DeliverTo(Runtime& runtime, Collider& self, std::string_view handler, F&& deliver) {
+    SceneObject& object = self.gameObject();
+    if (!object.activeInHierarchy()) return;
+    for (Component* component : object.GetComponents<Component>()) {
+        if (!object.activeInHierarchy()) return;
+        if (component == &object.transform()) continue;
+        runtime.Guard(component, handler, [&] { deliver(*component); });
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::Step(float deltaTime) {
+    Impl& m = *impl_;
+
+    // Placements that game code changed since the last step.
+    m.SyncAll();
+    for (PhysicsObject* record : m.order) {
+        if (record && record->dynamic()) {
+            record->bodyActor->velocityBefore = record->bodyActor->body()->getLinearVelocity();
+        }
+    }
+
+    // Controllers falling under gravity.
+    btVector3 g = m.world.getGravity();
+    float strength = g.length();
+    if (strength > 0.0f) {
+        std::vector<CharacterController*> falling;
+        for (PhysicsObject* record : m.order) {
+            if (record && record->controller && record->controller->useGravity()) {
+                falling.push_back(record->controller);
+            }
+        }
+        for (CharacterController* cc : falling) {
+            cc->fallSpeed_ += strength * deltaTime;
+            Move(*cc, FromBt(g / strength) * (cc->fallSpeed_ * deltaTime));
+            if (cc->isGrounded()) cc->fallSpeed_ = 0.0f;
+        }
+    }
+
+    m.world.stepSimulation(deltaTime, 0);
+    m.WriteBack();
+
+    // Who touches whom after the step.
+    std::vector<Pair> triggers;
+    std::vector<ContactEvent> contacts;
+    std::vector<std::pair<Pair, btVector3>> approaching;
+    const int manifolds = m.dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* manifold = m.dispatcher.getManifoldByIndexInternal(i);
+        const Actor* a = ActorOf(manifold->getBody0());
+        const Actor* b = ActorOf(manifold->getBody1());
+        if (!a || !b || a->owner == b->owner) continue;
+        const bool trigger = a->trigger || b->trigger;
+        const bool solid =
+            !a->responseless && !b->responseless && (a->owner->dynamic() || b->owner->dynamic());
+        if (!trigger && !solid) continue;
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            Collider* ca = a->ColliderAt(point.m_index0);
+            Collider* cb = b->ColliderAt(point.m_index1);
+            if (!ca || !cb) continue;
+            Pair pair = Impl::MakePair(ca, cb);
+            const bool aFirst = pair.a == ca;
+            const Actor* first = aFirst ? a : b;
+            const Actor* second = aFirst ? b : a;
+            if (!trigger) {
+                // Bullet slows bodies down before they touch: remember how they came in.
+                auto velocity = [](const Actor* x) {
+                    return x->owner->dynamic() && x->isBody ? x->velocityBefore
+                                                            : btVector3(0, 0, 0);
+                };
+                approaching.push_back({pair, velocity(first) - velocity(second)});
+            }
+            if (point.getDistance() > kTouchDistance) continue;
+            if (trigger) {
+                triggers.push_back(pair);
+                continue;
+            }
+            auto match = std::find_if(contacts.begin(), contacts.end(),
+                                      [&](const ContactEvent& e) { return e.pair == pair; });
+            if (match == contacts.end()) {
+                ContactEvent event;
+                event.pair = pair;
+                event.bodyA = first->owner->body;
+                event.bodyB = second->owner->body;
+                contacts.push_back(std::move(event));
+                match = contacts.end() - 1;
+            }
+            // The manifold's normal points from its second object towards its first.
+            btVector3 normal = aFirst ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+            btVector3 where = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
+            match->contacts.push_back(
+                ContactPoint{FromBt(where), FromBt(normal), point.getDistance(), pair.a, pair.b});
+        }
+    }
+    std::sort(triggers.begin(), triggers.end());
+    triggers.erase(std::unique(triggers.begin(), triggers.end()), triggers.end());
+    std::sort(contacts.begin(), contacts.end(),
+              [](const ContactEvent& x, const ContactEvent& y) { return x.pair < y.pair; });
+    auto byPair = [](const auto& x, const auto& y) { return x.first < y.first; };
+    std::stable_sort(approaching.begin(), approaching.end(), byPair);
+    approaching.erase(std::unique(approaching.begin(), approaching.end(),
+                                  [](const auto& x, const auto& y) { return x.first == y.first; }),
+                      approaching.end());
+    for (auto& [pair, velocity] : approaching) {
+        auto earlier = std::lower_bound(m.approaching.begin(), m.approaching.end(),
+                                        std::pair{pair, btVector3()}, byPair);
+        if (earlier != m.approaching.end() && earlier->first == pair) velocity = earlier->second;
+    }
+    m.approaching = std::move(approaching);
+    for (auto& event : contacts) {
+        auto found = std::lower_bound(m.approaching.begin(), m.approaching.end(),
+                                      std::pair{event.pair, btVector3()}, byPair);
+        if (found != m.approaching.end() && found->first == event.pair) {
+            event.relativeVelocity = FromBt(found->second);
+        }
+    }
+
+    // What began and ended.
+    std::vector<Pair> exits, enters;
+    std::set_difference(m.triggerPairs.begin(), m.triggerPairs.end(), triggers.begin(),
+                        triggers.end(), std::back_inserter(exits));
+    std::set_difference(triggers.begin(), triggers.end(), m.triggerPairs.begin(),
+                        m.triggerPairs.end(), std::back_inserter(enters));
+    std::vector<Pair> touching;
+    std::vector<ContactEvent> begun;
+    for (auto& event : contacts) {
+        touching.push_back(event.pair);
+        if (!std::binary_search(m.contactPairs.begin(), m.contactPairs.end(), event.pair)) {
+            begun.push_back(std::move(event));
+        }
+    }
+    m.triggerPairs = std::move(triggers);
+    m.contactPairs = std::move(touching);
+
+    // Callbacks: trigger exits, trigger enters, then collision enters. A pair that was dropped
+    // meanwhile (a collider left the world in an earlier callback) is skipped.
+    Runtime& runtime = *runtime_;
+    auto stillTouching = [](const std::vector<Pair>& list, const Pair& pair) {
+        return std::binary_search(list.begin(), list.end(), pair);
+    };
+    auto deliverTrigger = [&](const Pair& pair, bool enter) {
+        // The trigger's object hears first.
+        Collider* first = pair.a->isTrigger() || !pair.b->isTrigger() ? pair.a : pair.b;
+        Collider* second = first == pair.a ? pair.b : pair.a;
+        std::string_view name = enter ? "OnTriggerEnter" : "OnTriggerExit";
+        for (auto [self, other] : {std::pair{first, second}, std::pair{second, first}}) {
+            DeliverTo(runtime, *self, name, [&, o = other](Component& c) {
+                if (enter) {
+                    c.OnTriggerEnter(*o);
+                } else {
+                    c.OnTriggerExit(*o);
+                }
+            });
+        }
+    };
+    for (const Pair& pair : exits) {
+        if (pair.a->inWorld() && pair.b->inWorld()) deliverTrigger(pair, false);
+    }
+    for (const Pair& pair : enters) {
+        if (stillTouching(m.triggerPairs, pair)) deliverTrigger(pair, true);
+    }
+    for (const ContactEvent& event : begun) {
+        if (!stillTouching(m.contactPairs, event.pair)) continue;
+        Collision seenByA;
+        seenByA.collider = event.pair.b;
+        seenByA.rigidbody = event.bodyB;
+        seenByA.relativeVelocity = event.relativeVelocity;
+        seenByA.contacts = event.contacts;
+        Collision seenByB;
+        seenByB.collider = event.pair.a;
+        seenByB.rigidbody = event.bodyA;
+        seenByB.relativeVelocity = -event.relativeVelocity;
+        for (ContactPoint point : event.contacts) {
+            point.normal = -point.normal;
+            std::swap(point.thisCollider, point.otherCollider);
+            seenByB.contacts.push_back(point);
+        }
+        DeliverTo(runtime, *event.pair.a, "OnCollisionEnter",
+                  [&](Component& c) { c.OnCollisionEnter(seenByA); });
+        DeliverTo(runtime, *event.pair.b, "OnCollisionEnter",
+                  [&](Component& c) { c.OnCollisionEnter(seenByB); });
+    }
+}
+
+}  // namespace engine
