@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include <fmt/format.h>
@@ -72,6 +73,11 @@ Runtime::~Runtime() {
         tCurrent = previous_;
         detail::SetThreadLogger(previousLogger_);
     }
+}
+
+size_t detail::NextClassStateSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 Runtime* Runtime::Current() {
@@ -188,7 +194,11 @@ void Runtime::RunPass(std::vector<Component*>& list, uint32_t bit, void (Compone
     for (size_t i = 0; i < count; ++i) {
         Component* c = list[i];
         // Components live apart on the heap: fetch a few ahead while this one runs.
-        if (i + kPrefetchAhead < count) __builtin_prefetch(list[i + kPrefetchAhead]);
+        if (i + kPrefetchAhead < count) {
+            const char* ahead = reinterpret_cast<const char*>(list[i + kPrefetchAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);  // a component's own fields start past the base's
+        }
         if (!c->runnable_) continue;
         try {
             (c->*handler)();
@@ -290,17 +300,19 @@ void Runtime::ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting
     std::vector<std::shared_ptr<RoutineState>> batch;
     batch.swap(waiting);
     std::vector<std::shared_ptr<RoutineState>> still;
+    still.reserve(batch.size());
     for (auto& state : batch) {
         if (state->dead) continue;
         bool ready =
             state->waitFrame < frame_ && (!timed || time_ + kClockEpsilon >= state->wakeAt);
         if (!ready) {
-            still.push_back(state);
+            still.push_back(std::move(state));  // moved, not copied: no count traffic per waiter
             continue;
         }
         Resume(state);
     }
-    still.insert(still.end(), waiting.begin(), waiting.end());
+    still.insert(still.end(), std::make_move_iterator(waiting.begin()),
+                 std::make_move_iterator(waiting.end()));
     waiting.swap(still);
 }
 
