@@ -127,6 +127,7 @@ struct PhysicsObject {
     Actor* controllerActor = nullptr;
     bool dirty = false;  // waiting in the world's list for a rebuild
     size_t index = 0;    // in the world's creation order
+    int layer = 0;       // the object's layer, also in each collision object's user index
     // The placement last given to or read from Bullet.
     Vector3 position{0.0f};
     Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -453,6 +454,11 @@ struct PhysicsWorld::Impl {
                        moving ? kGroupAll : kGroupMoving);
         }
 
+        // Queries filter by layer on what Bullet already holds in its hands.
+        record.layer = record.object->layer();
+        for (auto& a : record.actors)
+            a->object->setUserIndex(record.layer);
+
         // An object's colliders never meet each other.
         for (auto& a : record.actors) {
             for (auto& b : record.actors) {
@@ -501,6 +507,11 @@ struct PhysicsWorld::Impl {
         if (scale != record.scale) {
             Rebuild(record);
             return;
+        }
+        if (int layer = record.object->layer(); layer != record.layer) {
+            record.layer = layer;
+            for (auto& a : record.actors)
+                a->object->setUserIndex(layer);
         }
         if (position == record.position && rotation == record.rotation) return;
         record.position = position;
@@ -893,8 +904,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         : from_(from), to_(to), mask_(mask) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return actor && LayerMask::Contains(mask_, actor->owner->object->layer());
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return ActorOf(object) && LayerMask::Contains(mask_, object->getUserIndex());
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
                              bool normalInWorldSpace) override {
@@ -927,8 +938,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const btCollisionObject* probe, uint32_t mask) : probe_(probe), mask_(mask) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return actor && LayerMask::Contains(mask_, actor->owner->object->layer());
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return ActorOf(object) && LayerMask::Contains(mask_, object->getUserIndex());
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int,
                              int indexA, const btCollisionObjectWrapper* b, int,
@@ -1037,12 +1048,11 @@ void PhysicsWorld::Step(float deltaTime) {
     m.WriteBack();
 
     // Who touches whom after the step.
-    std::vector<Pair> triggers;
-    std::vector<ContactEvent> contacts;
+    std::vector<Pair> triggers, touching;
     std::vector<std::pair<Pair, btVector3>> approaching;
     const int manifolds = m.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* manifold = m.dispatcher.getManifoldByIndexInternal(i);
+        const btPersistentManifold* manifold = m.dispatcher.getManifoldByIndexInternal(i);
         const Actor* a = ActorOf(manifold->getBody0());
         const Actor* b = ActorOf(manifold->getBody1());
         if (!a || !b || a->owner == b->owner) continue;
@@ -1050,84 +1060,95 @@ void PhysicsWorld::Step(float deltaTime) {
         const bool solid =
             !a->responseless && !b->responseless && (a->owner->dynamic() || b->owner->dynamic());
         if (!trigger && !solid) continue;
+        const bool perPoint = a->compound || b->compound;
         for (int p = 0; p < manifold->getNumContacts(); ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             Collider* ca = a->ColliderAt(point.m_index0);
             Collider* cb = b->ColliderAt(point.m_index1);
             if (!ca || !cb) continue;
             Pair pair = Impl::MakePair(ca, cb);
-            const bool aFirst = pair.a == ca;
-            const Actor* first = aFirst ? a : b;
-            const Actor* second = aFirst ? b : a;
-            if (!trigger) {
+            if (!trigger && (p == 0 || perPoint)) {
                 // Bullet slows bodies down before they touch: remember how they came in.
                 auto velocity = [](const Actor* x) {
-                    return x->owner->dynamic() && x->isBody ? x->velocityBefore
+                    return x->isBody && x->owner->dynamic() ? x->velocityBefore
                                                             : btVector3(0, 0, 0);
                 };
-                approaching.push_back({pair, velocity(first) - velocity(second)});
+                const bool aFirst = pair.a == ca;
+                approaching.push_back(
+                    {pair, aFirst ? velocity(a) - velocity(b) : velocity(b) - velocity(a)});
             }
             if (point.getDistance() > kTouchDistance) continue;
-            if (trigger) {
-                triggers.push_back(pair);
-                continue;
-            }
-            auto match = std::find_if(contacts.begin(), contacts.end(),
-                                      [&](const ContactEvent& e) { return e.pair == pair; });
-            if (match == contacts.end()) {
-                ContactEvent event;
-                event.pair = pair;
-                event.bodyA = first->owner->body;
-                event.bodyB = second->owner->body;
-                contacts.push_back(std::move(event));
-                match = contacts.end() - 1;
-            }
-            // The manifold's normal points from its second object towards its first.
-            btVector3 normal = aFirst ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
-            btVector3 where = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
-            match->contacts.push_back(
-                ContactPoint{FromBt(where), FromBt(normal), point.getDistance(), pair.a, pair.b});
+            (trigger ? triggers : touching).push_back(pair);
         }
     }
-    std::sort(triggers.begin(), triggers.end());
-    triggers.erase(std::unique(triggers.begin(), triggers.end()), triggers.end());
-    std::sort(contacts.begin(), contacts.end(),
-              [](const ContactEvent& x, const ContactEvent& y) { return x.pair < y.pair; });
-    auto byPair = [](const auto& x, const auto& y) { return x.first < y.first; };
-    std::stable_sort(approaching.begin(), approaching.end(), byPair);
-    approaching.erase(std::unique(approaching.begin(), approaching.end(),
-                                  [](const auto& x, const auto& y) { return x.first == y.first; }),
-                      approaching.end());
-    for (auto& [pair, velocity] : approaching) {
-        auto earlier = std::lower_bound(m.approaching.begin(), m.approaching.end(),
-                                        std::pair{pair, btVector3()}, byPair);
-        if (earlier != m.approaching.end() && earlier->first == pair) velocity = earlier->second;
+    auto sortUnique = [](auto& list, auto key) {
+        std::sort(list.begin(), list.end(),
+                  [&](const auto& x, const auto& y) { return key(x) < key(y); });
+        list.erase(std::unique(list.begin(), list.end(),
+                               [&](const auto& x, const auto& y) { return key(x) == key(y); }),
+                   list.end());
+    };
+    auto itself = [](const Pair& x) { return x; };
+    auto firstOf = [](const std::pair<Pair, btVector3>& x) { return x.first; };
+    sortUnique(triggers, itself);
+    sortUnique(touching, itself);
+    sortUnique(approaching, firstOf);
+    // Pairs that were already approaching keep the velocity they came in with.
+    for (auto older = m.approaching.begin(); auto& [pair, velocity] : approaching) {
+        while (older != m.approaching.end() && older->first < pair)
+            ++older;
+        if (older != m.approaching.end() && older->first == pair) velocity = older->second;
     }
     m.approaching = std::move(approaching);
-    for (auto& event : contacts) {
-        auto found = std::lower_bound(m.approaching.begin(), m.approaching.end(),
-                                      std::pair{event.pair, btVector3()}, byPair);
-        if (found != m.approaching.end() && found->first == event.pair) {
-            event.relativeVelocity = FromBt(found->second);
-        }
-    }
 
     // What began and ended.
-    std::vector<Pair> exits, enters;
+    std::vector<Pair> exits, enters, begun;
     std::set_difference(m.triggerPairs.begin(), m.triggerPairs.end(), triggers.begin(),
                         triggers.end(), std::back_inserter(exits));
     std::set_difference(triggers.begin(), triggers.end(), m.triggerPairs.begin(),
                         m.triggerPairs.end(), std::back_inserter(enters));
-    std::vector<Pair> touching;
-    std::vector<ContactEvent> begun;
-    for (auto& event : contacts) {
-        touching.push_back(event.pair);
-        if (!std::binary_search(m.contactPairs.begin(), m.contactPairs.end(), event.pair)) {
-            begun.push_back(std::move(event));
-        }
-    }
+    std::set_difference(touching.begin(), touching.end(), m.contactPairs.begin(),
+                        m.contactPairs.end(), std::back_inserter(begun));
     m.triggerPairs = std::move(triggers);
     m.contactPairs = std::move(touching);
+
+    // The contacts of the pairs that began touching.
+    std::vector<ContactEvent> events(begun.size());
+    for (size_t k = 0; k < begun.size(); ++k) {
+        events[k].pair = begun[k];
+        auto found = std::lower_bound(
+            m.approaching.begin(), m.approaching.end(), std::pair{begun[k], btVector3()},
+            [](const auto& x, const auto& y) { return x.first < y.first; });
+        if (found != m.approaching.end() && found->first == begun[k]) {
+            events[k].relativeVelocity = FromBt(found->second);
+        }
+    }
+    for (int i = 0; i < manifolds && !events.empty(); ++i) {
+        const btPersistentManifold* manifold = m.dispatcher.getManifoldByIndexInternal(i);
+        const Actor* a = ActorOf(manifold->getBody0());
+        const Actor* b = ActorOf(manifold->getBody1());
+        if (!a || !b || a->owner == b->owner || a->trigger || b->trigger) continue;
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            if (point.getDistance() > kTouchDistance) continue;
+            Collider* ca = a->ColliderAt(point.m_index0);
+            Collider* cb = b->ColliderAt(point.m_index1);
+            if (!ca || !cb) continue;
+            Pair pair = Impl::MakePair(ca, cb);
+            auto event = std::lower_bound(
+                events.begin(), events.end(), pair,
+                [](const ContactEvent& e, const Pair& key) { return e.pair < key; });
+            if (event == events.end() || !(event->pair == pair)) continue;
+            const bool aFirst = pair.a == ca;
+            event->bodyA = (aFirst ? a : b)->owner->body;
+            event->bodyB = (aFirst ? b : a)->owner->body;
+            // The manifold's normal points from its second object towards its first.
+            btVector3 normal = aFirst ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+            btVector3 where = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
+            event->contacts.push_back(
+                ContactPoint{FromBt(where), FromBt(normal), point.getDistance(), pair.a, pair.b});
+        }
+    }
 
     // Callbacks: trigger exits, trigger enters, then collision enters. A pair that was dropped
     // meanwhile (a collider left the world in an earlier callback) is skipped.
@@ -1156,7 +1177,7 @@ void PhysicsWorld::Step(float deltaTime) {
     for (const Pair& pair : enters) {
         if (stillTouching(m.triggerPairs, pair)) deliverTrigger(pair, true);
     }
-    for (const ContactEvent& event : begun) {
+    for (const ContactEvent& event : events) {
         if (!stillTouching(m.contactPairs, event.pair)) continue;
         Collision seenByA;
         seenByA.collider = event.pair.b;
