@@ -38,7 +38,7 @@ CREATE TABLE IF NOT EXISTS custom_ids (
     player_id TEXT NOT NULL REFERENCES players(player_id) ON DELETE CASCADE,
     linked INTEGER NOT NULL
 );
-CREATE INDEX IF NOT EXISTS custom_ids_player ON custom_ids(player_id);
+CREATE INDEX IF NOT EXISTS custom_ids_player ON custom_ids(player_id, linked);
 CREATE TABLE IF NOT EXISTS sessions (
     ticket_hash TEXT PRIMARY KEY,
     player_id TEXT NOT NULL REFERENCES players(player_id) ON DELETE CASCADE,
@@ -62,12 +62,20 @@ std::string NewPlayFabId() {
 /// A prepared statement, finalised when it goes out of scope.
 class AccountStore::Statement {
   public:
+    /// `sql` is a string literal: its address is the key of the prepared statement kept for it.
     Statement(AccountStore& store, const char* sql) : store_(store) {
-        if (sqlite3_prepare_v2(store_.db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+        sqlite3_stmt*& cached = store_.statements_[sql];
+        if (!cached && sqlite3_prepare_v3(store_.db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &cached,
+                                          nullptr) != SQLITE_OK) {
+            cached = nullptr;
             store_.Fail("prepare a statement");
         }
+        stmt_ = cached;
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
 
     Statement& Bind(int index, const std::string& text) {
         sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
@@ -112,23 +120,6 @@ class AccountStore::Statement {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-/// BEGIN IMMEDIATE ... COMMIT; rolled back when left without Commit.
-class AccountStore::Transaction {
-  public:
-    explicit Transaction(AccountStore& store) : store_(store) { store_.Exec("BEGIN IMMEDIATE"); }
-    ~Transaction() {
-        if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    void Commit() {
-        store_.Exec("COMMIT");
-        done_ = true;
-    }
-
-  private:
-    AccountStore& store_;
-    bool done_ = false;
-};
-
 AccountStore::AccountStore(const std::filesystem::path& file) : file_(file.string()) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
     if (file_ != ":memory:") {
@@ -163,6 +154,9 @@ AccountStore::AccountStore(const std::filesystem::path& file) : file_(file.strin
         Exec(kSchema);
         Exec(fmt::format("PRAGMA user_version = {}", kSchemaVersion).c_str());
     } catch (...) {
+        for (auto& [sql, statement] : statements_)
+            sqlite3_finalize(statement);
+        statements_.clear();
         sqlite3_close(db_);
         db_ = nullptr;
         throw;
@@ -170,6 +164,8 @@ AccountStore::AccountStore(const std::filesystem::path& file) : file_(file.strin
 }
 
 AccountStore::~AccountStore() {
+    for (auto& [sql, statement] : statements_)
+        sqlite3_finalize(statement);
     sqlite3_close(db_);
 }
 
@@ -179,6 +175,38 @@ void AccountStore::Exec(const char* sql) {
         std::string message = error ? error : sqlite3_errmsg(db_);
         sqlite3_free(error);
         throw std::runtime_error(fmt::format("database {}: {}", file_, message));
+    }
+}
+
+void AccountStore::RunBatch(std::vector<PendingWrite*>& batch) {
+    std::lock_guard lock(mutex_);
+    auto rollback = [this](const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); };
+    try {
+        Exec("BEGIN IMMEDIATE");
+    } catch (...) {
+        for (auto* write : batch)
+            write->error = std::current_exception();
+        return;
+    }
+    // Each write in a savepoint of its own: one that fails is undone alone.
+    for (auto* write : batch) {
+        try {
+            Exec("SAVEPOINT write");
+            write->run();
+            Exec("RELEASE write");
+        } catch (...) {
+            write->error = std::current_exception();
+            rollback("ROLLBACK TO write");
+            rollback("RELEASE write");
+        }
+    }
+    try {
+        Exec("COMMIT");
+    } catch (...) {
+        rollback("ROLLBACK");
+        for (auto* write : batch) {
+            if (!write->error) write->error = std::current_exception();
+        }
     }
 }
 
@@ -248,47 +276,47 @@ SignInRecord AccountStore::RecordSignInLocked(const std::string& playFabId, int6
 std::optional<SignInRecord> AccountStore::SignInWith(Identity kind, const std::string& id,
                                                      bool create, int64_t now,
                                                      const NewSession& session) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(*this);
-    const char* findSql = kind == Identity::AndroidDevice
-                              ? "SELECT player_id FROM android_devices WHERE device_id = ?1"
-                              : "SELECT player_id FROM custom_ids WHERE custom_id = ?1";
-    Statement find(*this, findSql);
-    find.Bind(1, id);
-    std::string playFabId;
-    bool created = false;
-    if (find.Step()) {
-        playFabId = *find.Text(0);
-    } else if (!create) {
-        return std::nullopt;
-    } else {
-        playFabId = CreatePlayerLocked(now);
-        created = true;
-        const char* linkSql =
-            kind == Identity::AndroidDevice
-                ? "INSERT INTO android_devices (device_id, player_id, linked) VALUES (?1, ?2, ?3)"
-                : "INSERT INTO custom_ids (custom_id, player_id, linked) VALUES (?1, ?2, ?3)";
-        Statement link(*this, linkSql);
-        link.Bind(1, id).Bind(2, playFabId).Bind(3, now).Step();
-    }
-    if (kind == Identity::AndroidDevice) {
-        Statement last(*this, "UPDATE players SET last_android_device = ?2 WHERE player_id = ?1");
-        last.Bind(1, playFabId).Bind(2, id).Step();
-    }
-    SignInRecord record = RecordSignInLocked(playFabId, now, session);
-    record.newlyCreated = created;
-    tx.Commit();
-    return record;
+    return Write<std::optional<SignInRecord>>([&]() -> std::optional<SignInRecord> {
+        const char* findSql = kind == Identity::AndroidDevice
+                                  ? "SELECT player_id FROM android_devices WHERE device_id = ?1"
+                                  : "SELECT player_id FROM custom_ids WHERE custom_id = ?1";
+        Statement find(*this, findSql);
+        find.Bind(1, id);
+        std::string playFabId;
+        bool created = false;
+        if (find.Step()) {
+            playFabId = *find.Text(0);
+        } else if (!create) {
+            return std::nullopt;
+        } else {
+            playFabId = CreatePlayerLocked(now);
+            created = true;
+            const char* linkSql =
+                kind == Identity::AndroidDevice
+                    ? "INSERT INTO android_devices (device_id, player_id, linked) VALUES (?1, ?2, "
+                      "?3)"
+                    : "INSERT INTO custom_ids (custom_id, player_id, linked) VALUES (?1, ?2, ?3)";
+            Statement link(*this, linkSql);
+            link.Bind(1, id).Bind(2, playFabId).Bind(3, now).Step();
+        }
+        if (kind == Identity::AndroidDevice) {
+            Statement last(*this,
+                           "UPDATE players SET last_android_device = ?2 WHERE player_id = ?1");
+            last.Bind(1, playFabId).Bind(2, id).Step();
+        }
+        SignInRecord record = RecordSignInLocked(playFabId, now, session);
+        record.newlyCreated = created;
+        return record;
+    });
 }
 
 std::optional<SignInRecord> AccountStore::SignInPlayer(const std::string& playFabId, int64_t now,
                                                        const NewSession& session) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(*this);
-    if (!FindPlayerLocked(playFabId)) return std::nullopt;
-    SignInRecord record = RecordSignInLocked(playFabId, now, session);
-    tx.Commit();
-    return record;
+    return Write<std::optional<SignInRecord>>([&]() -> std::optional<SignInRecord> {
+        if (!FindPlayerLocked(playFabId)) return std::nullopt;
+        SignInRecord record = RecordSignInLocked(playFabId, now, session);
+        return record;
+    });
 }
 
 std::optional<PlayerRecord> AccountStore::FindPlayer(const std::string& playFabId) {
@@ -314,41 +342,40 @@ std::optional<std::string> AccountStore::SessionPlayer(const std::string& ticket
 
 LinkOutcome AccountStore::LinkCustomId(const std::string& playFabId, const std::string& customId,
                                        bool forceLink, int64_t now) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(*this);
-    Statement find(*this, "SELECT player_id FROM custom_ids WHERE custom_id = ?1");
-    find.Bind(1, customId);
-    if (find.Step() && *find.Text(0) != playFabId && !forceLink) {
-        return LinkOutcome::ClaimedByAnother;
-    }
-    Statement link(*this,
-                   "INSERT INTO custom_ids (custom_id, player_id, linked) VALUES (?1, ?2, ?3) "
-                   "ON CONFLICT(custom_id) DO UPDATE SET player_id = ?2, linked = ?3");
-    link.Bind(1, customId).Bind(2, playFabId).Bind(3, now).Step();
-    tx.Commit();
-    return LinkOutcome::Linked;
+    return Write<LinkOutcome>([&]() -> LinkOutcome {
+        Statement find(*this, "SELECT player_id FROM custom_ids WHERE custom_id = ?1");
+        find.Bind(1, customId);
+        if (find.Step() && *find.Text(0) != playFabId && !forceLink) {
+            return LinkOutcome::ClaimedByAnother;
+        }
+        Statement link(*this,
+                       "INSERT INTO custom_ids (custom_id, player_id, linked) VALUES (?1, ?2, ?3) "
+                       "ON CONFLICT(custom_id) DO UPDATE SET player_id = ?2, linked = ?3");
+        link.Bind(1, customId).Bind(2, playFabId).Bind(3, now).Step();
+        return LinkOutcome::Linked;
+    });
 }
 
 UnlinkOutcome AccountStore::UnlinkAndroidDevice(const std::string& playFabId,
                                                 const std::optional<std::string>& deviceId) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(*this);
-    std::optional<std::string> device = deviceId;
-    if (!device) {
-        Statement last(*this, "SELECT last_android_device FROM players WHERE player_id = ?1");
-        last.Bind(1, playFabId);
-        if (last.Step()) device = last.Text(0);
-        if (!device) return UnlinkOutcome::NotLinked;
-    }
-    Statement unlink(*this, "DELETE FROM android_devices WHERE device_id = ?1 AND player_id = ?2");
-    unlink.Bind(1, *device).Bind(2, playFabId).Step();
-    if (sqlite3_changes(db_) == 0) return UnlinkOutcome::NotLinked;
-    Statement forget(*this,
-                     "UPDATE players SET last_android_device = NULL "
-                     "WHERE player_id = ?1 AND last_android_device = ?2");
-    forget.Bind(1, playFabId).Bind(2, *device).Step();
-    tx.Commit();
-    return UnlinkOutcome::Unlinked;
+    return Write<UnlinkOutcome>([&]() -> UnlinkOutcome {
+        std::optional<std::string> device = deviceId;
+        if (!device) {
+            Statement last(*this, "SELECT last_android_device FROM players WHERE player_id = ?1");
+            last.Bind(1, playFabId);
+            if (last.Step()) device = last.Text(0);
+            if (!device) return UnlinkOutcome::NotLinked;
+        }
+        Statement unlink(*this,
+                         "DELETE FROM android_devices WHERE device_id = ?1 AND player_id = ?2");
+        unlink.Bind(1, *device).Bind(2, playFabId).Step();
+        if (sqlite3_changes(db_) == 0) return UnlinkOutcome::NotLinked;
+        Statement forget(*this,
+                         "UPDATE players SET last_android_device = NULL "
+                         "WHERE player_id = ?1 AND last_android_device = ?2");
+        forget.Bind(1, playFabId).Bind(2, *device).Step();
+        return UnlinkOutcome::Unlinked;
+    });
 }
 
 std::optional<AddCredentialsOutcome> AccountStore::CheckCredentialsFree(
@@ -374,16 +401,15 @@ AddCredentialsOutcome AccountStore::AddUsernamePassword(const std::string& playF
                                                         const std::string& username,
                                                         const std::string& email,
                                                         const std::string& passwordHash) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(*this);
-    // Checked again inside the transaction: another request may have taken the name meanwhile.
-    if (auto taken = CheckCredentialsLocked(playFabId, username, email)) return *taken;
-    Statement update(*this,
-                     "UPDATE players SET username = ?2, email = ?3, password_hash = ?4 "
-                     "WHERE player_id = ?1");
-    update.Bind(1, playFabId).Bind(2, username).Bind(3, email).Bind(4, passwordHash).Step();
-    tx.Commit();
-    return AddCredentialsOutcome::Added;
+    return Write<AddCredentialsOutcome>([&]() -> AddCredentialsOutcome {
+        // Checked again inside the transaction: another request may have taken the name meanwhile.
+        if (auto taken = CheckCredentialsLocked(playFabId, username, email)) return *taken;
+        Statement update(*this,
+                         "UPDATE players SET username = ?2, email = ?3, password_hash = ?4 "
+                         "WHERE player_id = ?1");
+        update.Bind(1, playFabId).Bind(2, username).Bind(3, email).Bind(4, passwordHash).Step();
+        return AddCredentialsOutcome::Added;
+    });
 }
 
 int64_t AccountStore::PlayerCount() {

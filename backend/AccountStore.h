@@ -3,13 +3,19 @@
 /// them, and their sessions. Every change is one transaction, on disk (WAL, synchronous FULL)
 /// before the call returns, so an acknowledged change survives a crash.
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace backend {
 
@@ -43,7 +49,9 @@ enum class LinkOutcome { Linked, ClaimedByAnother };
 enum class UnlinkOutcome { Unlinked, NotLinked };
 enum class AddCredentialsOutcome { Added, AccountAlreadyLinked, EmailTaken, UsernameTaken };
 
-/// Thread-safe; calls are serialised on one connection. Throws std::runtime_error naming the
+/// Thread-safe; calls are serialised on one connection. Changes that arrive while another batch
+/// is being written are written together in one transaction (one flush to disk for all of them);
+/// each call returns once its change is on disk. Throws std::runtime_error naming the
 /// database on failures of SQLite itself (disk full, corrupt file).
 class AccountStore {
   public:
@@ -87,7 +95,19 @@ class AccountStore {
 
   private:
     class Statement;
-    class Transaction;
+
+    /// A change waiting for the next batch.
+    struct PendingWrite {
+        std::function<void()> run;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    /// Runs `change` inside the next batch's transaction and returns its result once the batch is
+    /// on disk. Throws what `change` threw, or the failure of the batch's commit.
+    template <class Result>
+    Result Write(const std::function<Result()>& change);
+    void RunBatch(std::vector<PendingWrite*>& batch);
 
     std::optional<PlayerRecord> FindPlayerLocked(const std::string& playFabId);
     std::optional<AddCredentialsOutcome> CheckCredentialsLocked(const std::string& playFabId,
@@ -101,8 +121,42 @@ class AccountStore {
 
     std::string file_;
     sqlite3* db_ = nullptr;
-    std::mutex mutex_;
+    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    std::mutex mutex_;  // the connection
     int64_t signInsSinceSweep_ = 0;
+
+    std::mutex queueMutex_;
+    std::condition_variable queueChanged_;
+    std::vector<PendingWrite*> queue_;
+    bool writing_ = false;
 };
+
+template <class Result>
+Result AccountStore::Write(const std::function<Result()>& change) {
+    std::optional<Result> result;
+    PendingWrite write;
+    write.run = [&] { result.emplace(change()); };
+    std::unique_lock lock(queueMutex_);
+    queue_.push_back(&write);
+    while (!write.done) {
+        if (writing_) {
+            queueChanged_.wait(lock);
+            continue;
+        }
+        // No batch is being written: this call writes everything that is waiting.
+        writing_ = true;
+        std::vector<PendingWrite*> batch;
+        batch.swap(queue_);
+        lock.unlock();
+        RunBatch(batch);
+        lock.lock();
+        for (auto* done : batch)
+            done->done = true;
+        writing_ = false;
+        queueChanged_.notify_all();
+    }
+    if (write.error) std::rethrow_exception(write.error);
+    return std::move(*result);
+}
 
 }  // namespace backend

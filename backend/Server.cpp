@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <strings.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -47,6 +48,7 @@ Server::Server(Router& router, ServerSettings settings)
     http_->set_payload_max_length(router_.Config().maxBodyBytes + 1);
     http_->set_read_timeout(settings_.readTimeoutSeconds, 0);
     http_->set_write_timeout(settings_.writeTimeoutSeconds, 0);
+    http_->set_tcp_nodelay(true);  // answers go out whole: no wait for a delayed ACK
 
     auto handle = [this](const httplib::Request& request, httplib::Response& response) {
         ToHttplib(router_.Handle(FromHttplib(request)), response);
@@ -71,6 +73,16 @@ Server::Server(Router& router, ServerSettings settings)
             return httplib::Server::HandlerResponse::Handled;
         }));
 
+    // httplib listens with a backlog of 5; the socket is found here and given a longer one after
+    // binding, so that a burst of new connections is not dropped.
+    int listening = -1;
+    http_->set_socket_options([&listening](socket_t socket) {
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = socket;
+    });
+    http_->set_keep_alive_max_count(1000);
+
     if (settings_.port == 0) {
         port_ = http_->bind_to_any_port(settings_.host);
     } else if (http_->bind_to_port(settings_.host, settings_.port)) {
@@ -82,6 +94,7 @@ Server::Server(Router& router, ServerSettings settings)
         throw std::runtime_error(fmt::format("cannot listen on {}:{} (address in use?)",
                                              settings_.host, settings_.port));
     }
+    if (listening >= 0) ::listen(listening, SOMAXCONN);
     listener_ = std::thread([this] {
         http_->listen_after_bind();
         listenerDone_ = true;
