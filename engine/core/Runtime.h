@@ -270,7 +270,7 @@ class Runtime {
     std::vector<std::shared_ptr<RoutineState>> frameWaiters_, timedWaiters_, fixedWaiters_;
     std::vector<RoutineState*> runningRoutines_;  // routines inside a step, innermost last
 
-    std::unordered_map<std::type_index, std::shared_ptr<void>> classState_;
+    std::vector<std::shared_ptr<void>> classState_;  // by detail::ClassStateSlot<T>()
     StepHook physicsStep_;
     std::function<void()> beforeInput_, draw_;
     bool quitRequested_ = false;
@@ -300,11 +300,27 @@ std::vector<T*> Runtime::FindAll() const {
     return out;
 }
 
+namespace detail {
+/// A new index for a type's class-wide state (one per type per process).
+size_t NextClassStateSlot();
+template <class T>
+size_t ClassStateSlot() {
+    static const size_t slot = NextClassStateSlot();
+    return slot;
+}
+}  // namespace detail
+
 template <class T>
 T& Runtime::ClassState() {
-    auto& slot = classState_[typeid(T)];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
+    // Indexed by a per-type number rather than hashed by type: readers such as the scene
+    // singleton's accessor come here for every component every frame.
+    const size_t index = detail::ClassStateSlot<T>();
+    if (index < classState_.size() && classState_[index]) [[likely]] {
+        return *static_cast<T*>(classState_[index].get());
+    }
+    if (index >= classState_.size()) classState_.resize(index + 1);
+    classState_[index] = std::make_shared<T>();
+    return *static_cast<T*>(classState_[index].get());
 }
 
 template <class F>
