@@ -20,6 +20,8 @@ void SimpleHealth::Start() {
 void SimpleHealth::Update() {
     Zone* zone = Singleton<Zone>::Instance();
     if (!zone) return;
+    // Pausing after a hit: the test below could not start a hit, and it changes nothing.
+    if (_wait) return;
 
     // Only the flat distance counts: the player's height is taken as the circle's.
     const engine::Vector3& centre = zone->CurrentSafeZone.Position;
@@ -28,7 +30,7 @@ void SimpleHealth::Update() {
     position.y = centre.y;
     const float distance = engine::Distance(position, centre);
 
-    if (distance > radius && !_wait) StartRoutine(DoDamageRoutine());
+    if (distance > radius) StartRoutine(DoDamageRoutine());
 }
 
 engine::Routine SimpleHealth::DoDamageRoutine() {

@@ -1,0 +1,58 @@
+#include "bench/zone/HeapCount.h"
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<int64_t> gLive{0};
+std::atomic<int64_t> gPeak{0};
+
+void Count(void* p) {
+    const auto size = static_cast<int64_t>(malloc_usable_size(p));
+    const int64_t now = gLive.fetch_add(size) + size;
+    int64_t peak = gPeak.load();
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+    }
+}
+void Uncount(void* p) {
+    if (p) gLive.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
+}
+}  // namespace
+
+namespace bench_heap {
+int64_t Live() {
+    return gLive.load();
+}
+int64_t Peak() {
+    return gPeak.load();
+}
+void ResetPeak() {
+    gPeak.store(gLive.load());
+}
+}  // namespace bench_heap
+
+void* operator new(size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    Count(p);
+    return p;
+}
+void* operator new[](size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    Uncount(p);
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    operator delete(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    operator delete(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    operator delete(p);
+}
