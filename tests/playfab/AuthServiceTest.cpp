@@ -5,7 +5,10 @@
 #include "PlayFabTesting.h"
 #include "backend/Router.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/storage/StoredSettings.h"
 #include "packages/playfab/AuthService.h"
+#include "packages/playfab/Connection.h"
 #include "packages/playfab/InProcessTransport.h"
 
 namespace playfab::testing {
@@ -281,6 +284,43 @@ TEST(DeviceIdentityTest, MadeOnceKeptAndReplacedWhenCorrupt) {
     EXPECT_TRUE(fs::exists(dir / "device-id.corrupt"));
     EXPECT_TRUE(engine::Log::Process().Contains(engine::LogLevel::Warning, "device id"));
     fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace playfab::testing
+
+namespace playfab::testing {
+namespace {
+
+TEST(AuthServiceInstanceTest, OnePerRunMadeOnFirstUseFromTheRunsSettings) {
+    fs::path dir = fs::temp_directory_path() / ("tarvex-instance-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    {
+        engine::Runtime run;
+        engine::SetDataDir(run, dir);
+        ConfigureConnection(run, ConnectionSettings{"embedded", "TARVEX"});
+        AuthService& service = AuthService::Instance();
+        EXPECT_EQ(&service, &AuthService::Instance());
+        int logins = 0;
+        service.OnLoginSuccess.AddListener([&](const LoginResult&) { ++logins; });
+        service.Authenticate(LoginMethod::Silent);
+        ASSERT_TRUE(RunFramesUntil(run.MainThread(), [&] { return logins == 1; }));
+    }
+    EXPECT_TRUE(fs::exists(dir / "settings.json"));
+    EXPECT_TRUE(fs::exists(dir / "device-id"));
+    EXPECT_TRUE(fs::exists(dir / backend::LocalBackend::kDatabaseName));
+
+    engine::Runtime next;
+    engine::SetDataDir(next, dir);
+    EXPECT_EQ(AuthService::Instance().AuthType(), LoginMethod::Silent) << "a new run, same device";
+    fs::remove_all(dir);
+}
+
+TEST(AuthServiceInstanceTest, TheBackendSettingIsChecked) {
+    EXPECT_THROW(MakeTransport({"embeded", "T"}, "/tmp"), std::invalid_argument);
+    EXPECT_THROW(MakeTransport({"http://example.com", "T"}, "/tmp"), std::invalid_argument);
+    EXPECT_NO_THROW(MakeTransport({"http://127.0.0.1:8090", "T"}, "/tmp"));
+    EXPECT_NO_THROW(MakeTransport({"playfab", "T"}, "/tmp"));
 }
 
 }  // namespace
