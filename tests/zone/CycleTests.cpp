@@ -134,7 +134,7 @@ TEST_F(CycleTest, ShrinkFollowsTimeNotFrames) {
     Zone& zone = Start(setup);
     RunUntil(20.25);  // the shrink's first frame
     EXPECT_EQ(zone.CurrentSafeZone.Radius, 300.0f);
-    EXPECT_FALSE(zone.IsShrinking() && Raises().back().event != "AreaIsShrinking");
+    EXPECT_TRUE(zone.IsShrinking());  // from the end of the call that started the shrink
     SetFrameTime(1.0 / 3.0);
     RunUntil(20.25 + 202.5);  // half-way, give or take a frame
     const float fraction = (runtime->time() - 20.25f) / 405.0f;
