@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include <btBulletCollisionCommon.h>
@@ -102,16 +103,32 @@ struct Actor {
     btTransform offset = btTransform::getIdentity();        // from the object's placement
     std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the last is the actor's own
     std::unique_ptr<btTriangleMesh> mesh;
-    std::unique_ptr<btCollisionObject> object;  // a btRigidBody for bodies
-    btVector3 velocityBefore{0, 0, 0};          // at the start of the step
+    // A static or kinematic collision object lives inside the actor, so that reaching the
+    // actor from a Bullet callback costs no further memory access.
+    std::optional<btCollisionObject> plain;
+    std::unique_ptr<btRigidBody> rigid;   // bodies are few: kept apart to keep actors small
+    btCollisionObject* object = nullptr;  // whichever of the two is in use
+    Collider* single = nullptr;           // the collider of a non-compound actor
+    uint64_t singleSerial = 0;
+    std::vector<uint64_t> serials;      // the colliders' enabling order
+    btVector3 velocityBefore{0, 0, 0};  // at the start of the step
 
     btCollisionShape* shape() const { return shapes.back().get(); }
-    btRigidBody* body() const { return isBody ? static_cast<btRigidBody*>(object.get()) : nullptr; }
+    btRigidBody* body() const { return isBody ? static_cast<btRigidBody*>(object) : nullptr; }
     Collider* ColliderAt(int index) const {
-        if (compound && index >= 0 && index < static_cast<int>(colliders.size())) {
+        if (!compound) return single;
+        if (index >= 0 && index < static_cast<int>(colliders.size())) {
             return colliders[static_cast<size_t>(index)];
         }
         return colliders.empty() ? nullptr : colliders.front();
+    }
+    /// The enabling order of ColliderAt(index).
+    uint64_t SerialAt(int index) const {
+        if (!compound) return singleSerial;
+        if (index >= 0 && index < static_cast<int>(serials.size())) {
+            return serials[static_cast<size_t>(index)];
+        }
+        return serials.empty() ? 0 : serials.front();
     }
 };
 
@@ -185,7 +202,10 @@ struct PhysicsWorld::Impl {
     /// Solid pairs close enough for Bullet to track, with their relative velocity when first seen.
     std::vector<std::pair<Pair, btVector3>> approaching;
 
-    Impl() { world.setGravity(btVector3(0, kDefaultGravity, 0)); }
+    Impl() {
+        world.setGravity(btVector3(0, kDefaultGravity, 0));
+        world.setForceUpdateAllAabbs(false);
+    }
     ~Impl() {
         for (auto& [key, record] : objects)
             DestroyActors(*record);
@@ -237,7 +257,7 @@ struct PhysicsWorld::Impl {
             if (actor->isBody) {
                 world.removeRigidBody(actor->body());
             } else {
-                world.removeCollisionObject(actor->object.get());
+                world.removeCollisionObject(actor->object);
             }
         }
         record.actors.clear();
@@ -339,7 +359,7 @@ struct PhysicsWorld::Impl {
         if (actor.isBody) {
             world.addRigidBody(actor.body(), group, mask);
         } else {
-            world.addCollisionObject(actor.object.get(), group, mask);
+            world.addCollisionObject(actor.object, group, mask);
         }
     }
 
@@ -400,7 +420,9 @@ struct PhysicsWorld::Impl {
             if (!kinematic) shape->calculateLocalInertia(mass, inertia);
             btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
             info.m_startWorldTransform = Placement(record);
-            auto rb = std::make_unique<btRigidBody>(info);
+            actor->rigid = std::make_unique<btRigidBody>(info);
+            btRigidBody* rb = actor->rigid.get();
+            actor->object = rb;
             rb->setUserPointer(actor.get());
             rb->setActivationState(DISABLE_DEACTIVATION);
             if (kinematic) {
@@ -411,7 +433,6 @@ struct PhysicsWorld::Impl {
                 rb->setAngularVelocity(ToBt(body.angularVelocity_));
             }
             if (!body.useGravity()) rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-            actor->object = std::move(rb);
             record.bodyActor = actor.get();
             record.actors.push_back(std::move(actor));
             // addRigidBody sets gravity on bodies without the flag; those with it get none.
@@ -435,7 +456,8 @@ struct PhysicsWorld::Impl {
                 actor->trigger ||
                 (actor->isController && !static_cast<CharacterController*>(c)->detectCollisions());
             BuildShape(*actor, *c, scale, actor->offset);
-            auto object = std::make_unique<btCollisionObject>();
+            btCollisionObject* object = &actor->plain.emplace();
+            actor->object = object;
             object->setCollisionShape(actor->shape());
             object->setUserPointer(actor.get());
             int flags = object->getCollisionFlags();
@@ -443,9 +465,10 @@ struct PhysicsWorld::Impl {
                             : btCollisionObject::CF_STATIC_OBJECT;
             if (actor->responseless) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
             object->setCollisionFlags(flags);
-            object->setActivationState(DISABLE_DEACTIVATION);
+            // Static colliders rest (Bullet skips their bounds and their pairs with each other);
+            // PlaceActors refreshes their bounds when their object moves.
+            object->setActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
             object->setWorldTransform(ActorTransform(record, *actor));
-            actor->object = std::move(object);
             if (actor->isController && !record.controllerActor)
                 record.controllerActor = actor.get();
             Actor& added = *actor;
@@ -456,13 +479,19 @@ struct PhysicsWorld::Impl {
 
         // Queries filter by layer on what Bullet already holds in its hands.
         record.layer = record.object->layer();
-        for (auto& a : record.actors)
+        for (auto& a : record.actors) {
             a->object->setUserIndex(record.layer);
+            a->single = a->compound || a->colliders.empty() ? nullptr : a->colliders.front();
+            a->singleSerial = a->single ? a->single->serial_ : 0;
+            a->serials.clear();
+            for (Collider* c : a->colliders)
+                a->serials.push_back(c->serial_);
+        }
 
         // An object's colliders never meet each other.
         for (auto& a : record.actors) {
             for (auto& b : record.actors) {
-                if (a != b) a->object->setIgnoreCollisionCheck(b->object.get(), true);
+                if (a != b) a->object->setIgnoreCollisionCheck(b->object, true);
             }
         }
     }
@@ -525,7 +554,7 @@ struct PhysicsWorld::Impl {
             btTransform where = ActorTransform(record, *actor);
             actor->object->setWorldTransform(where);
             actor->object->setInterpolationWorldTransform(where);
-            world.updateSingleAabb(actor->object.get());
+            world.updateSingleAabb(actor->object);
         }
     }
 
@@ -949,11 +978,12 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         const Actor* actor =
             ActorOf(probeFirst ? b->getCollisionObject() : a->getCollisionObject());
         if (!actor) return 0;
-        if (Collider* c = actor->ColliderAt(probeFirst ? indexB : indexA)) found.push_back(c);
+        int child = probeFirst ? indexB : indexA;
+        if (Collider* c = actor->ColliderAt(child)) found.emplace_back(actor->SerialAt(child), c);
         return 0;
     }
 
-    std::vector<Collider*> found;
+    std::vector<std::pair<uint64_t, Collider*>> found;  // with their enabling order
 
   private:
     const btCollisionObject* probe_;
@@ -992,10 +1022,13 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     OverlapCallback callback(&probe, layerMask);
     impl_->world.contactTest(&probe, callback);
     auto& found = callback.found;
-    std::sort(found.begin(), found.end(),
-              [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    return std::move(found);
+    std::sort(found.begin(), found.end());
+    std::vector<Collider*> colliders;
+    colliders.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (i == 0 || found[i].first != found[i - 1].first) colliders.push_back(found[i].second);
+    }
+    return colliders;
 }
 
 // ---- the step ----
