@@ -1,7 +1,11 @@
 #include "backend/BackendCommand.h"
 
-#include <pthread.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
@@ -44,6 +48,18 @@ std::pair<std::string, int> ParseListenAddress(const std::string& listen) {
     return {host, port};
 }
 
+namespace {
+
+/// SIGINT and SIGTERM, whichever thread they arrive on, become a byte on this pipe.
+int stopPipe[2] = {-1, -1};
+
+void OnStopSignal(int signal) {
+    unsigned char byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] ssize_t written = ::write(stopPipe[1], &byte, 1);
+}
+
+}  // namespace
+
 int RunBackendServer(const BackendServerOptions& options) {
     std::pair<std::string, int> address;
     try {
@@ -56,14 +72,16 @@ int RunBackendServer(const BackendServerOptions& options) {
         engine::Log::Error("--title-id must not be empty");
         return 2;
     }
-
-    // SIGINT and SIGTERM are taken by this thread alone: the server's threads inherit the mask.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+    if (::pipe2(stopPipe, O_CLOEXEC) != 0) {
+        engine::Log::Error("backend: cannot make the stop pipe");
+        return 1;
+    }
+    struct sigaction stop {
+    }, oldInt{}, oldTerm{};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGINT, &stop, &oldInt);
+    ::sigaction(SIGTERM, &stop, &oldTerm);
 
     int status = 0;
     try {
@@ -83,15 +101,20 @@ int RunBackendServer(const BackendServerOptions& options) {
         Server server(backend.GetRouter(), settings);
         engine::Log::Info(fmt::format("backend: serving title {} on {} (database {})",
                                       options.config.titleId, server.BaseUrl(), database.string()));
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
+        unsigned char signal = 0;
+        while (::read(stopPipe[0], &signal, 1) < 0 && errno == EINTR) {
+        }
         engine::Log::Info(fmt::format("backend: stopping on {}", strsignal(signal)));
         server.Stop();
     } catch (const std::exception& e) {
         engine::Log::Error(fmt::format("backend: {}", e.what()));
         status = 1;
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGTERM, &oldTerm, nullptr);
+    ::close(stopPipe[0]);
+    ::close(stopPipe[1]);
+    stopPipe[0] = stopPipe[1] = -1;
     return status;
 }
 

@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <thread>
 
 #include "BackendFixture.h"
 #include "backend/BackendCommand.h"
 #include "backend/Server.h"
+#include "engine/core/Log.h"
 
 namespace backend::testing {
 namespace {
@@ -121,6 +126,39 @@ TEST(BackendCommandTest, ListenAddressesAreCheckedAndLoopbackOnly) {
                             "0.0.0.0:8090", "192.168.1.5:8090"}) {
         EXPECT_THROW(ParseListenAddress(bad), std::invalid_argument) << bad;
     }
+}
+
+}  // namespace
+}  // namespace backend::testing
+
+namespace backend::testing {
+namespace {
+
+TEST(BackendCommandTest, ServesUntilSigtermThenStopsCleanly) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tarvex-cmd-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    engine::Log::Process().Clear();
+    BackendServerOptions options;
+    options.listen = "127.0.0.1:0";
+    options.dataDir = dir.string();
+    options.config = TestConfig();
+    int status = -1;
+    std::thread server([&] { status = RunBackendServer(options); });
+    for (int i = 0; i < 500 && !engine::Log::Process().Contains(engine::LogLevel::Info, "serving");
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(engine::Log::Process().Contains(engine::LogLevel::Info, "serving"));
+    ::kill(::getpid(), SIGTERM);
+    server.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(engine::Log::Process().Contains(engine::LogLevel::Info, "stopping"));
+    EXPECT_TRUE(std::filesystem::exists(dir / LocalBackend::kDatabaseName));
+    std::filesystem::remove_all(dir);
+
+    options.listen = "0.0.0.0:8090";
+    EXPECT_EQ(RunBackendServer(options), 2) << "a bad option is exit status 2";
 }
 
 }  // namespace
