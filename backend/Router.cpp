@@ -151,6 +151,16 @@ class Fields {
     Details details_;
 };
 
+/// A login's TitleId: required, and it must be the title served. The refusal, if any.
+std::optional<HttpResponse> CheckTitle(Fields& fields, const std::string& titleId) {
+    auto title = fields.Text("TitleId", true);
+    if (title && *title != titleId) {
+        return ErrorResponse(PlayFabErrorCode::InvalidTitleId,
+                             fmt::format("Invalid title id {}", *title));
+    }
+    return std::nullopt;
+}
+
 /// GetPlayerCombinedInfoResultPayload for what the request asked for, from what the local back end
 /// keeps (no inventories, statistics or data of its own: those come back empty).
 Json InfoPayload(const Json& params, const PlayerRecord& player, bool newlyCreated,
@@ -303,18 +313,6 @@ HttpResponse Router::Dispatch(const Call& call) {
     }
     return ErrorResponse(PlayFabErrorCode::InvalidAPIEndpoint, "Unknown call");
 }
-
-/// The common fields of the three logins: TitleId (which must be ours) and InfoRequestParameters.
-namespace {
-std::optional<HttpResponse> CheckTitle(Fields& fields, const std::string& titleId) {
-    auto title = fields.Text("TitleId", true);
-    if (title && *title != titleId) {
-        return ErrorResponse(PlayFabErrorCode::InvalidTitleId,
-                             fmt::format("Invalid title id {}", *title));
-    }
-    return std::nullopt;
-}
-}  // namespace
 
 HttpResponse Router::LoginAnswer(const SignInRecord& record, const std::string& ticket,
                                  const Call& call) {

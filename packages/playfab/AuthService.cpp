@@ -87,7 +87,7 @@ void AuthService::SilentlyAuthenticate() {
     client_.LoginWithAndroidDeviceID(
         DeviceLoginRequest(true),
         [this](const LoginResult& result) { OnLoginSuccess.Invoke(result); },
-        [this](const PlayFabError& error) { RaiseError(error); });
+        [this](const PlayFabError& error) { OnPlayFabError.Invoke(error); });
 }
 
 void AuthService::AuthenticateEmailPassword() {
@@ -101,7 +101,7 @@ void AuthService::AuthenticateEmailPassword() {
         client_.LoginWithCustomID(
             std::move(request),
             [this](const LoginResult& result) { OnLoginSuccess.Invoke(result); },
-            [this](const PlayFabError& error) { RaiseError(error); });
+            [this](const PlayFabError& error) { OnPlayFabError.Invoke(error); });
         return;
     }
     if (!RememberMe() && email_.empty() && password_.empty()) {
@@ -119,7 +119,7 @@ void AuthService::AuthenticateEmailPassword() {
             RememberPlayer();
             OnLoginSuccess.Invoke(result);
         },
-        [this](const PlayFabError& error) { RaiseError(error); });
+        [this](const PlayFabError& error) { OnPlayFabError.Invoke(error); });
 }
 
 void AuthService::AddAccountAndPassword() {
@@ -137,7 +137,7 @@ void AuthService::AddAccountAndPassword() {
                     SetAuthType(LoginMethod::EmailAndPassword);
                     OnLoginSuccess.Invoke(deviceLogin);
                 },
-                [this](const PlayFabError& error) { RaiseError(error); });
+                [this](const PlayFabError& error) { OnPlayFabError.Invoke(error); });
         },
         [this](const PlayFabError& deviceError) {
             engine::Log::Warning(fmt::format("Device sign-in for registration failed: {}",
@@ -147,7 +147,7 @@ void AuthService::AddAccountAndPassword() {
             error.ErrorName = playfab::ErrorName(PlayFabErrorCode::UnknownError);
             error.ErrorMessage = "Silent Authentication by Device failed";
             error.ApiEndpoint = deviceError.ApiEndpoint;
-            RaiseError(error);
+            OnPlayFabError.Invoke(error);
         });
 }
 
@@ -195,8 +195,4 @@ void AuthService::UnlinkSilentAuth() {
 void AuthService::ClearRememberMe() {
     settings_.DeleteKey(kLoginRememberKey);
     settings_.DeleteKey(kRememberMeIdKey);
-}
-
-void AuthService::RaiseError(const PlayFabError& error) {
-    OnPlayFabError.Invoke(error);
 }

@@ -87,7 +87,6 @@ class AuthService {
     void AddAccountAndPassword();
     /// After an e-mail sign-in or a registration: remember the player if remember-me is on.
     void RememberPlayer();
-    void RaiseError(const playfab::PlayFabError& error);
 
     playfab::PlayFabClient client_;
     engine::SettingsStore& settings_;

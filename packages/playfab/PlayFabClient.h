@@ -47,7 +47,6 @@ class PlayFabClient {
     const std::string& TitleId() const { return titleId_; }
     /// Whether a login has succeeded (and its ticket is kept).
     bool IsClientLoggedIn() const { return !sessionTicket_.empty(); }
-    void ForgetSession() { sessionTicket_.clear(); }
 
   private:
     /// The part that outcomes arriving on worker threads reach; cut off when the client goes.
