@@ -343,3 +343,21 @@ TEST_F(CycleTest, CycleNeverReadsPastTheList) {
     EXPECT_EQ(Raises().back().event, "WaitingForShrinking");
     EXPECT_EQ(zone.CurStep(), 0);
 }
+
+TEST_F(CycleTest, ShrinkOfNoLengthStretchedByAListenerIsCompleteAtOnce) {
+    // Without a length to divide by, the stretched shrink puts the circle on its target in its
+    // first frame rather than on a point computed from a division by zero.
+    engine::TypeRegistry::Global().Register<WaitCutter>();
+    ZoneSetup setup = PreparedList({{0, 0}, {0, 0}}, {50, 20});
+    setup.objects.push_back({{"name", "Cutter"}, {"components", {{{"type", "Test.WaitCutter"}}}}});
+    setup.zoneFields["Events"] = {
+        {"AreaStartShrinking",
+         {{{"ref", "Cutter"}, {"component", "Test.WaitCutter"}, {"method", "StretchShrink"}}}}};
+    Zone& zone = Start(setup);
+    EXPECT_EQ(zone.CurrentSafeZone.Radius, 20.0f);
+    EXPECT_EQ(zone.CurrentSafeZone.Position, Vector3(10, 0, 0));
+    EXPECT_EQ(zone.CurStep(), 0);
+    RunUntil(100.25);
+    EXPECT_EQ(zone.CurStep(), 1);
+    EXPECT_EQ(zone.CurrentSafeZone.Radius, 20.0f);
+}
