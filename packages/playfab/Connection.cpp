@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "backend/Router.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/storage/StoredSettings.h"
 #include "packages/playfab/AuthService.h"
@@ -26,11 +27,22 @@ struct AuthServiceState {
 std::shared_ptr<Transport> MakeTransport(const ConnectionSettings& settings,
                                          const std::filesystem::path& dataDir) {
     if (settings.backend == "embedded") {
-        engine::EnsureDataDir(dataDir);
         backend::BackendConfig config;
         config.titleId = settings.titleId;
-        auto local = std::make_shared<backend::LocalBackend>(
-            dataDir / backend::LocalBackend::kDatabaseName, config);
+        std::shared_ptr<backend::LocalBackend> local;
+        try {
+            engine::EnsureDataDir(dataDir);
+            local = std::make_shared<backend::LocalBackend>(
+                dataDir / backend::LocalBackend::kDatabaseName, config);
+        } catch (const std::exception& e) {
+            // The game goes on; every sign-in is answered with the reason, and the database
+            // file is left as it is.
+            std::string reason = fmt::format("The local back end is not available: {}", e.what());
+            engine::Log::Error(reason);
+            return std::make_shared<InProcessTransport>([reason](const HttpRequest&) {
+                return ErrorResponse(PlayFabErrorCode::ServiceUnavailable, reason);
+            });
+        }
         backend::Router* router = &local->GetRouter();
         return std::make_shared<InProcessTransport>(
             [router](const HttpRequest& request) { return router->Handle(request); }, local);

@@ -25,7 +25,9 @@ struct ConnectionSettings {
 };
 
 /// The transport for `settings`, with the local back end's database under `dataDir`. Throws
-/// std::invalid_argument naming the value when `backend` is none of the forms above.
+/// std::invalid_argument naming the value when `backend` is none of the forms above. A local
+/// database that cannot be opened is logged, and every request is then answered with
+/// ServiceUnavailable giving the reason.
 std::shared_ptr<Transport> MakeTransport(const ConnectionSettings& settings,
                                          const std::filesystem::path& dataDir);
 

@@ -325,3 +325,32 @@ TEST(AuthServiceInstanceTest, TheBackendSettingIsChecked) {
 
 }  // namespace
 }  // namespace playfab::testing
+
+namespace playfab::testing {
+namespace {
+
+TEST(AuthServiceInstanceTest, AnUnreadableLocalDatabaseIsReportedAndKept) {
+    fs::path dir = fs::temp_directory_path() / ("tarvex-baddb-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string garbage(8192, '\x5a');
+    std::ofstream(dir / backend::LocalBackend::kDatabaseName, std::ios::binary) << garbage;
+
+    engine::MainThreadQueue mainThread;
+    PlayFabClient client("TARVEX", MakeTransport({"embedded", "TARVEX"}, dir), mainThread);
+    std::optional<PlayFabError> error;
+    client.LoginWithCustomID({"", "c-1", true, std::nullopt, {}}, nullptr,
+                             [&](const PlayFabError& e) { error = e; });
+    ASSERT_TRUE(RunFramesUntil(mainThread, [&] { return error.has_value(); }));
+    EXPECT_EQ(error->Code(), PlayFabErrorCode::ServiceUnavailable);
+    EXPECT_NE(error->ErrorMessage.find(backend::LocalBackend::kDatabaseName), std::string::npos)
+        << error->ErrorMessage;
+
+    std::ifstream in(dir / backend::LocalBackend::kDatabaseName, std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, garbage) << "the file is left as it was";
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace playfab::testing
