@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -51,9 +52,10 @@ CREATE INDEX IF NOT EXISTS sessions_expiry ON sessions(expires);
 std::string NewPlayFabId() {
     unsigned char bytes[8];
     randombytes_buf(bytes, sizeof bytes);
-    std::string id;
-    for (unsigned char b : bytes)
-        id += fmt::format("{:02X}", b);
+    char hex[2 * sizeof bytes + 1];
+    std::string id = sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+    std::transform(id.begin(), id.end(), id.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return id;
 }
 

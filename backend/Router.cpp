@@ -221,18 +221,15 @@ std::string Router::HashTicket(const std::string& ticket) {
     unsigned char hash[crypto_generichash_BYTES];
     crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(ticket.data()),
                        ticket.size(), nullptr, 0);
-    std::string hex;
-    for (unsigned char b : hash)
-        hex += fmt::format("{:02x}", b);
-    return hex;
+    char hex[2 * sizeof hash + 1];
+    return sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
 }
 
 NewSession Router::StartSession(std::string& ticket, int64_t now) const {
     unsigned char bytes[32];  // 256 bits
     randombytes_buf(bytes, sizeof bytes);
-    ticket.clear();
-    for (unsigned char b : bytes)
-        ticket += fmt::format("{:02X}", b);
+    char hex[2 * sizeof bytes + 1];
+    ticket = sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
     return NewSession{HashTicket(ticket), now + config_.sessionLifetimeSeconds};
 }
 

@@ -75,11 +75,11 @@ Server::Server(Router& router, ServerSettings settings)
 
     // httplib listens with a backlog of 5; the socket is found here and given a longer one after
     // binding, so that a burst of new connections is not dropped.
-    int listening = -1;
-    http_->set_socket_options([&listening](socket_t socket) {
+    auto listening = std::make_shared<int>(-1);
+    http_->set_socket_options([listening](socket_t socket) {
         int yes = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listening = socket;
+        *listening = socket;
     });
     http_->set_keep_alive_max_count(1000);
 
@@ -94,7 +94,7 @@ Server::Server(Router& router, ServerSettings settings)
         throw std::runtime_error(fmt::format("cannot listen on {}:{} (address in use?)",
                                              settings_.host, settings_.port));
     }
-    if (listening >= 0) ::listen(listening, SOMAXCONN);
+    if (*listening >= 0) ::listen(*listening, SOMAXCONN);
     listener_ = std::thread([this] {
         http_->listen_after_bind();
         listenerDone_ = true;

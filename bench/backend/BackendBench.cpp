@@ -130,9 +130,9 @@ bool Ok(const std::optional<Json>& answer) {
 std::string RandomHex(size_t bytes) {
     std::vector<unsigned char> b(bytes);
     randombytes_buf(b.data(), b.size());
-    std::string hex;
-    for (auto c : b)
-        hex += fmt::format("{:02x}", c);
+    std::string hex(2 * bytes + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), b.data(), b.size());
+    hex.pop_back();
     return hex;
 }
 

@@ -17,10 +17,9 @@ namespace playfab {
 namespace {
 
 std::string Hex(const unsigned char* bytes, size_t count) {
-    std::string out;
-    out.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i)
-        out += fmt::format("{:02x}", bytes[i]);
+    std::string out(2 * count + 1, '\0');
+    sodium_bin2hex(out.data(), out.size(), bytes, count);
+    out.pop_back();
     return out;
 }
 
