@@ -125,11 +125,12 @@ void AuthService::AuthenticateEmailPassword() {
 void AuthService::AddAccountAndPassword() {
     client_.LoginWithAndroidDeviceID(
         DeviceLoginRequest(true),
-        [this](const LoginResult& deviceLogin) {
+        // The e-mail and password as they were when the registration was asked for.
+        [this, email = email_, password = password_](const LoginResult& deviceLogin) {
             playfab::AddUsernamePasswordRequest request;
             request.Username = deviceLogin.PlayFabId;
-            request.Email = email_;
-            request.Password = password_;
+            request.Email = email;
+            request.Password = password;
             client_.AddUsernamePassword(
                 request,
                 [this, deviceLogin](const playfab::AddUsernamePasswordResult&) {
