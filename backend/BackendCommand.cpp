@@ -13,6 +13,7 @@
 #include "backend/Server.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SettingsStore.h"
+#include "packages/playfab/Wire.h"
 
 namespace backend {
 
@@ -41,7 +42,7 @@ std::pair<std::string, int> ParseListenAddress(const std::string& listen) {
             fmt::format("--listen '{}': port {} is out of range", listen, port));
     }
     // The server speaks plain HTTP: passwords must not leave the machine.
-    if (host != "127.0.0.1" && host != "localhost" && host != "::1" && !host.starts_with("127.")) {
+    if (!playfab::IsLoopbackHost(host)) {
         throw std::invalid_argument(fmt::format(
             "--listen '{}': the local back end serves loopback addresses only", listen));
     }

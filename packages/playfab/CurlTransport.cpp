@@ -39,11 +39,6 @@ size_t AppendHeader(char* data, size_t size, size_t count, void* target) {
     return size * count;
 }
 
-bool IsLoopbackHost(std::string_view host) {
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1" ||
-           host.starts_with("127.");
-}
-
 /// The host of "scheme://host[:port][/path]".
 std::string_view HostOf(std::string_view url) {
     url.remove_prefix(url.find("://") + 3);

@@ -117,6 +117,10 @@ HttpResponse ErrorResponse(PlayFabErrorCode code, std::string message,
     return response;
 }
 
+bool IsLoopbackHost(std::string_view host) {
+    return host == "localhost" || host == "::1" || host == "[::1]" || host.starts_with("127.");
+}
+
 PlayFabError ConnectionFailure(PlayFabErrorCode code, std::string message, std::string endpoint) {
     PlayFabError error;
     error.Error = static_cast<int>(code);

@@ -77,6 +77,10 @@ struct ParsedResponse {
 };
 ParsedResponse ParseResponse(const HttpResponse& response, std::string_view endpoint);
 
+/// Whether `host` names this machine's loopback interface ("localhost", 127.x.x.x, ::1 with or
+/// without brackets): the only hosts that plain HTTP may be spoken to or served on.
+bool IsLoopbackHost(std::string_view host);
+
 /// A client-side error: the service could not be reached (or gave no PlayFab answer).
 PlayFabError ConnectionFailure(PlayFabErrorCode code, std::string message, std::string endpoint);
 
