@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
 #include "tests/physics/PhysicsFixture.h"
 
 using namespace engine;
@@ -111,12 +112,17 @@ TEST_F(QueryTest, RaycastsFindTheClosestHitWithinLengthAndMask) {
     }
 }
 
-TEST_F(QueryTest, RaysThroughACameraRayAndTheBooleanFormAgree) {
+TEST_F(QueryTest, ACamerasRayFeedsStraightIn) {
     Load("Queries", kQueryScene);
-    Ray ray{{0, 0, 0}, {0, 0, 1}};
+    SceneObject& eye = runtime->CreateObject("Eye");
+    auto& camera = eye.AddComponent<Camera>();
+    camera.SetAspect(1.0f);
+    // Through the centre of the view: from the near plane, 0.3 in front of the camera.
+    Ray ray = camera.ViewportPointToRay({0.5f, 0.5f, 0});
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(ray, hit, 100.0f, LayerMask::Of(0)));
     EXPECT_EQ(hit.gameObject().name(), "Near");
+    EXPECT_NEAR(hit.distance, 4.2f, 1e-3f);
     EXPECT_EQ(hit.rigidbody(), nullptr);
     EXPECT_TRUE(Physics::Raycast(ray.origin, ray.direction, 100.0f, LayerMask::Of(3)));
     EXPECT_FALSE(Physics::Raycast(ray.origin, ray.direction, 100.0f, LayerMask::Of(7)));
