@@ -10,12 +10,13 @@
 #include "packages/playfab/AuthService.h"
 #include "packages/playfab/Connection.h"
 #include "packages/playfab/InProcessTransport.h"
+#include "tests/backend/BackendFixture.h"
 
 namespace playfab::testing {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr const char* kTitle = "TESTTITLE";
+using backend::testing::kTitle;
 
 /// What the service's three events delivered.
 struct Events {
@@ -34,11 +35,8 @@ class AuthServiceTest : public ::testing::Test {
                ("tarvex-auth-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
-        backend::BackendConfig config;
-        config.titleId = kTitle;
-        config.passwordCost = backend::PasswordCost::Minimal();
-        config.throttle = backend::ThrottleSettings::Unlimited();
-        backend_ = std::make_shared<backend::LocalBackend>(":memory:", config);
+        backend_ =
+            std::make_shared<backend::LocalBackend>(":memory:", backend::testing::TestConfig());
         auto* router = &backend_->GetRouter();
         transport_ = std::make_shared<RecordingTransport>(std::make_shared<InProcessTransport>(
             [router](const HttpRequest& request) { return router->Handle(request); }));

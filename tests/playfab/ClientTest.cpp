@@ -9,19 +9,13 @@
 #include "packages/playfab/CurlTransport.h"
 #include "packages/playfab/InProcessTransport.h"
 #include "packages/playfab/PlayFabClient.h"
+#include "tests/backend/BackendFixture.h"
 
 namespace playfab::testing {
 namespace {
 
-constexpr const char* kTitle = "TESTTITLE";
-
-backend::BackendConfig TestConfig() {
-    backend::BackendConfig config;
-    config.titleId = kTitle;
-    config.passwordCost = backend::PasswordCost::Minimal();
-    config.throttle = backend::ThrottleSettings::Unlimited();
-    return config;
-}
+using backend::testing::kTitle;
+using backend::testing::TestConfig;
 
 /// A listening loopback socket that never answers; closing it leaves a port nobody listens on.
 struct SilentListener {
