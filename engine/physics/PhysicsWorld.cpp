@@ -24,8 +24,8 @@
 //  [ ] Colliders on child objects of a body: a body is made of its own object's colliders.
 //  [ ] Step offset of the character controller; the controller does not push bodies (they meet
 //      it as an immovable capsule).
-//  [ ] Kinematic bodies carry no velocity into contacts: moved by their transform, they push
-//      dynamic bodies out of the way but do not carry them along.
+//  [ ] MovePosition / MoveRotation: a kinematic body moved through its transform teleports,
+//      pushing dynamic bodies out of the way without carrying them along.
 //  [ ] Queries between physics steps see colliders where the last step (or SyncTransforms) put
 //      them; colliders enabled since, and controllers moved since, are where they are now.
 

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "tests/physics/PhysicsFixture.h"
 
@@ -208,4 +210,27 @@ TEST_F(QueryTest, AHitOutlivingItsColliderReadsAsNone) {
     Frames(1);
     EXPECT_EQ(hit.collider, nullptr);
     EXPECT_THROW(hit.gameObject(), MissingReferenceError);
+}
+
+TEST_F(QueryTest, EachColliderOfABodyAnswersForItself) {
+    // A dumbbell: one body made of two spheres off its centre.
+    Load("Dumbbell", R"({"name": "Dumbbell", "objects": [
+        {"name": "Bell", "position": [0, 10, 0], "components": [
+            {"type": "RigidBody", "useGravity": false},
+            {"type": "SphereCollider", "center": [-2, 0, 0], "radius": 0.5},
+            {"type": "SphereCollider", "center": [2, 0, 0], "radius": 1}]}]})");
+    auto spheres = Object("Bell").GetComponents<SphereCollider>();
+    ASSERT_EQ(spheres.size(), 2u);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({2, 20, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, spheres[1]);
+    EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
+    EXPECT_EQ(hit.rigidbody(), Object("Bell").GetComponent<RigidBody>());
+    // From inside the small one: it is skipped, the big one is hit.
+    ASSERT_TRUE(Physics::Raycast({-2, 10, 0}, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.collider, spheres[1]);
+    EXPECT_NEAR(hit.distance, 3.0f, 1e-3f);
+    EXPECT_EQ(Physics::OverlapSphere({-2, 10, 0}, 0.1f), std::vector<Collider*>{spheres[0]});
+    EXPECT_EQ(Physics::OverlapSphere({0, 10, 0}, 1.5f),
+              (std::vector<Collider*>{spheres[0], spheres[1]}));
 }
