@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/physics/PhysicsFixture.h"
@@ -165,4 +166,27 @@ TEST_F(CallbackTest, StaticAndKinematicCollidersNeverCollideWithEachOther) {
     }
     EXPECT_THAT(Take(), IsEmpty());
     EXPECT_NEAR(Object("Ball").transform().position().y, -0.5f, 1e-5f);
+}
+
+TEST_F(CallbackTest, ACharacterControllerWalkingIntoATriggerIsSeenLikeABody) {
+    Load("Trigger", kTriggerScene);
+    Object("Ball").SetActive(false);
+    SceneObject& walker = runtime->CreateObject("Walker");
+    walker.transform().SetPosition({0, 0, -4});
+    walker.AddComponent<Listener>();
+    auto& cc = walker.AddComponent<CharacterController>();
+    cc.SetHeight(1.0f);
+    Frames(2);
+    EXPECT_THAT(Physical(Take()), IsEmpty());
+    cc.Move({0, 0, 3});  // the trigger lets it through
+    EXPECT_NEAR(walker.transform().position().z, -1.0f, 1e-4f);
+    Frames(1);
+    EXPECT_THAT(Physical(Take()),
+                ElementsAre("Zone.TriggerEnter(Walker)", "Zone.off.TriggerEnter(Walker)",
+                            "Walker.TriggerEnter(Zone)"));
+    cc.Move({0, 0, -3});
+    Frames(1);
+    EXPECT_THAT(Physical(Take()),
+                ElementsAre("Zone.TriggerExit(Walker)", "Zone.off.TriggerExit(Walker)",
+                            "Walker.TriggerExit(Zone)"));
 }
