@@ -54,16 +54,6 @@ std::string FindScenesDir(const std::string& option, const char* argv0) {
     return "scenes";
 }
 
-std::string DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        return (std::filesystem::path(xdg) / "tarvex").string();
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return (std::filesystem::path(home) / ".local" / "share" / "tarvex").string();
-    }
-    return ".tarvex";
-}
-
 int CheckScenes(const std::string& scenesDir, const std::vector<std::string>& names) {
     RegisterAllTypes();
     engine::SceneLibrary library(scenesDir);

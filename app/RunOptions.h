@@ -34,7 +34,4 @@ int CheckScenes(const std::string& scenesDir, const std::vector<std::string>& na
 /// build directory, else ./scenes.
 std::string FindScenesDir(const std::string& option, const char* argv0);
 
-/// The default data directory: $XDG_DATA_HOME/tarvex, else ~/.local/share/tarvex.
-std::string DefaultDataDir();
-
 }  // namespace tarvex

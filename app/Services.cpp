@@ -2,13 +2,16 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/quality/Quality.h"
+#include "engine/storage/StoredSettings.h"
+#include "packages/playfab/Connection.h"
 
 namespace tarvex {
 
 void ConfigureServices(engine::Runtime& runtime, const RunOptions& options) {
-    RunSettings& settings = runtime.ClassState<RunSettings>();
-    settings.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-    settings.backend = options.backend;
+    std::filesystem::path dataDir =
+        options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
+    engine::SetDataDir(runtime, dataDir);
+    playfab::ConfigureConnection(runtime, playfab::ConnectionSettings{options.backend, "TARVEX"});
 }
 
 engine::Json QualityState(engine::Runtime& runtime) {

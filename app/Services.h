@@ -11,12 +11,6 @@ class Runtime;
 
 namespace tarvex {
 
-/// Settings of one run that services read (the login service's store and back end).
-struct RunSettings {
-    std::string dataDir;
-    std::string backend = "embedded";
-};
-
 /// Gives the runtime the run's settings (data directory, back end).
 void ConfigureServices(engine::Runtime& runtime, const RunOptions& options);
 

@@ -9,6 +9,8 @@
 #include <CLI/CLI.hpp>
 
 #include "app/RunOptions.h"
+#include "backend/BackendCommand.h"
+#include "engine/core/Log.h"
 
 namespace {
 
@@ -108,6 +110,13 @@ int main(int argc, char** argv) {
     check->add_option("--scenes", checkScenes,
                       "the scenes directory (default: the project's scenes/)");
 
+    // Where no runtime runs (the back end's server, the command itself), the log goes to the
+    // terminal.
+    engine::Log::Process().AddSink(engine::StderrSink(engine::LogLevel::Info));
+
+    int backendStatus = -1;
+    backend::AddBackendCommand(app, [&backendStatus](int status) { backendStatus = status; });
+
     try {
         app.parse(argc, argv);
         if (!runDumpAt.empty()) runOptions.dumpAt = ParseTimes(runDumpAt);
@@ -117,6 +126,7 @@ int main(int argc, char** argv) {
         return status == 0 ? 0 : 2;
     }
 
+    if (backendStatus >= 0) return backendStatus;
     try {
         if (*run) {
             runOptions.scenesDir = tarvex::FindScenesDir(runOptions.scenesDir, argv[0]);

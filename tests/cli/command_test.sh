@@ -33,6 +33,8 @@ echo '[{"at": 0, "key": "nokey"}, {"at": "soon", "quit": true}]' >"$work/bad-inp
 expect_status 3 "broken input" "$tarvex" run Labels --scenes "$scenes" --input "$work/bad-input.json"
 expect_in "$work/err" "bad-input.json: [0].key: unknown key 'nokey'" "broken input message"
 expect_in "$work/err" "bad-input.json: [1].at:" "broken input, second problem"
+expect_status 2 "backend off loopback" "$tarvex" backend --listen 10.0.0.1:80 --data-dir "$work/data"
+expect_in "$work/err" "loopback addresses only" "backend off loopback message"
 expect_status 0 "help" "$tarvex" --help
 expect_in "$work/out" "run" "help lists run"
 
