@@ -45,6 +45,8 @@ T* Singleton<T>::Instance() {
             "[Singleton] Instance '{}' already destroyed. Returning null.", FullName()));
         return nullptr;
     }
+    // Found before: readers (every player, every frame) need not take the lock.
+    if (T* found = state.m_Instance.Get()) return found;
     engine::LockGuard guard(state.m_Lock);
     if (!state.m_Instance) state.m_Instance = engine::FindObjectOfType<T>();
     if (!state.m_Instance) {

@@ -113,6 +113,7 @@ class Component : public Tracked {
     /// Enabled, started, not destroyed and active in the hierarchy: the per-frame passes read
     /// only this flag. Kept up to date at each of those transitions.
     void UpdateRunnable();
+    [[noreturn]] static void ThrowDetached();
 
     bool runnable_ = false;
     SceneObject* object_ = nullptr;

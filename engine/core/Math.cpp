@@ -79,10 +79,6 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
     return glm::normalize(glm::quat_cast(basis));
 }
 
-float Distance(const Vector3& a, const Vector3& b) {
-    return glm::length(a - b);
-}
-
 Vector3 Normalized(const Vector3& v) {
     float length = glm::length(v);
     return length < 1e-12f ? Vec3::zero : v / length;

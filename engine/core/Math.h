@@ -58,7 +58,9 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vec3::up);
 Quaternion FromToRotation(const Vector3& from, const Vector3& to);
 
 /// Distance, length and normalisation that tolerate zero vectors (normalising zero gives zero).
-float Distance(const Vector3& a, const Vector3& b);
+inline float Distance(const Vector3& a, const Vector3& b) {
+    return glm::length(a - b);
+}
 Vector3 Normalized(const Vector3& v);
 
 }  // namespace engine

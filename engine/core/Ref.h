@@ -1,7 +1,9 @@
 #pragma once
 /// Weak references to scene objects and components that read as none once their target is gone.
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -31,6 +33,10 @@ class Tracked {
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
     virtual ~Tracked() { handle_->target = nullptr; }
+
+    // Objects and components come from the runtime's pool, side by side in creation order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
   protected:
     /// From now on every reference to this reads as none (the runtime calls it at destroy time).

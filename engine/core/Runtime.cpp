@@ -22,10 +22,21 @@ struct Runtime::RoutineState {
     Routine::Handle handle;
     Component* owner = nullptr;
     double wakeAt = 0.0;
+    uint64_t sequence = 0;  // order of beginning a timed wait
     int64_t waitFrame = 0;
     bool running = false;
     bool dead = false;
 };
+
+template <class F>
+void Runtime::ForEachWaitingRoutine(F&& visit) {
+    for (auto* list : {&frameWaiters_, &fixedWaiters_}) {
+        for (auto& state : *list)
+            visit(*state);
+    }
+    for (auto& wait : timedWaiters_)
+        visit(*wait.state);
+}
 
 // ---- clocks and random ----
 
@@ -62,12 +73,10 @@ Runtime::Runtime(SceneLibrary scenes)
 
 Runtime::~Runtime() {
     // Routine frames go first: they may hold pointers into components.
-    for (auto* list : {&frameWaiters_, &timedWaiters_, &fixedWaiters_}) {
-        for (auto& state : *list) {
-            if (!state->dead && state->handle) state->handle.destroy();
-            state->dead = true;
-        }
-    }
+    ForEachWaitingRoutine([](RoutineState& state) {
+        if (!state.dead && state.handle) state.handle.destroy();
+        state.dead = true;
+    });
     objects_.clear();
     if (tCurrent == this) {
         tCurrent = previous_;
@@ -106,8 +115,8 @@ void Runtime::Frame() {
     RunStarts();
     RunPass(updateList_, kHandlerUpdate, &Component::Update, "Update");  // 5
     RunDelayedCalls();                                                   // 6
-    ResumeRoutines(frameWaiters_, false);
-    ResumeRoutines(timedWaiters_, true);
+    ResumeRoutines(frameWaiters_);
+    ResumeTimedRoutines();
     RunStarts();  // 7
     RunPass(lateUpdateList_, kHandlerLateUpdate, &Component::LateUpdate, "LateUpdate");
     FlushDestroys();     // 8
@@ -182,7 +191,7 @@ void Runtime::RunPhysicsSteps() {
         inFixedStep_ = true;
         RunPass(fixedUpdateList_, kHandlerFixedUpdate, &Component::FixedUpdate, "FixedUpdate");
         if (physicsStep_) Guard(nullptr, "physics step", [this] { physicsStep_(kFixedDeltaTime); });
-        ResumeRoutines(fixedWaiters_, false);
+        ResumeRoutines(fixedWaiters_);
         inFixedStep_ = false;
     }
 }
@@ -199,6 +208,7 @@ void Runtime::RunPass(std::vector<Component*>& list, uint32_t bit, void (Compone
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);  // a component's own fields start past the base's
         }
+
         if (!c->runnable_) continue;
         try {
             (c->*handler)();
@@ -287,7 +297,9 @@ void Runtime::Resume(const std::shared_ptr<RoutineState>& state) {
             break;
         case RoutineWait::Seconds:
             state->wakeAt = time_ + promise.waitSeconds;
-            timedWaiters_.push_back(state);
+            state->sequence = nextWaitSequence_++;
+            timedWaiters_.push_back(TimedWait{state->wakeAt, state->sequence, state});
+            std::push_heap(timedWaiters_.begin(), timedWaiters_.end(), WakesLater);
             break;
         case RoutineWait::FixedStep:
             fixedWaiters_.push_back(state);
@@ -295,7 +307,36 @@ void Runtime::Resume(const std::shared_ptr<RoutineState>& state) {
     }
 }
 
-void Runtime::ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting, bool timed) {
+bool Runtime::WakesLater(const TimedWait& a, const TimedWait& b) {
+    return a.wakeAt != b.wakeAt ? a.wakeAt > b.wakeAt : a.sequence > b.sequence;
+}
+
+void Runtime::ResumeTimedRoutines() {
+    // Timed waits are a heap on the time they end, so a frame only looks at those that are due:
+    // they resume earliest first, and in the order they began waiting among equal times.
+    std::vector<std::shared_ptr<RoutineState>> due;
+    std::vector<TimedWait> beganThisFrame;
+    while (!timedWaiters_.empty() && time_ + kClockEpsilon >= timedWaiters_.front().wakeAt) {
+        std::pop_heap(timedWaiters_.begin(), timedWaiters_.end(), WakesLater);
+        TimedWait wait = std::move(timedWaiters_.back());
+        timedWaiters_.pop_back();
+        if (wait.state->dead) continue;
+        if (wait.state->waitFrame < frame_) {
+            due.push_back(std::move(wait.state));
+        } else {
+            beganThisFrame.push_back(std::move(wait));
+        }
+    }
+    for (auto& wait : beganThisFrame) {
+        timedWaiters_.push_back(std::move(wait));
+        std::push_heap(timedWaiters_.begin(), timedWaiters_.end(), WakesLater);
+    }
+    for (auto& state : due) {
+        if (!state->dead) Resume(state);
+    }
+}
+
+void Runtime::ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting) {
     if (waiting.empty()) return;
     std::vector<std::shared_ptr<RoutineState>> batch;
     batch.swap(waiting);
@@ -303,8 +344,7 @@ void Runtime::ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting
     still.reserve(batch.size());
     for (auto& state : batch) {
         if (state->dead) continue;
-        bool ready =
-            state->waitFrame < frame_ && (!timed || time_ + kClockEpsilon >= state->wakeAt);
+        bool ready = state->waitFrame < frame_;
         if (!ready) {
             still.push_back(std::move(state));  // moved, not copied: no count traffic per waiter
             continue;
@@ -324,17 +364,15 @@ void Runtime::StopRoutines(Component& owner) {
         state->dead = true;
         --owner.routineCount_;
     }
-    for (auto* list : {&frameWaiters_, &timedWaiters_, &fixedWaiters_}) {
-        for (auto& state : *list) {
-            if (state->dead || state->owner != &owner) continue;
-            state->dead = true;
-            --owner.routineCount_;
-            if (!state->running) {
-                state->handle.destroy();
-                state->handle = {};
-            }
+    ForEachWaitingRoutine([&owner](RoutineState& state) {
+        if (state.dead || state.owner != &owner) return;
+        state.dead = true;
+        --owner.routineCount_;
+        if (!state.running) {
+            state.handle.destroy();
+            state.handle = {};
         }
-    }
+    });
 }
 
 void Runtime::Invoke(Component& target, const OperationInfo& operation, float delaySeconds) {

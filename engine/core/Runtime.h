@@ -167,7 +167,7 @@ class Runtime {
     /// State that a game type keeps for the whole run (a singleton's instance, a manager's
     /// Instance): made on first use, one per runtime.
     template <class T>
-    T& ClassState();
+    [[gnu::always_inline]] inline T& ClassState();
 
     /// Called in every physics step after the physics-step handlers (the simulation and its
     /// callbacks).
@@ -187,6 +187,9 @@ class Runtime {
     friend class Component;
     friend class Transform;
     friend class SceneLoader;
+
+    template <class T>
+    [[gnu::noinline]] T& MakeClassState(size_t index);
     friend class SceneBuilder;
 
     struct RoutineState;
@@ -217,7 +220,16 @@ class Runtime {
     void RunPass(std::vector<Component*>& list, uint32_t bit, void (Component::*handler)(),
                  std::string_view handlerName);
     void RunDelayedCalls();
-    void ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting, bool timed);
+    void ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting);
+    template <class F>
+    void ForEachWaitingRoutine(F&& visit);
+    void ResumeTimedRoutines();
+    struct TimedWait {
+        double wakeAt;
+        uint64_t sequence;
+        std::shared_ptr<RoutineState> state;
+    };
+    static bool WakesLater(const TimedWait& a, const TimedWait& b);
     void FlushDestroys();
     void FinishQuit();
 
@@ -267,7 +279,9 @@ class Runtime {
     std::vector<PendingDestroy> destroyQueue_;
     std::vector<DelayedCall> delayedCalls_;
     uint64_t nextCallSequence_ = 0;
-    std::vector<std::shared_ptr<RoutineState>> frameWaiters_, timedWaiters_, fixedWaiters_;
+    std::vector<std::shared_ptr<RoutineState>> frameWaiters_, fixedWaiters_;
+    std::vector<TimedWait> timedWaiters_;  // a heap on the time each wait ends
+    uint64_t nextWaitSequence_ = 0;
     std::vector<RoutineState*> runningRoutines_;  // routines inside a step, innermost last
 
     std::vector<std::shared_ptr<void>> classState_;  // by detail::ClassStateSlot<T>()
@@ -318,6 +332,11 @@ T& Runtime::ClassState() {
     if (index < classState_.size() && classState_[index]) [[likely]] {
         return *static_cast<T*>(classState_[index].get());
     }
+    return MakeClassState<T>(index);
+}
+
+template <class T>
+T& Runtime::MakeClassState(size_t index) {
     if (index >= classState_.size()) classState_.resize(index + 1);
     classState_[index] = std::make_shared<T>();
     return *static_cast<T*>(classState_[index].get());

@@ -12,10 +12,6 @@ namespace engine {
 
 // ---- Transform: world placement from the chain of parents ----
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-
 void Transform::SetPosition(const Vector3& position) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
 }
@@ -182,11 +178,10 @@ void Transform::Describe(TypeBuilder<Transform>& t) {
 
 SceneObject::SceneObject(Runtime& runtime, std::string name)
     : runtime_(&runtime), name_(std::move(name)) {
-    auto transform = std::make_unique<Transform>();
-    transform->object_ = this;
-    transform->type_ = TypeRegistry::Global().Find(typeid(Transform));
-    transform_ = transform.get();
-    components_.push_back(std::move(transform));
+    ownTransform_.object_ = this;
+    ownTransform_.type_ = TypeRegistry::Global().Find(typeid(Transform));
+    transform_ = &ownTransform_;
+    components_.push_back(ComponentPtr(&ownTransform_, detail::ComponentDeleter{false}));
 }
 
 void SceneObject::SetLayer(int layer) {
@@ -247,7 +242,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, const TypeI
     Component& c = *component;
     c.object_ = this;
     c.type_ = type ? type : TypeRegistry::Global().Find(typeid(c));
-    components_.push_back(std::move(component));
+    components_.push_back(ComponentPtr(component.release()));
     if (wake) {
         runtime_->Register(c);
         if (activeInHierarchy_) runtime_->ActivateComponent(c);
@@ -257,13 +252,8 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, const TypeI
 
 // ---- Component ----
 
-SceneObject& Component::gameObject() const {
-    if (!object_) throw MissingReferenceError("the component is not attached to an object");
-    return *object_;
-}
-
-Transform& Component::transform() const {
-    return gameObject().transform();
+void Component::ThrowDetached() {
+    throw MissingReferenceError("the component is not attached to an object");
 }
 Runtime& Component::runtime() const {
     return gameObject().runtime();

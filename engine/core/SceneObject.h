@@ -24,7 +24,9 @@ enum class Space { Self, World };
 class Transform final : public Component {
   public:
     // World placement.
-    Vector3 position() const;
+    Vector3 position() const {
+        return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    }
     void SetPosition(const Vector3& position);
     Quaternion rotation() const;
     void SetRotation(const Quaternion& rotation);
@@ -86,6 +88,17 @@ class Transform final : public Component {
     std::vector<Transform*> children_;
 };
 
+namespace detail {
+/// Components are owned by their object, but for the Transform, which lives inside it.
+struct ComponentDeleter {
+    bool owned = true;
+    void operator()(Component* component) const {
+        if (owned) delete component;
+    }
+};
+}  // namespace detail
+using ComponentPtr = std::unique_ptr<Component, detail::ComponentDeleter>;
+
 /// A scene object: a name, a tag, a layer, an active flag, a transform and its components.
 /// The runtime owns every object; game code holds Ref<SceneObject> or plain pointers for the
 /// duration of a call.
@@ -108,7 +121,7 @@ class SceneObject final : public Tracked {
     /// object and its descendants whose activity in the hierarchy changes.
     void SetActive(bool active);
 
-    Transform& transform() const { return *transform_; }
+    Transform& transform() const { return const_cast<Transform&>(ownTransform_); }
     Runtime& runtime() const { return *runtime_; }
 
     /// Names from the scene root, joined by '/'.
@@ -128,7 +141,7 @@ class SceneObject final : public Tracked {
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     /// A component by its registered type name, or nullptr.
     Component* GetComponent(std::string_view typeName) const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const std::vector<ComponentPtr>& components() const { return components_; }
 
     /// Adds a component; its created and enabled handlers run at once when the object is active.
     template <class T, class... Args>
@@ -160,7 +173,8 @@ class SceneObject final : public Tracked {
     int scene_ = 0;  // which loaded scene holds it (the runtime's index)
     uint64_t order_ = 0;
     Transform* transform_ = nullptr;
-    std::vector<std::unique_ptr<Component>> components_;
+    Transform ownTransform_;  // in the object's own memory: every placement read goes through it
+    std::vector<ComponentPtr> components_;
 };
 
 // ---- templates ----
@@ -218,6 +232,15 @@ T& SceneObject::AddComponent(Args&&... args) {
     static_assert(!std::is_same_v<T, Transform>, "every object already has its Transform");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     return static_cast<T&>(Attach(std::move(component), nullptr, true));
+}
+
+inline SceneObject& Component::gameObject() const {
+    if (!object_) [[unlikely]]
+        ThrowDetached();
+    return *object_;
+}
+inline Transform& Component::transform() const {
+    return gameObject().transform();
 }
 
 template <class T>

@@ -144,6 +144,26 @@ TEST_F(FrameTest, RoutineTiming) {
     }
 }
 
+TEST_F(FrameTest, TimedWaitsResumeEarliestFirstThenInStartOrder) {
+    struct Sleeper : Component {
+        Routine Sleep(std::string label, double seconds) {
+            co_await WaitForSeconds(seconds);
+            Events().push_back(label);
+        }
+    };
+    SetFrameTime(0.1);
+    auto& sleeper = runtime->CreateObject("S").AddComponent<Sleeper>();
+    Frames(1);
+    sleeper.StartRoutine(sleeper.Sleep("late", 0.25));
+    sleeper.StartRoutine(sleeper.Sleep("first of two", 0.15));
+    sleeper.StartRoutine(sleeper.Sleep("second of two", 0.15));
+    sleeper.StartRoutine(sleeper.Sleep("zero waits a frame", 0.0));
+    Frames(1);  // clock 0.1
+    EXPECT_THAT(Take(), ElementsAre("zero waits a frame"));
+    Frames(2);  // clock 0.3: all three are due in the same frame
+    EXPECT_THAT(Take(), ElementsAre("first of two", "second of two", "late"));
+}
+
 TEST_F(FrameTest, RoutineEndsWithDeactivationAndDoesNotResume) {
     auto& object = runtime->CreateObject("R");
     auto& stepper = object.AddComponent<Stepper>();

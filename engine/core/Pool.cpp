@@ -1,0 +1,90 @@
+#include "engine/core/Pool.h"
+
+#include <array>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace engine::detail {
+
+namespace {
+
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kLargestClass = 1024;
+constexpr std::size_t kClasses = kLargestClass / kGranule;
+constexpr std::size_t kChunkBytes = 256 * 1024;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+/// One size class: a free list in front of the unused tail of the newest chunk.
+struct SizeClass {
+    FreeBlock* free = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+};
+
+class Pool {
+  public:
+    void* Allocate(std::size_t size) {
+        std::size_t index = (size + kGranule - 1) / kGranule - 1;
+        std::size_t blockSize = (index + 1) * kGranule;
+        std::lock_guard lock(mutex_);
+        SizeClass& c = classes_[index];
+        if (c.free) {
+            FreeBlock* block = c.free;
+            c.free = block->next;
+            return block;
+        }
+        if (c.next + blockSize > c.end) {
+            // The ordinary heap's blocks are 16-byte aligned already.
+            char* chunk = static_cast<char*>(::operator new(kChunkBytes));
+            chunks_.push_back(chunk);
+            c.next = chunk;
+            c.end = chunk + kChunkBytes;
+        }
+        void* block = c.next;
+        c.next += blockSize;
+        return block;
+    }
+
+    void Free(void* block, std::size_t size) noexcept {
+        std::size_t index = (size + kGranule - 1) / kGranule - 1;
+        std::lock_guard lock(mutex_);
+        auto* freed = static_cast<FreeBlock*>(block);
+        freed->next = classes_[index].free;
+        classes_[index].free = freed;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::array<SizeClass, kClasses> classes_{};
+    std::vector<char*> chunks_;  // kept for the life of the process
+};
+
+Pool& ThePool() {
+    static Pool* pool = new Pool();  // never destroyed: blocks may be freed during exit
+    return *pool;
+}
+
+}  // namespace
+
+void* PoolAllocate(std::size_t size) {
+    if (size == 0) size = 1;
+    if (size > kLargestClass) return ::operator new (size, std::align_val_t{kGranule});
+    return ThePool().Allocate(size);
+}
+
+void PoolFree(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    if (size == 0) size = 1;
+    if (size > kLargestClass) {
+        ::operator delete (block, std::align_val_t{kGranule});
+        return;
+    }
+    ThePool().Free(block, size);
+}
+
+}  // namespace engine::detail
