@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kLargestClass = 1024;
 constexpr std::size_t kClasses = kLargestClass / kGranule;
-constexpr std::size_t kChunkBytes = 256 * 1024;
+constexpr std::size_t kChunkBytes = 64 * 1024;
 
 struct FreeBlock {
     FreeBlock* next;
