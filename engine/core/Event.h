@@ -42,11 +42,23 @@ class EventBase {
     std::vector<SceneListener> sceneListeners_;
 };
 
+namespace detail {
+/// A code listener's type: std::function<void(Arg)>, or std::function<void()> for no argument.
+template <class Arg>
+struct CallbackOf {
+    using type = std::function<void(Arg)>;
+};
+template <>
+struct CallbackOf<void> {
+    using type = std::function<void()>;
+};
+}  // namespace detail
+
 template <class Arg = void>
 class Event : public EventBase {
   public:
     using Argument = std::remove_cvref_t<Arg>;
-    using Callback = std::function<void(Arg)>;
+    using Callback = typename detail::CallbackOf<Arg>::type;
 
     /// Adds a listener from code; returns an id for RemoveListener.
     int AddListener(Callback callback) {
@@ -64,53 +76,29 @@ class Event : public EventBase {
     }
 
     /// Raises the event; returns once every listener has returned.
-    void Invoke(Arg argument) const {
+    void Invoke() const requires std::is_void_v<Arg> {
+        RaiseSceneListeners(nullptr);
+        CallCodeListeners();
+    }
+    template <class A = Arg>
+    requires(!std::is_void_v<A>) void Invoke(std::type_identity_t<A> argument) const {
         RaiseSceneListeners(std::addressof(argument));
+        CallCodeListeners(argument);
+    }
+
+  private:
+    template <class... A>
+    void CallCodeListeners(A&... argument) const {
         auto listeners = codeListeners_;  // a listener may add or remove listeners
         for (auto& [id, callback] : listeners) {
             try {
-                callback(argument);
+                callback(argument...);
             } catch (...) {
                 ReportFailure(nullptr, "event listener", std::current_exception());
             }
         }
     }
 
-  private:
-    std::vector<std::pair<int, Callback>> codeListeners_;
-    int nextId_ = 1;
-};
-
-template <>
-class Event<void> : public EventBase {
-  public:
-    using Callback = std::function<void()>;
-    int AddListener(Callback callback) {
-        codeListeners_.emplace_back(nextId_, std::move(callback));
-        codeListenerCount_ = codeListeners_.size();
-        return nextId_++;
-    }
-    void RemoveListener(int id) {
-        std::erase_if(codeListeners_, [id](const auto& l) { return l.first == id; });
-        codeListenerCount_ = codeListeners_.size();
-    }
-    void RemoveAllListeners() {
-        codeListeners_.clear();
-        codeListenerCount_ = 0;
-    }
-    void Invoke() const {
-        RaiseSceneListeners(nullptr);
-        auto listeners = codeListeners_;
-        for (auto& [id, callback] : listeners) {
-            try {
-                callback();
-            } catch (...) {
-                ReportFailure(nullptr, "event listener", std::current_exception());
-            }
-        }
-    }
-
-  private:
     std::vector<std::pair<int, Callback>> codeListeners_;
     int nextId_ = 1;
 };
