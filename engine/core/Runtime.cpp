@@ -12,7 +12,6 @@
 namespace engine {
 
 namespace {
-thread_local Runtime* tCurrent = nullptr;
 // Clock comparisons allow for the rounding of summed frame times.
 constexpr double kClockEpsilon = 1e-9;
 constexpr size_t kPrefetchAhead = 8;
@@ -66,8 +65,8 @@ float RandomSource::Range(float min, float max) {
 
 Runtime::Runtime(SceneLibrary scenes)
     : scenes_(std::move(scenes)), clock_(std::make_unique<FixedFrameClock>()) {
-    previous_ = tCurrent;
-    tCurrent = this;
+    previous_ = detail::tCurrentRuntime;
+    detail::tCurrentRuntime = this;
     previousLogger_ = detail::SetThreadLogger(&log_);
 }
 
@@ -78,8 +77,8 @@ Runtime::~Runtime() {
         state.dead = true;
     });
     objects_.clear();
-    if (tCurrent == this) {
-        tCurrent = previous_;
+    if (detail::tCurrentRuntime == this) {
+        detail::tCurrentRuntime = previous_;
         detail::SetThreadLogger(previousLogger_);
     }
 }
@@ -89,21 +88,12 @@ size_t detail::NextClassStateSlot() {
     return next++;
 }
 
-Runtime* Runtime::Current() {
-    return tCurrent;
-}
-
-Runtime& Runtime::Require() {
-    assert(tCurrent && "no runtime runs on this thread: construct an engine::Runtime first");
-    return *tCurrent;
-}
-
 // ---- the frame ----
 
 void Runtime::Frame() {
     if (hasQuit_) return;
-    Runtime* outer = tCurrent;
-    tCurrent = this;
+    Runtime* outer = detail::tCurrentRuntime;
+    detail::tCurrentRuntime = this;
     Logger* outerLogger = detail::SetThreadLogger(&log_);
 
     AdvanceClock();
@@ -124,7 +114,7 @@ void Runtime::Frame() {
     if (quitRequested_) FinishQuit();
 
     detail::SetThreadLogger(outerLogger);
-    tCurrent = outer;
+    detail::tCurrentRuntime = outer;
 }
 
 void Runtime::AdvanceClock() {

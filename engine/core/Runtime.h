@@ -3,6 +3,7 @@
 /// the frame loop, routines, delayed calls, input, the log, the shared random source and the
 /// class-wide state of the game's types. Two runtimes never share anything.
 
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,12 @@
 namespace engine {
 
 struct OperationInfo;
+class Runtime;
+
+namespace detail {
+/// The runtime running on this thread (read on every engine-wide call such as Time::time()).
+inline constinit thread_local Runtime* tCurrentRuntime = nullptr;
+}  // namespace detail
 
 /// Where frame times come from: a fixed step headless, the wall clock in a window.
 class FrameClock {
@@ -83,9 +90,13 @@ class Runtime {
     Runtime& operator=(const Runtime&) = delete;
 
     /// The runtime running on this thread (the latest constructed or the one inside Frame()).
-    static Runtime* Current();
+    static Runtime* Current() { return detail::tCurrentRuntime; }
     /// As Current(), asserting that there is one.
-    static Runtime& Require();
+    static Runtime& Require() {
+        assert(detail::tCurrentRuntime &&
+               "no runtime runs on this thread: construct an engine::Runtime first");
+        return *detail::tCurrentRuntime;
+    }
 
     // ---- the frame ----
 
