@@ -71,16 +71,26 @@ Pool& ThePool() {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer every block comes from the ordinary heap, so that a use after destroy is
+// caught rather than hidden in a reused pool block.
+constexpr bool kBypassPool = true;
+#else
+constexpr bool kBypassPool = false;
+#endif
+
 void* PoolAllocate(std::size_t size) {
     if (size == 0) size = 1;
-    if (size > kLargestClass) return ::operator new (size, std::align_val_t{kGranule});
+    if (kBypassPool || size > kLargestClass) {
+        return ::operator new (size, std::align_val_t{kGranule});
+    }
     return ThePool().Allocate(size);
 }
 
 void PoolFree(void* block, std::size_t size) noexcept {
     if (!block) return;
     if (size == 0) size = 1;
-    if (size > kLargestClass) {
+    if (kBypassPool || size > kLargestClass) {
         ::operator delete (block, std::align_val_t{kGranule});
         return;
     }
