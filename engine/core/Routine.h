@@ -12,8 +12,11 @@
 ///     }
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
+
+#include "engine/core/Pool.h"
 
 namespace engine {
 
@@ -25,6 +28,12 @@ class Routine {
         RoutineWait wait = RoutineWait::None;
         double waitSeconds = 0.0;
         std::exception_ptr error;
+
+        // Routine frames come from the runtime's pool: a crowd's routines reuse warm blocks.
+        static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::PoolFree(frame, size);
+        }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
