@@ -103,12 +103,12 @@ void Runtime::Frame() {
     RunStarts();        // 3
     RunPhysicsSteps();  // 4
     RunStarts();
-    RunPass(updateList_, kHandlerUpdate, &Component::Update, "Update");  // 5
+    RunPass<&Component::Update>(updateList_, kHandlerUpdate, "Update");  // 5
     RunDelayedCalls();                                                   // 6
     ResumeRoutines(frameWaiters_);
     ResumeTimedRoutines();
     RunStarts();  // 7
-    RunPass(lateUpdateList_, kHandlerLateUpdate, &Component::LateUpdate, "LateUpdate");
+    RunPass<&Component::LateUpdate>(lateUpdateList_, kHandlerLateUpdate, "LateUpdate");
     FlushDestroys();     // 8
     if (draw_) draw_();  // 9
     if (quitRequested_) FinishQuit();
@@ -179,15 +179,15 @@ void Runtime::RunPhysicsSteps() {
         ++fixedSteps_;
         fixedTime_ = static_cast<double>(fixedSteps_) * kFixedDeltaTime;
         inFixedStep_ = true;
-        RunPass(fixedUpdateList_, kHandlerFixedUpdate, &Component::FixedUpdate, "FixedUpdate");
+        RunPass<&Component::FixedUpdate>(fixedUpdateList_, kHandlerFixedUpdate, "FixedUpdate");
         if (physicsStep_) Guard(nullptr, "physics step", [this] { physicsStep_(kFixedDeltaTime); });
         ResumeRoutines(fixedWaiters_);
         inFixedStep_ = false;
     }
 }
 
-void Runtime::RunPass(std::vector<Component*>& list, uint32_t bit, void (Component::*handler)(),
-                      std::string_view handlerName) {
+template <void (Component::*Handler)()>
+void Runtime::RunPass(std::vector<Component*>& list, uint32_t bit, std::string_view handlerName) {
     bool sawLacking = false;
     const size_t count = list.size();  // components added during the walk wait for the next pass
     for (size_t i = 0; i < count; ++i) {
@@ -201,7 +201,7 @@ void Runtime::RunPass(std::vector<Component*>& list, uint32_t bit, void (Compone
 
         if (!c->runnable_) continue;
         try {
-            (c->*handler)();
+            (c->*Handler)();
         } catch (...) {
             ReportFailure(c, handlerName, std::current_exception());
         }

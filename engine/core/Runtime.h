@@ -228,8 +228,10 @@ class Runtime {
     void DeliverPosted();
     void RunStarts();
     void RunPhysicsSteps();
-    void RunPass(std::vector<Component*>& list, uint32_t bit, void (Component::*handler)(),
-                 std::string_view handlerName);
+    /// One handler over a pass's list; the handler is a template argument so that each pass
+    /// makes a plain virtual call.
+    template <void (Component::*Handler)()>
+    void RunPass(std::vector<Component*>& list, uint32_t bit, std::string_view handlerName);
     void RunDelayedCalls();
     void ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting);
     template <class F>
