@@ -326,6 +326,15 @@ HttpResponse Router::LoginAnswer(const SignInRecord& record, const std::string& 
     return playfab::SuccessResponse(std::move(data));
 }
 
+HttpResponse Router::SignInWith(AccountStore::Identity identity, const std::string& id, bool create,
+                                const Call& call, const char* notFoundMessage) {
+    std::string ticket;
+    int64_t now = NowSeconds();
+    auto record = store_.SignInWith(identity, id, create, now, StartSession(ticket, now));
+    if (!record) return ErrorResponse(PlayFabErrorCode::AccountNotFound, notFoundMessage);
+    return LoginAnswer(*record, ticket, call);
+}
+
 HttpResponse Router::LoginWithAndroidDeviceID(const Call& call) {
     Fields fields(call.body);
     auto titleRefusal = CheckTitle(fields, config_.titleId);
@@ -337,15 +346,8 @@ HttpResponse Router::LoginWithAndroidDeviceID(const Call& call) {
     if (!fields.Ok()) return fields.Refusal();
     if (titleRefusal) return *titleRefusal;
 
-    std::string ticket;
-    int64_t now = NowSeconds();
-    auto record = store_.SignInWith(AccountStore::Identity::AndroidDevice, *deviceId, create, now,
-                                    StartSession(ticket, now));
-    if (!record) {
-        return ErrorResponse(PlayFabErrorCode::AccountNotFound,
-                             "No account is linked to this Android device");
-    }
-    return LoginAnswer(*record, ticket, call);
+    return SignInWith(AccountStore::Identity::AndroidDevice, *deviceId, create, call,
+                      "No account is linked to this Android device");
 }
 
 HttpResponse Router::LoginWithCustomID(const Call& call) {
@@ -357,15 +359,8 @@ HttpResponse Router::LoginWithCustomID(const Call& call) {
     if (!fields.Ok()) return fields.Refusal();
     if (titleRefusal) return *titleRefusal;
 
-    std::string ticket;
-    int64_t now = NowSeconds();
-    auto record = store_.SignInWith(AccountStore::Identity::CustomId, *customId, create, now,
-                                    StartSession(ticket, now));
-    if (!record) {
-        return ErrorResponse(PlayFabErrorCode::AccountNotFound,
-                             "No account is linked to this custom id");
-    }
-    return LoginAnswer(*record, ticket, call);
+    return SignInWith(AccountStore::Identity::CustomId, *customId, create, call,
+                      "No account is linked to this custom id");
 }
 
 HttpResponse Router::LoginWithEmailAddress(const Call& call) {

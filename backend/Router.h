@@ -37,6 +37,10 @@ class Router {
     playfab::HttpResponse UnlinkAndroidDeviceID(const Call& call);
     playfab::HttpResponse AddUsernamePassword(const Call& call);
 
+    /// Signs in by a linked identity (a device or a custom id); AccountNotFound when none is
+    /// linked and `create` is off.
+    playfab::HttpResponse SignInWith(AccountStore::Identity identity, const std::string& id,
+                                     bool create, const Call& call, const char* notFoundMessage);
     playfab::HttpResponse LoginAnswer(const SignInRecord& record, const std::string& ticket,
                                       const Call& call);
     NewSession StartSession(std::string& ticket, int64_t now) const;
