@@ -136,9 +136,10 @@ int main(int argc, char** argv) {
             return tarvex::CheckScenes(tarvex::FindScenesDir(checkScenes, argv[0]), checkNames);
         // play, or no subcommand
         std::printf(
-            "tarvex play: the game's opening, login and match scenes and the desktop window come "
-            "with later work; nothing can be played from the first scene yet.\n"
-            "Run a scene headless instead, e.g.:  tarvex run mobileXXX --seconds 600 --dump "
+            "tarvex play: the game's opening and login scenes, the match's characters and the "
+            "desktop window come with later work, so the game cannot start from its first scene "
+            "yet.\n"
+            "The match scene runs headless today:  tarvex run mobileXXX --seconds 600 --dump "
             "match.jsonl\n");
         return 0;
     } catch (const std::exception& error) {
