@@ -379,8 +379,8 @@ SceneObject& Runtime::NewObject(std::string name, Transform* parent, int scene) 
     o.scene_ = scene;
     objects_.push_back(std::move(object));
     if (parent) {
-        o.transform_->parent_ = parent;
-        parent->children_.push_back(o.transform_);
+        o.ownTransform_.parent_ = parent;
+        parent->children_.push_back(&o.ownTransform_);
         o.activeInHierarchy_ = parent->gameObject().activeInHierarchy() && o.activeSelf_;
     }
     return o;
@@ -399,7 +399,7 @@ void Runtime::Register(Component& c) {
     c.order_ = nextOrder_++;
     components_.push_back(&c);
     uint32_t lacking = c.type_ ? c.type_->lackingHandlers : 0;
-    if (&c != c.object_->transform_) {
+    if (&c != &c.object_->ownTransform_) {
         if (!(lacking & kHandlerUpdate)) updateList_.push_back(&c);
         if (!(lacking & kHandlerLateUpdate)) lateUpdateList_.push_back(&c);
         if (!(lacking & kHandlerFixedUpdate)) fixedUpdateList_.push_back(&c);
@@ -454,7 +454,7 @@ void Runtime::Destroy(SceneObject* object, float delaySeconds) {
 
 void Runtime::Destroy(Component* component, float delaySeconds) {
     if (!component || component->destroyed_) return;
-    if (component == component->object_->transform_) {
+    if (component == &component->object_->ownTransform_) {
         log_.Write(LogLevel::Error,
                    "Destroying the Transform of an object is not allowed; destroy "
                    "the object instead.");
@@ -511,7 +511,7 @@ void Runtime::DestroyNow(SceneObject& object) {
         stack.pop_back();
         if (o->destroyed_) continue;
         subtree.push_back(o);
-        auto& children = o->transform_->children_;
+        auto& children = o->ownTransform_.children_;
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             stack.push_back(&(*it)->gameObject());
         }
@@ -539,9 +539,9 @@ void Runtime::DestroyNow(SceneObject& object) {
         o->ReleaseHandle();
     }
     // Unlink the whole subtree from the living.
-    if (Transform* parent = object.transform_->parent_) {
-        std::erase(parent->children_, object.transform_);
-        object.transform_->parent_ = nullptr;
+    if (Transform* parent = object.ownTransform_.parent_) {
+        std::erase(parent->children_, &object.ownTransform_);
+        object.ownTransform_.parent_ = nullptr;
     } else {
         DetachRoot(object);
     }
@@ -566,7 +566,7 @@ void Runtime::AttachRoot(SceneObject& object) {
 }
 
 void Runtime::KeepOnLoad(SceneObject& object) {
-    if (object.transform_->parent_) {
+    if (object.ownTransform_.parent_) {
         log_.Write(LogLevel::Warning, fmt::format("Only root objects can be kept across scene "
                                                   "loads: '{}' has a parent.",
                                                   object.Path()));
@@ -583,12 +583,10 @@ SceneObject& Runtime::Instantiate(const Template& source, const Vector3& positio
     if (!source.file) throw MissingReferenceError("Instantiate: the template reference is none");
     std::vector<SceneObject*> created;
     SceneObject& root = SceneLoader::BuildTemplate(*this, *source.file, created);
-    root.transform_->localPosition_ = position;
-    root.transform_->localRotation_ = glm::normalize(rotation);
+    root.ownTransform_.localPosition_ = position;
+    root.ownTransform_.localRotation_ = glm::normalize(rotation);
     if (parent) {
-        root.transform_->SetParent(parent, true);
-        root.transform_->SetPosition(position);
-        root.transform_->SetRotation(rotation);
+        root.ownTransform_.SetParent(parent, true);  // keeps the world placement just set
     } else {
         AttachRoot(root);
     }
@@ -618,7 +616,7 @@ std::vector<SceneObject*> Runtime::AllObjects() const {
         stack.pop_back();
         if (o->destroyed_) continue;
         out.push_back(o);
-        auto& children = o->transform_->children_;
+        auto& children = o->ownTransform_.children_;
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             stack.push_back(&(*it)->gameObject());
         }

@@ -180,7 +180,6 @@ SceneObject::SceneObject(Runtime& runtime, std::string name)
     : runtime_(&runtime), name_(std::move(name)) {
     ownTransform_.object_ = this;
     ownTransform_.type_ = TypeRegistry::Global().Find(typeid(Transform));
-    transform_ = &ownTransform_;
     components_.push_back(ComponentPtr(&ownTransform_, detail::ComponentDeleter{false}));
 }
 
@@ -192,7 +191,7 @@ void SceneObject::SetLayer(int layer) {
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    Transform* parent = transform_->parent();
+    Transform* parent = ownTransform_.parent();
     UpdateActiveInHierarchy(parent ? parent->gameObject().activeInHierarchy() : true);
 }
 
@@ -211,14 +210,14 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
         }
         if (activeInHierarchy_ != now) return;  // a handler changed it again
     }
-    auto children = transform_->children();
+    auto children = ownTransform_.children();
     for (Transform* child : children)
         child->gameObject().UpdateActiveInHierarchy(now);
 }
 
 std::string SceneObject::Path() const {
     std::string path = name_;
-    for (Transform* p = transform_->parent(); p; p = p->parent()) {
+    for (Transform* p = ownTransform_.parent(); p; p = p->parent()) {
         path = p->gameObject().name() + "/" + path;
     }
     return path;

@@ -172,7 +172,6 @@ class SceneObject final : public Tracked {
     bool keepOnLoad_ = false;
     int scene_ = 0;  // which loaded scene holds it (the runtime's index)
     uint64_t order_ = 0;
-    Transform* transform_ = nullptr;
     Transform ownTransform_;  // in the object's own memory: every placement read goes through it
     std::vector<ComponentPtr> components_;
 };
@@ -206,7 +205,7 @@ void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive,
             if (firstOnly) return;
         }
     }
-    for (Transform* child : transform_->children()) {
+    for (Transform* child : ownTransform_.children()) {
         child->gameObject().CollectInChildren(out, includeInactive, firstOnly);
         if (firstOnly && !out.empty()) return;
     }
