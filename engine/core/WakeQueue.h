@@ -1,0 +1,75 @@
+#pragma once
+/// Timed waits ordered by the time they end, then by the order they began.
+///
+/// Most waits of a game have one of a few lengths ("one second between hits"), so they end in the
+/// order they begin: those join a first-in, first-out run at no cost. A wait that ends before the
+/// last one in that run goes to a heap instead, and the earliest of the two fronts comes out first.
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+template <class Payload>
+class WakeQueue {
+  public:
+    struct Entry {
+        double wakeAt;
+        uint64_t sequence;  // order of beginning; breaks ties between equal end times
+        Payload payload;
+    };
+
+    bool empty() const { return inOrder_.empty() && heap_.empty(); }
+    std::size_t size() const { return inOrder_.size() + heap_.size(); }
+
+    void Push(Entry entry) {
+        if (inOrder_.empty() || !Later{}(inOrder_.back(), entry)) {
+            inOrder_.push_back(std::move(entry));
+        } else {
+            heap_.push_back(std::move(entry));
+            std::push_heap(heap_.begin(), heap_.end(), Later{});
+        }
+    }
+
+    /// The entry that comes out next. Not on an empty queue.
+    const Entry& Earliest() const { return FromHeap() ? heap_.front() : inOrder_.front(); }
+
+    Entry PopEarliest() {
+        if (FromHeap()) {
+            std::pop_heap(heap_.begin(), heap_.end(), Later{});
+            Entry entry = std::move(heap_.back());
+            heap_.pop_back();
+            return entry;
+        }
+        Entry entry = std::move(inOrder_.front());
+        inOrder_.pop_front();
+        return entry;
+    }
+
+    /// Every entry, in no particular order.
+    template <class F>
+    void ForEach(F&& visit) {
+        for (Entry& entry : inOrder_)
+            visit(entry);
+        for (Entry& entry : heap_)
+            visit(entry);
+    }
+
+  private:
+    struct Later {
+        bool operator()(const Entry& a, const Entry& b) const {
+            return a.wakeAt != b.wakeAt ? a.wakeAt > b.wakeAt : a.sequence > b.sequence;
+        }
+    };
+    bool FromHeap() const {
+        return !heap_.empty() && (inOrder_.empty() || Later{}(inOrder_.front(), heap_.front()));
+    }
+
+    std::deque<Entry> inOrder_;  // never decreasing in (wakeAt, sequence)
+    std::vector<Entry> heap_;    // the rest, a heap with the earliest at the front
+};
+
+}  // namespace engine
