@@ -17,7 +17,15 @@ template <class T>
 class Singleton : public engine::Component {
   public:
     /// The T of the loaded scene (found or created), or nullptr once shut down.
-    static T* Instance();
+    [[gnu::always_inline]] static T* Instance() {
+        // Found before and not shut down: readers (every player, every frame) go no further.
+        ClassWide& state = State();
+        if (!state.m_ShuttingDown) [[likely]] {
+            if (T* found = state.m_Instance.Get()) [[likely]]
+                return found;
+        }
+        return FindOrCreate(state);
+    }
 
     void OnApplicationQuit() override { State().m_ShuttingDown = true; }
     void OnDestroy() override { State().m_ShuttingDown = true; }
@@ -33,20 +41,20 @@ class Singleton : public engine::Component {
         return engine::Runtime::Require().template ClassState<ClassWide>();
     }
 
+    /// The slow path: the warning once shut down, else finding or creating the instance under
+    /// the lock.
+    [[gnu::noinline]] static T* FindOrCreate(ClassWide& state);
     /// T's namespace-qualified name as registered ("Cirvane.Zone").
     static std::string FullName();
 };
 
 template <class T>
-T* Singleton<T>::Instance() {
-    ClassWide& state = State();
+T* Singleton<T>::FindOrCreate(ClassWide& state) {
     if (state.m_ShuttingDown) {
         engine::Log::Warning(fmt::format(
             "[Singleton] Instance '{}' already destroyed. Returning null.", FullName()));
         return nullptr;
     }
-    // Found before: readers (every player, every frame) need not take the lock.
-    if (T* found = state.m_Instance.Get()) return found;
     engine::LockGuard guard(state.m_Lock);
     if (!state.m_Instance) state.m_Instance = engine::FindObjectOfType<T>();
     if (!state.m_Instance) {

@@ -15,6 +15,11 @@ namespace {
 // Clock comparisons allow for the rounding of summed frame times.
 constexpr double kClockEpsilon = 1e-9;
 constexpr size_t kPrefetchAhead = 8;
+
+uint64_t NextRuntimeSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
 }  // namespace
 
 struct Runtime::RoutineState {
@@ -33,8 +38,7 @@ void Runtime::ForEachWaitingRoutine(F&& visit) {
         for (auto& state : *list)
             visit(*state);
     }
-    for (auto& wait : timedWaiters_)
-        visit(*wait.state);
+    timedWaiters_.ForEach([&](auto& wait) { visit(*wait.payload); });
 }
 
 // ---- clocks and random ----
@@ -64,7 +68,9 @@ float RandomSource::Range(float min, float max) {
 // ---- life of the runtime ----
 
 Runtime::Runtime(SceneLibrary scenes)
-    : scenes_(std::move(scenes)), clock_(std::make_unique<FixedFrameClock>()) {
+    : scenes_(std::move(scenes)),
+      clock_(std::make_unique<FixedFrameClock>()),
+      serial_(NextRuntimeSerial()) {
     previous_ = detail::tCurrentRuntime;
     detail::tCurrentRuntime = this;
     previousLogger_ = detail::SetThreadLogger(&log_);
@@ -288,8 +294,7 @@ void Runtime::Resume(const std::shared_ptr<RoutineState>& state) {
         case RoutineWait::Seconds:
             state->wakeAt = time_ + promise.waitSeconds;
             state->sequence = nextWaitSequence_++;
-            timedWaiters_.push_back(TimedWait{state->wakeAt, state->sequence, state});
-            std::push_heap(timedWaiters_.begin(), timedWaiters_.end(), WakesLater);
+            timedWaiters_.Push({state->wakeAt, state->sequence, state});
             break;
         case RoutineWait::FixedStep:
             fixedWaiters_.push_back(state);
@@ -297,30 +302,22 @@ void Runtime::Resume(const std::shared_ptr<RoutineState>& state) {
     }
 }
 
-bool Runtime::WakesLater(const TimedWait& a, const TimedWait& b) {
-    return a.wakeAt != b.wakeAt ? a.wakeAt > b.wakeAt : a.sequence > b.sequence;
-}
-
 void Runtime::ResumeTimedRoutines() {
-    // Timed waits are a heap on the time they end, so a frame only looks at those that are due:
+    // Timed waits are queued on the time they end, so a frame only looks at those that are due:
     // they resume earliest first, and in the order they began waiting among equal times.
     std::vector<std::shared_ptr<RoutineState>> due;
-    std::vector<TimedWait> beganThisFrame;
-    while (!timedWaiters_.empty() && time_ + kClockEpsilon >= timedWaiters_.front().wakeAt) {
-        std::pop_heap(timedWaiters_.begin(), timedWaiters_.end(), WakesLater);
-        TimedWait wait = std::move(timedWaiters_.back());
-        timedWaiters_.pop_back();
-        if (wait.state->dead) continue;
-        if (wait.state->waitFrame < frame_) {
-            due.push_back(std::move(wait.state));
+    std::vector<decltype(timedWaiters_)::Entry> beganThisFrame;
+    while (!timedWaiters_.empty() && time_ + kClockEpsilon >= timedWaiters_.Earliest().wakeAt) {
+        auto wait = timedWaiters_.PopEarliest();
+        if (wait.payload->dead) continue;
+        if (wait.payload->waitFrame < frame_) {
+            due.push_back(std::move(wait.payload));
         } else {
             beganThisFrame.push_back(std::move(wait));
         }
     }
-    for (auto& wait : beganThisFrame) {
-        timedWaiters_.push_back(std::move(wait));
-        std::push_heap(timedWaiters_.begin(), timedWaiters_.end(), WakesLater);
-    }
+    for (auto& wait : beganThisFrame)
+        timedWaiters_.Push(std::move(wait));
     for (auto& state : due) {
         if (!state->dead) Resume(state);
     }

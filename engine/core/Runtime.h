@@ -20,6 +20,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/WakeQueue.h"
 #include "engine/input/InputState.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/scene/Template.h"
@@ -200,7 +201,7 @@ class Runtime {
     friend class SceneLoader;
 
     template <class T>
-    [[gnu::noinline]] T& MakeClassState(size_t index);
+    [[gnu::noinline]] T& MakeClassState();
     friend class SceneBuilder;
 
     struct RoutineState;
@@ -237,12 +238,6 @@ class Runtime {
     template <class F>
     void ForEachWaitingRoutine(F&& visit);
     void ResumeTimedRoutines();
-    struct TimedWait {
-        double wakeAt;
-        uint64_t sequence;
-        std::shared_ptr<RoutineState> state;
-    };
-    static bool WakesLater(const TimedWait& a, const TimedWait& b);
     void FlushDestroys();
     void FinishQuit();
 
@@ -293,11 +288,12 @@ class Runtime {
     std::vector<DelayedCall> delayedCalls_;
     uint64_t nextCallSequence_ = 0;
     std::vector<std::shared_ptr<RoutineState>> frameWaiters_, fixedWaiters_;
-    std::vector<TimedWait> timedWaiters_;  // a heap on the time each wait ends
+    WakeQueue<std::shared_ptr<RoutineState>> timedWaiters_;
     uint64_t nextWaitSequence_ = 0;
     std::vector<RoutineState*> runningRoutines_;  // routines inside a step, innermost last
 
     std::vector<std::shared_ptr<void>> classState_;  // by detail::ClassStateSlot<T>()
+    const uint64_t serial_;                          // this runtime's number in the process
     StepHook physicsStep_;
     std::function<void()> beforeInput_, draw_;
     bool quitRequested_ = false;
@@ -335,24 +331,34 @@ size_t ClassStateSlot() {
     static const size_t slot = NextClassStateSlot();
     return slot;
 }
+/// The last class-wide state of type T that this thread reached, and the runtime it belongs to.
+template <class T>
+struct ClassStateCache {
+    uint64_t serial = 0;  // no runtime has serial 0
+    T* state = nullptr;
+};
+template <class T>
+inline constinit thread_local ClassStateCache<T> tClassStateCache{};
 }  // namespace detail
 
 template <class T>
 T& Runtime::ClassState() {
-    // Indexed by a per-type number rather than hashed by type: readers such as the scene
-    // singleton's accessor come here for every component every frame.
-    const size_t index = detail::ClassStateSlot<T>();
-    if (index < classState_.size() && classState_[index]) [[likely]] {
-        return *static_cast<T*>(classState_[index].get());
-    }
-    return MakeClassState<T>(index);
+    // Readers such as the scene singleton's accessor come here for every component every frame:
+    // a per-thread cache answers them, keyed on the runtime's serial, which is never reused.
+    const auto& cache = detail::tClassStateCache<T>;
+    if (cache.serial == serial_) [[likely]]
+        return *cache.state;
+    return MakeClassState<T>();
 }
 
 template <class T>
-T& Runtime::MakeClassState(size_t index) {
+T& Runtime::MakeClassState() {
+    const size_t index = detail::ClassStateSlot<T>();
     if (index >= classState_.size()) classState_.resize(index + 1);
-    classState_[index] = std::make_shared<T>();
-    return *static_cast<T*>(classState_[index].get());
+    if (!classState_[index]) classState_[index] = std::make_shared<T>();
+    T* state = static_cast<T*>(classState_[index].get());
+    detail::tClassStateCache<T> = {serial_, state};
+    return *state;
 }
 
 template <class F>
