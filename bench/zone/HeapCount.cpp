@@ -6,16 +6,13 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/core/Pool.h"
+
 namespace {
 std::atomic<int64_t> gLive{0};
-std::atomic<int64_t> gPeak{0};
 
 void Count(void* p) {
-    const auto size = static_cast<int64_t>(malloc_usable_size(p));
-    const int64_t now = gLive.fetch_add(size) + size;
-    int64_t peak = gPeak.load();
-    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-    }
+    gLive.fetch_add(static_cast<int64_t>(malloc_usable_size(p)));
 }
 void Uncount(void* p) {
     if (p) gLive.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
@@ -26,11 +23,10 @@ namespace bench_heap {
 int64_t Live() {
     return gLive.load();
 }
-int64_t Peak() {
-    return gPeak.load();
-}
-void ResetPeak() {
-    gPeak.store(gLive.load());
+int64_t Held() {
+    const engine::detail::PoolUsage pools = engine::detail::CurrentPoolUsage();
+    return gLive.load() - static_cast<int64_t>(pools.chunkBytes) +
+           static_cast<int64_t>(pools.blockBytes);
 }
 }  // namespace bench_heap
 

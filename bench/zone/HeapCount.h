@@ -1,12 +1,13 @@
 #pragma once
 // Heap accounting for benchmarks: the global allocation functions of the benchmark executable
-// count live bytes and the peak since the last reset.
+// count live bytes.
 
 #include <cstdint>
 
 namespace bench_heap {
+/// Bytes live on the ordinary heap.
 int64_t Live();
-int64_t Peak();
-/// Makes the live byte count the new peak.
-void ResetPeak();
+/// Bytes the program holds: the ordinary heap, with the runtime's pools counted by the blocks
+/// handed out rather than by their chunks (which stay once taken, and are reused).
+int64_t Held();
 }  // namespace bench_heap

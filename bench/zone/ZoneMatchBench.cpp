@@ -4,10 +4,12 @@
 // second, headless, with the zone's presentation wired to its events.
 //
 // Counters: fps (frames per second of wall time), ns_per_player_frame, and for the runtime the
-// heap bytes per player (live after set-up, and the peak during the match).
+// bytes held per player (after set-up, and the peak during the match; read them from the "max"
+// row). Timings: read the median row.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -83,13 +85,13 @@ void BM_MatchRuntime(benchmark::State& state) {
     tarvex::RegisterAllTypes();
     const int64_t count = state.range(0);
     for (auto _ : state) {
-        const int64_t before = bench_heap::Live();
+        const int64_t before = bench_heap::Held();
         auto runtime = std::make_unique<engine::Runtime>();
         runtime->scenes().AddScene("Bench", kMatch);
         runtime->random().Seed(1);
         runtime->LoadScene("Bench");
         runtime->Frame();
-        const int64_t withZone = bench_heap::Live();
+        const int64_t withZone = bench_heap::Held();
         int64_t outsideEver = 0;
         std::vector<Cirvane::SimpleHealth*> players;
         for (const auto& spot : Spots(count)) {
@@ -100,8 +102,8 @@ void BM_MatchRuntime(benchmark::State& state) {
             players.push_back(&health);
         }
         runtime->Frame();
-        const int64_t withPlayers = bench_heap::Live();
-        bench_heap::ResetPeak();
+        const int64_t withPlayers = bench_heap::Held();
+        int64_t peak = withPlayers;
 
         bool over = false;
         auto* zone = runtime->FindFirst<Cirvane::Zone>();
@@ -111,6 +113,7 @@ void BM_MatchRuntime(benchmark::State& state) {
         while (!over) {
             runtime->Frame();
             ++frames;
+            peak = std::max(peak, bench_heap::Held());
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -121,7 +124,7 @@ void BM_MatchRuntime(benchmark::State& state) {
         state.counters["bytes_per_player"] =
             static_cast<double>(withPlayers - withZone) / static_cast<double>(count);
         state.counters["peak_bytes_per_player"] =
-            static_cast<double>(bench_heap::Peak() - withZone) / static_cast<double>(count);
+            static_cast<double>(peak - withZone) / static_cast<double>(count);
         state.counters["outside_share"] =
             static_cast<double>(outsideEver) / static_cast<double>(count);
         state.counters["zone_bytes"] = static_cast<double>(withZone - before);
@@ -209,12 +212,15 @@ void BM_MatchPlainLoop(benchmark::State& state) {
 
 }  // namespace
 
-// Side by side in one run, smallest first.
+// Side by side in one run, smallest first. Each match is played three times: a virtual machine's
+// timings move by a fifth between runs, and the median steadies the ratio.
 BENCHMARK(BM_MatchPlainLoop)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
     ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchRuntime)
@@ -222,6 +228,10 @@ BENCHMARK(BM_MatchRuntime)
     ->Arg(1000)
     ->Arg(10000)
     ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("max",
+                        [](const std::vector<double>& v) { return *std::ranges::max_element(v); })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

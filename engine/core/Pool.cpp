@@ -33,6 +33,7 @@ class Pool {
         std::size_t blockSize = (index + 1) * kGranule;
         std::lock_guard lock(mutex_);
         SizeClass& c = classes_[index];
+        usage_.blockBytes += blockSize;
         if (c.free) {
             FreeBlock* block = c.free;
             c.free = block->next;
@@ -42,6 +43,7 @@ class Pool {
             // The ordinary heap's blocks are 16-byte aligned already.
             char* chunk = static_cast<char*>(::operator new(kChunkBytes));
             chunks_.push_back(chunk);
+            usage_.chunkBytes += kChunkBytes;
             c.next = chunk;
             c.end = chunk + kChunkBytes;
         }
@@ -53,13 +55,20 @@ class Pool {
     void Free(void* block, std::size_t size) noexcept {
         std::size_t index = (size + kGranule - 1) / kGranule - 1;
         std::lock_guard lock(mutex_);
+        usage_.blockBytes -= (index + 1) * kGranule;
         auto* freed = static_cast<FreeBlock*>(block);
         freed->next = classes_[index].free;
         classes_[index].free = freed;
     }
 
+    PoolUsage Usage() {
+        std::lock_guard lock(mutex_);
+        return usage_;
+    }
+
   private:
     std::mutex mutex_;
+    PoolUsage usage_;
     std::array<SizeClass, kClasses> classes_{};
     std::vector<char*> chunks_;  // kept for the life of the process
 };
@@ -95,6 +104,10 @@ void PoolFree(void* block, std::size_t size) noexcept {
         return;
     }
     ThePool().Free(block, size);
+}
+
+PoolUsage CurrentPoolUsage() {
+    return kBypassPool ? PoolUsage{} : ThePool().Usage();
 }
 
 }  // namespace engine::detail

@@ -13,4 +13,12 @@ void* PoolAllocate(std::size_t size);
 /// Gives back a block from PoolAllocate of the same size.
 void PoolFree(void* block, std::size_t size) noexcept;
 
+/// What the pools hold: the chunks taken from the ordinary heap, and the blocks handed out of
+/// them. Memory measurements count the blocks, since chunks freed blocks are reused.
+struct PoolUsage {
+    std::size_t chunkBytes = 0;
+    std::size_t blockBytes = 0;
+};
+PoolUsage CurrentPoolUsage();
+
 }  // namespace engine::detail
