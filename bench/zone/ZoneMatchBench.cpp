@@ -210,29 +210,25 @@ void BM_MatchPlainLoop(benchmark::State& state) {
     }
 }
 
+/// Side by side in one run, smallest first. Each match is played three times: a virtual
+/// machine's timings move by a fifth between runs, and the median steadies the ratio. Memory
+/// counters are read from the "max" row.
+void ThreeMatchesPerSize(benchmark::internal::Benchmark* b) {
+    b->Arg(100)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics(
+            "max", [](const std::vector<double>& v) { return *std::ranges::max_element(v); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-// Side by side in one run, smallest first. Each match is played three times: a virtual machine's
-// timings move by a fifth between runs, and the median steadies the ratio.
-BENCHMARK(BM_MatchPlainLoop)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MatchRuntime)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("max",
-                        [](const std::vector<double>& v) { return *std::ranges::max_element(v); })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchPlainLoop)->Apply(ThreeMatchesPerSize);
+BENCHMARK(BM_MatchRuntime)->Apply(ThreeMatchesPerSize);
 
 BENCHMARK_MAIN();
