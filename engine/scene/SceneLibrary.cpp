@@ -41,6 +41,33 @@ void SceneLibrary::AddTemplate(std::string name, std::string jsonText) {
     memoryTemplates_[std::move(name)] = std::move(jsonText);
 }
 
+void SceneLibrary::SetProjectSettings(std::string jsonText) {
+    cache_.erase("settings");
+    memorySettings_ = std::move(jsonText);
+}
+
+std::shared_ptr<const SceneFile> SceneLibrary::ProjectSettingsFile() const {
+    if (auto found = cache_.find("settings"); found != cache_.end()) return found->second;
+    auto file = std::make_shared<SceneFile>();
+    file->name = std::string(kSettingsName);
+    if (memorySettings_) {
+        file->fileName = "<memory>/" + file->name + ".json";
+        file->root = Parse(*memorySettings_, file->fileName);
+    } else {
+        std::filesystem::path path = directory_ / (file->name + ".json");
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) return nullptr;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw LoadError({LoadProblem{path.string(), "", 0, 0, "cannot read the file"}});
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        file->fileName = path.string();
+        file->root = Parse(buffer.str(), file->fileName);
+    }
+    cache_["settings"] = file;
+    return file;
+}
+
 Json SceneLibrary::Parse(const std::string& text, const std::string& fileName) {
     try {
         return Json::parse(text, nullptr, true, true);
@@ -141,7 +168,8 @@ std::vector<std::string> JsonStems(const std::filesystem::path& dir) {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") {
+        if (entry.is_regular_file() && entry.path().extension() == ".json" &&
+            entry.path().stem() != SceneLibrary::kSettingsName) {
             names.push_back(entry.path().stem().string());
         }
     }
