@@ -22,6 +22,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/WakeQueue.h"
 #include "engine/input/InputState.h"
+#include "engine/render/Environment.h"
 #include "engine/scene/ProjectSettings.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/scene/Template.h"
@@ -168,6 +169,8 @@ class Runtime {
     /// hold instead.
     ProjectSettings& settings() { return settings_; }
     const ProjectSettings& settings() const { return settings_; }
+    /// The loaded scene's ambient light, sky and fog (every default before the first load).
+    Environment& environment() { return environment_; }
 
     // ---- routines and delayed calls ----
 
@@ -292,6 +295,7 @@ class Runtime {
     Scene kept_{"DontDestroyOnLoad", {}};
     std::string sceneName_;
     std::optional<std::string> pendingScene_;
+    Environment environment_;
 
     // Destroys and deferred work.
     std::vector<PendingDestroy> destroyQueue_;
