@@ -20,6 +20,9 @@ struct RunOptions {
     std::string dataDir;
     std::string backend = "embedded";
     std::string scenesDir;
+    /// The local player's character for this run ("maria", "zain", "varuzur", "damien"); empty
+    /// leaves the match scene's own choice.
+    std::string character;
 };
 
 /// Runs one scene headless and deterministically; returns the exit status (0 done, 3 a scene or

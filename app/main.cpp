@@ -11,6 +11,7 @@
 
 #include "app/RunOptions.h"
 #include "backend/BackendCommand.h"
+#include "characters/StaticVariableClass.h"
 #include "engine/core/Limits.h"
 #include "engine/core/Log.h"
 
@@ -97,6 +98,16 @@ void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& 
                        "embedded, or the base URL of a PlayFab-style server");
     command.add_option("--scenes", options.scenesDir,
                        "the scenes directory (default: the project's scenes/)");
+    command
+        .add_option("--character", options.character,
+                    "the local player's character: maria, zain, varuzur or damien (default: the "
+                    "match scene's choice; the menu's choice overrides it)")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                if (Tarvex::GameManager::CharacterFromName(value)) return {};
+                return "'" + value + "' is not a character (maria, zain, varuzur or damien)";
+            },
+            "CHARACTER"));
 }
 
 }  // namespace

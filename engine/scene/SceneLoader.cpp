@@ -5,6 +5,7 @@
 #include "engine/core/Codecs.h"
 #include "engine/core/Limits.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/Environment.h"
 
 namespace engine {
 
@@ -43,7 +44,7 @@ class SceneBuilder final : public ReadContext {
             Finish();
         }
         for (auto it = root.begin(); it != root.end(); ++it) {
-            if (it.key() != "name" && it.key() != "objects")
+            if (it.key() != "name" && it.key() != "objects" && it.key() != "environment")
                 Problem(it.key(), "unknown scene key '" + it.key() + "'");
         }
         if (root.contains("name") && !root["name"].is_string())
@@ -63,6 +64,14 @@ class SceneBuilder final : public ReadContext {
                     }
                 });
             }
+        }
+        if (root.contains("environment")) {
+            Environment read;
+            Collect([&] {
+                At("environment",
+                   [&] { Codec<Environment>::Read(read, root["environment"], *this); });
+            });
+            if (environment_) *environment_ = read;
         }
         sceneRoots_ = roots;
         ReadAllFields();
@@ -117,6 +126,7 @@ class SceneBuilder final : public ReadContext {
     }
 
     void SetBuildingScene(bool scene) { buildingScene_ = scene; }
+    void SetEnvironment(Environment* environment) { environment_ = environment; }
 
   private:
     bool IsOldScene(SceneObject* object) const {
@@ -387,12 +397,15 @@ class SceneBuilder final : public ReadContext {
     bool buildingScene_ = false;
     std::size_t objectsMade_ = 0;
     bool stopped_ = false;  // a limit was passed: nothing more is built
+    Environment* environment_ = nullptr;
 };
 
 std::vector<SceneObject*> SceneLoader::BuildScene(Runtime& runtime, const SceneFile& file,
-                                                  std::vector<SceneObject*>& created) {
+                                                  std::vector<SceneObject*>& created,
+                                                  Environment* environment) {
     SceneBuilder builder(runtime, created);
     builder.SetBuildingScene(true);
+    builder.SetEnvironment(environment);
     return builder.BuildScene(file);
 }
 

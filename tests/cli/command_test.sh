@@ -24,6 +24,9 @@ expect_status 2 "unknown option" "$tarvex" run Labels --scenes "$scenes" --bogus
 expect_status 2 "bad number" "$tarvex" run Labels --scenes "$scenes" --frames many
 expect_in "$work/err" "'many' is not a number of frames" "bad number message"
 expect_status 2 "frames and seconds" "$tarvex" run Labels --scenes "$scenes" --frames 1 --seconds 1
+expect_status 2 "unknown character" "$tarvex" run Labels --scenes "$scenes" --character bob
+expect_in "$work/err" "'bob' is not a character (maria, zain, varuzur or damien)" "unknown character message"
+expect_status 0 "a character by name" "$tarvex" run Labels --scenes "$scenes" --frames 1 --character Zain
 expect_status 3 "missing scene" "$tarvex" run Nowhere --scenes "$scenes"
 expect_in "$work/err" "Nowhere.json: no such scene file" "missing scene message"
 expect_status 3 "broken scene" "$tarvex" run "$scenes/broken/Bad.json"
