@@ -6,6 +6,7 @@
 #include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
 #include "engine/media/MeshRenderer.h"
+#include "engine/media/TimedEvents.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -42,6 +43,7 @@ void RegisterEngineTypes() {
     registry.RegisterEnum<Animator::ParameterType>("Animator.ParameterType",
                                                    {{"Bool", 0}, {"Trigger", 1}});
     registry.Register<Animator>();
+    registry.Register<TimedEvents>();
     registry.Register<MeshRenderer>();
     registry.Register<LineRenderer>();
     registry.Register<Camera>();
