@@ -22,6 +22,9 @@ struct RunOptions {
     /// The PlayFab title (--title-id, else $TARVEX_TITLE_ID, else the local title).
     std::string titleId = "TARVEX";
     std::string scenesDir;
+    /// The local player's character for this run ("maria", "zain", "varuzur", "damien"); empty
+    /// leaves the match scene's own choice.
+    std::string character;
 };
 
 /// Runs one scene headless and deterministically; returns the exit status (0 done, 3 a scene or

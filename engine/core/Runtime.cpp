@@ -661,10 +661,11 @@ void Runtime::ApplySceneLoad() {
     std::vector<SceneObject*> created;
     std::vector<SceneObject*> roots;
     std::string loadedName;
+    Environment environment;
     try {
         auto file = scenes_.Scene(name);
         loadedName = file->name;
-        roots = SceneLoader::BuildScene(*this, *file, created);
+        roots = SceneLoader::BuildScene(*this, *file, created, &environment);
     } catch (const LoadError& error) {
         log_.Write(LogLevel::Error,
                    fmt::format("Scene '{}' couldn't be loaded: {}", name, error.what()));
@@ -679,6 +680,7 @@ void Runtime::ApplySceneLoad() {
 
     scene_ = Scene{loadedName, roots};
     sceneName_ = loadedName;
+    environment_ = environment;
     Wake(created);
 }
 

@@ -22,6 +22,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/WakeQueue.h"
 #include "engine/input/InputState.h"
+#include "engine/render/Environment.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/scene/Template.h"
 
@@ -162,6 +163,8 @@ class Runtime {
     /// The loaded scene's name ("" before the first load).
     const std::string& sceneName() const { return sceneName_; }
     SceneLibrary& scenes() { return scenes_; }
+    /// The loaded scene's ambient light, sky and fog (every default before the first load).
+    Environment& environment() { return environment_; }
 
     // ---- routines and delayed calls ----
 
@@ -293,6 +296,7 @@ class Runtime {
     Scene kept_{"DontDestroyOnLoad", {}};
     std::string sceneName_;
     std::optional<std::string> pendingScene_;
+    Environment environment_;
 
     // Destroys and deferred work.
     std::vector<PendingDestroy> destroyQueue_;

@@ -1,11 +1,13 @@
 #include "engine/input/ScriptedInput.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cfloat>
+#include <cmath>
 
 #include <fmt/format.h>
 
+#include "engine/core/Limits.h"
+#include "engine/core/ReadFile.h"
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/ui/Button.h"
@@ -35,11 +37,16 @@ const char* const kKinds[] = {"key",    "axis", "joystick", "click", "text",
 }  // namespace
 
 ScriptedInput ScriptedInput::FromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LoadError({LoadProblem{path, "", 0, 0, "cannot open the input script"}});
-    std::stringstream text;
-    text << in.rdbuf();
-    return FromJson(SceneLibrary::Parse(text.str(), path), path);
+    std::string text;
+    try {
+        text = ReadRegularFile(path, limits::kMaxSceneFileBytes);
+    } catch (const ReadFileError& e) {
+        std::string message = e.reason() == ReadFileError::Reason::Missing
+                                  ? "cannot open the input script"
+                                  : fmt::format("the input script cannot be read: it {}", e.what());
+        throw LoadError({LoadProblem{path, "", 0, 0, message}});
+    }
+    return FromJson(SceneLibrary::Parse(text, path), path);
 }
 
 ScriptedInput ScriptedInput::FromJson(const Json& steps, const std::string& fileName) {
@@ -92,7 +99,12 @@ ScriptedInput ScriptedInput::FromJson(const Json& steps, const std::string& file
                 problem(i, key, fmt::format("expected \"{}\" as a number", key));
                 return std::nullopt;
             }
-            return s[key].get<float>();
+            double value = s[key].get<double>();
+            if (std::abs(value) > FLT_MAX) {
+                problem(i, key, fmt::format("{} is beyond the range of a float", value));
+                return std::nullopt;
+            }
+            return static_cast<float>(value);
         };
         auto boolean = [&](const char* key, bool fallback) -> std::optional<bool> {
             if (!s.contains(key)) return fallback;
@@ -196,8 +208,10 @@ ScriptedInput ScriptedInput::FromJson(const Json& steps, const std::string& file
             step.kind = Kind::FrameTime;
             auto dt = number("dt", 0.0f);
             ok = dt.has_value();
-            if (ok && *dt <= 0.0f) {
-                problem(i, "dt", "the frame time must be more than 0");
+            if (ok && !(*dt >= static_cast<float>(limits::kMinFrameSeconds))) {
+                problem(
+                    i, "dt",
+                    fmt::format("the frame time must be at least {} s", limits::kMinFrameSeconds));
                 ok = false;
             }
             if (ok) step.x = *dt;
