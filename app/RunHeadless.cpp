@@ -19,6 +19,8 @@ namespace tarvex {
 namespace {
 
 constexpr double kDefaultSeconds = 60.0;
+/// Longer than any request may take (the HTTPS transport gives up after 15 s).
+constexpr std::chrono::milliseconds kAwaitBackgroundWork{20000};
 
 /// One state dump (the dump contract): a JSON object a line.
 engine::Json Dump(engine::Runtime& runtime) {
@@ -153,6 +155,9 @@ int RunHeadless(const RunOptions& options) {
         }
     }
     ConfigureServices(runtime, options);
+    // Each answer of the back end arrives in the frame after its request, however fast frames
+    // run: a headless run does not depend on the machine's speed.
+    runtime.SetAwaitPostedWork(kAwaitBackgroundWork);
     if (script) runtime.SetBeforeInput([&] { script->Apply(runtime, fixedClock); });
 
     std::vector<double> dumpAt = options.dumpAt;
