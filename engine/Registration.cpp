@@ -5,7 +5,9 @@
 #include "engine/media/Animator.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
+#include "engine/media/MeshFilter.h"
 #include "engine/media/MeshRenderer.h"
+#include "engine/media/TimedEvents.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -14,6 +16,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -42,9 +45,13 @@ void RegisterEngineTypes() {
     registry.RegisterEnum<Animator::ParameterType>("Animator.ParameterType",
                                                    {{"Bool", 0}, {"Trigger", 1}});
     registry.Register<Animator>();
+    registry.Register<MeshFilter>();
+    registry.Register<TimedEvents>();
     registry.Register<MeshRenderer>();
     registry.Register<LineRenderer>();
     registry.Register<Camera>();
+    registry.RegisterEnum<Light::Shadows>("Light.Shadows", {{"None", 0}, {"Hard", 1}, {"Soft", 2}});
+    registry.Register<Light>();
     registry.Register<BoxCollider>();
     registry.Register<SphereCollider>();
     registry.Register<CapsuleCollider>();

@@ -17,7 +17,8 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format
     libglm-dev nlohmann-json3-dev libbullet-dev
     libsqlite3-dev libsodium-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
-    libsdl2-dev libgl-dev libimgui-dev
+    libsdl2-dev libgl-dev libimgui-dev libstb-dev libtinyobjloader-dev fonts-dejavu-core
+    xvfb xauth libgl1-mesa-dri
     libspdlog-dev libfmt-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     ca-certificates

@@ -1,12 +1,18 @@
 #include "engine/media/Material.h"
 
+#include <optional>
+
 #include "engine/core/Runtime.h"
+#include "engine/media/AssetPath.h"
 
 namespace engine {
 
 std::unique_ptr<Material> Material::Clone() const {
     auto copy = std::make_unique<Material>(name_ + " (Instance)");
     copy->keywords_ = keywords_;
+    copy->color = color;
+    copy->texture = texture;
+    copy->emissionColor = emissionColor;
     return copy;
 }
 
@@ -35,9 +41,22 @@ void Codec<Ref<Material>>::Read(Ref<Material>& out, const Json& v, ReadContext& 
         if (name.empty()) c.Fail("a material needs a name");
     });
     std::vector<std::string> keywords;
+    std::optional<Color> color, emissionColor;
+    std::optional<std::string> texture;
     for (auto it = v.begin(); it != v.end(); ++it) {
         if (it.key() == "keywords") {
             c.At("keywords", [&] { Codec<std::vector<std::string>>::Read(keywords, *it, c); });
+        } else if (it.key() == "color" || it.key() == "emissionColor") {
+            auto& slot = it.key() == "color" ? color : emissionColor;
+            c.At(it.key(), [&] { Codec<Color>::Read(slot.emplace(), *it, c); });
+        } else if (it.key() == "texture") {
+            c.At("texture", [&] {
+                Codec<std::string>::Read(texture.emplace(), *it, c);
+                if (!texture->empty()) {
+                    if (std::string why = AssetPathRefusal(*texture, {".png"}); !why.empty())
+                        c.Fail(why);
+                }
+            });
         } else if (it.key() != "material") {
             c.Fail("a material reference has no field '" + it.key() + "'");
         }
@@ -46,6 +65,9 @@ void Codec<Ref<Material>>::Read(Ref<Material>& out, const Json& v, ReadContext& 
     Material& material = Material::Named(Runtime::Require(), name);
     for (const std::string& keyword : keywords)
         material.EnableKeyword(keyword);
+    if (color) material.color = *color;
+    if (emissionColor) material.emissionColor = *emissionColor;
+    if (texture) material.texture = *texture;
     out = &material;
 }
 
@@ -54,6 +76,11 @@ Json Codec<Ref<Material>>::Write(const Ref<Material>& v) {
     if (!material) return nullptr;
     Json out{{"material", material->name()}};
     if (auto keywords = material->shaderKeywords(); !keywords.empty()) out["keywords"] = keywords;
+    const Material defaults("");
+    if (material->color != defaults.color) out["color"] = Codec<Color>::Write(material->color);
+    if (!material->texture.empty()) out["texture"] = material->texture;
+    if (material->emissionColor != defaults.emissionColor)
+        out["emissionColor"] = Codec<Color>::Write(material->emissionColor);
     return out;
 }
 

@@ -4,8 +4,10 @@
 /// it is seen by every renderer and component that uses it.
 ///
 /// Scene data names a material as `{"material": "Glow"}` (null for none), optionally with
-/// `"keywords": ["_EMISSION"]`, which switches those keywords on when the scene loads. Dumps write
-/// the same form with the keywords that are on.
+/// `"keywords": ["_EMISSION"]`, which switches those keywords on when the scene loads, and with
+/// `"color"`, `"texture"` (a PNG under scenes/) and `"emissionColor"`, which set those properties
+/// on the shared material when the scene loads. Dumps write the same form with the keywords that
+/// are on and the properties that differ from their defaults.
 
 #include <memory>
 #include <set>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Codecs.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -26,6 +29,13 @@ class Material final : public Tracked {
     explicit Material(std::string name) : name_(std::move(name)) {}
 
     const std::string& name() const { return name_; }
+
+    /// The surface's colour (its alpha below 1 draws it see-through), times the texture's.
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    /// A PNG path relative to the scenes directory, or "" for none.
+    std::string texture;
+    /// The light the surface gives off while the "_EMISSION" keyword is on.
+    Color emissionColor{0.0f, 0.0f, 0.0f, 1.0f};
 
     void EnableKeyword(const std::string& keyword) { keywords_.insert(keyword); }
     void DisableKeyword(const std::string& keyword) { keywords_.erase(keyword); }

@@ -8,8 +8,10 @@
 #include "engine/media/Animator.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
+#include "engine/media/MeshFilter.h"
 #include "engine/media/MeshRenderer.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -51,13 +53,19 @@ const char* kEveryControl = R"({"name": "Every", "objects": [
         "states": [{"name": "Idle", "loop": true}, {"name": "Hidden", "length": 0.5}],
         "transitions": [{"from": "Idle", "to": "Hidden", "parameter": "isHide"}],
         "state": "Idle"}]},
-    {"name": "Body", "components": [{"type": "MeshRenderer",
-        "material": {"material": "Glow", "keywords": ["_EMISSION"]}}]},
+    {"name": "Body", "components": [{"type": "MeshFilter", "mesh": "capsule"},
+        {"type": "MeshRenderer", "material": {"material": "Glow", "keywords": ["_EMISSION"],
+            "color": [0.2, 0.4, 0.6, 0.5], "texture": "textures/skin.png",
+            "emissionColor": "#FF8000FF"}}]},
+    {"name": "Crate", "components": [{"type": "MeshFilter", "mesh": "models/crate.obj"}]},
+    {"name": "Sun", "rotation": [90, 0, 0], "components": [{"type": "Light",
+        "color": [1, 0.9, 0.8, 1], "intensity": 1.5, "shadows": "Soft"}]},
     {"name": "Line", "components": [{"type": "LineRenderer", "width": 0.5,
         "positions": [[0, 0, 0], [1, 2, 3], [4, 5, 6]]}]},
     {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 45,
         "aspect": 2, "nearClipPlane": 0.1, "farClipPlane": 500}]},
-    {"name": "Listener", "components": [{"type": "Test.Probe"}]}]})";
+    {"name": "Listener", "components": [{"type": "Test.Probe"}]}],
+    "environment": {"ambientColor": [0.1, 0.2, 0.3], "fog": true, "fogEnd": 250}})";
 
 /// Each component's registered fields by object path and type.
 Json DumpFields(Runtime& runtime) {
@@ -119,6 +127,22 @@ TEST_F(SceneDataTest, EveryControlReadsBackAndSurvivesAWriteAndRead) {
     EXPECT_EQ(rig->currentState(), "Hidden");  // isHide starts true
     EXPECT_TRUE(Object("Body").GetComponent<MeshRenderer>()->sharedMaterial()->IsKeywordEnabled(
         "_EMISSION"));
+    const Material& glow = *Object("Body").GetComponent<MeshRenderer>()->sharedMaterial();
+    EXPECT_EQ(glow.color, Color(0.2f, 0.4f, 0.6f, 0.5f));
+    EXPECT_EQ(glow.texture, "textures/skin.png");
+    EXPECT_EQ(glow.emissionColor, Color(1, 128 / 255.0f, 0, 1));
+    EXPECT_EQ(Object("Body").GetComponent<MeshFilter>()->mesh(), "capsule");
+    EXPECT_EQ(Object("Crate").GetComponent<MeshFilter>()->mesh(), "models/crate.obj");
+    Light* sun = Light::main();
+    ASSERT_EQ(sun, Object("Sun").GetComponent<Light>());
+    EXPECT_EQ(sun->shadows, Light::Shadows::Soft);
+    EXPECT_EQ(sun->intensity, 1.5f);
+    EXPECT_NEAR(sun->direction().y, -1.0f, 1e-5f);  // pitched 90 degrees: straight down
+    // Fields the environment leaves out keep their defaults.
+    EXPECT_EQ(runtime->environment().ambientColor, Color(0.1f, 0.2f, 0.3f, 1));
+    EXPECT_TRUE(runtime->environment().fog);
+    EXPECT_EQ(runtime->environment().fogEnd, 250.0f);
+    EXPECT_EQ(runtime->environment().fogStart, Environment{}.fogStart);
     EXPECT_EQ(Object("Line").GetComponent<LineRenderer>()->GetPosition(2), Vector3(4, 5, 6));
     Camera* cam = Camera::main();
     ASSERT_EQ(cam, Object("Cam").GetComponent<Camera>());
@@ -141,8 +165,11 @@ TEST_F(SceneDataTest, EveryControlReadsBackAndSurvivesAWriteAndRead) {
     Json scene = Json::parse(kEveryControl);
     ReplaceFields(scene["objects"], before, "");
     scene["name"] = "Copy";
+    scene.erase("environment");
     Load("Copy", scene.dump());
     EXPECT_EQ(DumpFields(*runtime).dump(2), before.dump(2));
+    // A scene without an environment gets the defaults, not the previous scene's.
+    EXPECT_FALSE(runtime->environment().fog);
 }
 
 TEST_F(SceneDataTest, BadValuesAreRefusedWithWhatAndWhere) {
@@ -163,6 +190,17 @@ TEST_F(SceneDataTest, BadValuesAreRefusedWithWhatAndWhere) {
         {"unknown material key", R"({"type": "MeshRenderer", "material": {"material": "A",
             "colour": 1}})",
          "components[0].material: a material reference has no field 'colour'"},
+        {"unknown mesh", R"({"type": "MeshFilter", "mesh": "teapot"})",
+         "components[0].mesh: 'teapot' is not a .obj file"},
+        {"model outside scenes", R"({"type": "MeshFilter", "mesh": "../secret.obj"})",
+         "components[0].mesh: asset path '../secret.obj' leaves the scenes directory"},
+        {"absolute model path", R"({"type": "MeshFilter", "mesh": "/tmp/a.obj"})",
+         "must be relative to scenes/"},
+        {"texture outside scenes", R"({"type": "MeshRenderer", "material": {"material": "A",
+            "texture": "a/../../t.png"}})",
+         "components[0].material.texture: asset path 'a/../../t.png' leaves the scenes"},
+        {"unknown shadow kind", R"({"type": "Light", "shadows": "Blurry"})",
+         "components[0].shadows: unknown Light.Shadows value 'Blurry'"},
         {"fill as text", R"({"type": "Image", "fillAmount": "full"})", "components[0].fillAmount"},
         {"unknown content type", R"({"type": "InputField", "contentType": "Pin"})",
          "unknown InputField.ContentType value 'Pin'"},
@@ -178,4 +216,11 @@ TEST_F(SceneDataTest, BadValuesAreRefusedWithWhatAndWhere) {
         ASSERT_FALSE(problems.empty());
         EXPECT_THAT(problems.front().ToString(), HasSubstr(c.message));
     }
+}
+
+TEST_F(SceneDataTest, ABrokenEnvironmentIsAProblemOfTheScene) {
+    library.AddScene("Bad", R"({"objects": [], "environment": {"fogStart": "near", "haze": 1}})");
+    auto problems = SceneLoader::Check(library, "Bad", false);
+    ASSERT_EQ(problems.size(), 1u);  // reading stops at the first bad field of the record
+    EXPECT_THAT(problems[0].ToString(), HasSubstr("environment.fogStart"));
 }

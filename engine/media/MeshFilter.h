@@ -1,0 +1,37 @@
+#pragma once
+/// The shape a `MeshRenderer` on the same object draws: one of the built-in primitives or a model
+/// file.
+///
+/// Built-in primitives, each one unit across at scale 1 and centred on the object: "cube",
+/// "sphere" (diameter 1), "capsule" (diameter 1, height 2, along y), "cylinder" (diameter 1,
+/// height 2, along y), "plane" (10 x 10 in x-z, facing up), "quad" (1 x 1 in x-y, facing -z).
+/// A model file is a Wavefront OBJ path relative to the scenes directory ("models/crate.obj");
+/// it must stay inside that directory.
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+class MeshFilter : public Component {
+  public:
+    /// A primitive's name or a model path; "cube" unless set.
+    const std::string& mesh() const { return mesh_; }
+    /// Sets the mesh; throws std::invalid_argument (saying why) for a name that is neither a
+    /// primitive nor a safe model path.
+    void SetMesh(std::string mesh);
+
+    /// Whether `mesh` names a built-in primitive.
+    static bool IsPrimitive(std::string_view mesh);
+    /// Why `mesh` cannot be a mesh source, or "" when it can.
+    static std::string Refusal(std::string_view mesh);
+
+    static void Describe(TypeBuilder<MeshFilter>& t);
+
+  private:
+    std::string mesh_ = "cube";
+};
+
+}  // namespace engine
