@@ -50,8 +50,8 @@ struct Comparison {
             }
         } else if (a.is_array()) {
             if (a.size() != b.size()) {
-                return Fault(where, std::to_string(a.size()) + " and " +
-                                        std::to_string(b.size()) + " entries");
+                return Fault(where, std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+                                        " entries");
             }
             for (size_t i = 0; i < a.size(); ++i)
                 Compare(a[i], b[i], where + "[" + std::to_string(i) + "]");
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
     try {
         const auto a = ReadLines(files[0]), b = ReadLines(files[1]);
         if (a.size() != b.size()) {
-            comparison.Fault("dumps", std::to_string(a.size()) + " and " +
-                                          std::to_string(b.size()) + " lines");
+            comparison.Fault(
+                "dumps", std::to_string(a.size()) + " and " + std::to_string(b.size()) + " lines");
         }
         for (size_t i = 0; i < a.size() && i < b.size(); ++i)
             comparison.Compare(a[i], b[i], "line " + std::to_string(i + 1));
