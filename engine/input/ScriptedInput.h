@@ -22,14 +22,35 @@
 ///     {"at": 1, "animator": "Path", "trigger": "playSet"}
 ///     {"at": 1, "material": "Glow", "keyword": "_EMISSION", "value": false}
 ///                                                     a shared material's keyword on or off
+///
+/// Raw device input, as a window delivers it (handed over through DeviceInput):
+///
+///     {"at": 1, "mouse": [4, -2]}                     mouse movement, x right and y up
+///     {"at": 1, "pointer": "down", "x": 640, "y": 360}  also "move" and "up"; window pixels
+///                                                     from the bottom-left corner
+///     {"at": 1, "wheel": 1}
+///     {"at": 1, "type": "a@b.c"}                      typing into the focused text field
+///     {"at": 1, "edit": "backspace"}                  or "submit"
+///     {"at": 1, "window": [1280, 720]}                the window's size
+///
+/// Instead of "at", a step may give "frame": it applies at step 2 of that frame (the first frame
+/// is 0), also while the clock stands still. A recording (see Recording.h) is the object form
+/// {"recording": {...}, "frameTimes": [...], "steps": [...]}; its keys and quitting by frame
+/// come through DeviceInput too, and its {"frame", "answer", "path", "outcome"} steps are the
+/// back end's answers.
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <cstdint>
+#include <map>
+
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
+#include "engine/input/DeviceInput.h"
 #include "engine/input/KeyCode.h"
+#include "engine/input/Recording.h"
 
 namespace engine {
 
@@ -53,7 +74,20 @@ class ScriptedInput {
     /// time (no object at a path) are logged as errors; the run goes on.
     void Apply(Runtime& runtime, FixedFrameClock* clock);
 
-    bool Finished() const { return next_ >= steps_.size(); }
+    bool Finished() const { return next_ >= steps_.size() && nextFrameStep_ >= frameSteps_.size(); }
+
+    /// What a recording holds beside its steps.
+    struct RecordingInfo {
+        Json header = Json::object();    // scene, seed, window, the run's options
+        std::vector<double> frameTimes;  // of frames 1, 2, ...
+    };
+    /// The recording's header and frame times; nullptr for a plain script.
+    const RecordingInfo* recording() const { return recording_ ? &*recording_ : nullptr; }
+    /// The back end's answers, by request number.
+    const std::map<uint64_t, RecordedAnswers::Answer>& answers() const { return answers_; }
+    /// The last frame that the file says something about (a recorded frame time, a step or an
+    /// answer by frame).
+    int64_t LastFrame() const;
 
   private:
     enum class Kind {
@@ -73,9 +107,11 @@ class ScriptedInput {
         Enable,
         Animator,
         Material,
+        Device,
     };
     struct Step {
         double at = 0.0;
+        int64_t frame = -1;  // set instead of `at`
         Kind kind = Kind::Key;
         std::string path;  // the object (or the axis name)
         KeyCode key = KeyCode::None;
@@ -83,6 +119,7 @@ class ScriptedInput {
         float x = 0.0f, y = 0.0f;
         std::string component, member;
         Json value;
+        DeviceEvent device;
         size_t index = 0;  // in the file, for messages
     };
 
@@ -91,6 +128,10 @@ class ScriptedInput {
     std::string fileName_;
     std::vector<Step> steps_;  // in order of `at`, file order among equal times
     size_t next_ = 0;
+    std::vector<Step> frameSteps_;  // in order of `frame`, file order among equal frames
+    size_t nextFrameStep_ = 0;
+    std::optional<RecordingInfo> recording_;
+    std::map<uint64_t, RecordedAnswers::Answer> answers_;
 };
 
 }  // namespace engine
