@@ -6,28 +6,37 @@
 //      object's local space, following its placement and scale; trigger flag; layer and tag
 //      from the object.
 //  [x] Rigid bodies: mass, gravity switch, kinematic flag, linear and angular velocity read and
-//      written whole, forces in four modes; the solid colliders of the body's object are its
-//      shape. Colliders without a body are static.
-//  [x] Character controller: collide-and-slide Move against solid colliders, grounded flag,
+//      written whole, forces in four modes. A body's shape is the compound of the solid
+//      colliders of its object and of the objects below it, down to the next body or
+//      controller (worked out again when bodies, controllers or the hierarchy change); trigger
+//      colliders below a body ride along with it. Colliders without a body are static.
+//  [x] Continuous collision detection per body: swept when it moves further than half its size
+//      in a step.
+//  [x] MovePosition / MoveRotation: a kinematic body travels through the step with the
+//      velocity of the move, pushing dynamic bodies and carrying those resting on it; a
+//      kinematic body moved through its transform teleports.
+//  [x] Character controller: collide-and-slide Move against solid colliders (side contacts do
+//      not lift it), step offset, pushes the dynamic bodies it walks into, grounded flag,
 //      gravity and collisions switchable.
 //  [x] Per physics step: placements read from transforms, the simulation, bodies written back,
 //      then trigger exits, trigger enters and collision enters, delivered to every component of
-//      both objects (disabled ones too), never to inactive objects.
-//  [x] Ray casts (closest hit, a hit at exactly the maximum length included, layer mask, triggers
-//      hit, a collider containing the origin skipped) and overlap spheres (touching counts,
-//      triggers included, enabling order). Queries read each object's layer as it is now.
+//      the collider's object and then of its body's object (disabled ones too), never to
+//      inactive objects.
+//  [x] Ray casts (closest hit, a hit at exactly the maximum length included, capsules worked out
+//      exactly, layer mask, triggers hit, a collider containing the origin skipped) and overlap
+//      spheres (touching counts, triggers included, enabling order). Queries read each
+//      collider's object's layer as it is now.
 //  [x] The project's layer collision matrix: ignored layer pairs neither collide nor trigger,
 //      and character controllers pass through them; changing it (or an object's layer)
 //      filters that object's pairs anew.
 // Missing features
 //  [ ] Collision stay / exit and trigger stay callbacks.
-//  [ ] Physic materials (friction and bounce are Bullet's defaults), drag, joints, continuous
-//      collision detection, rotation constraints.
-//  [ ] Colliders on child objects of a body: a body is made of its own object's colliders.
-//  [ ] Step offset of the character controller; the controller does not push bodies (they meet
-//      it as an immovable capsule).
-//  [ ] MovePosition / MoveRotation: a kinematic body moved through its transform teleports,
-//      pushing dynamic bodies out of the way without carrying them along.
+//  [ ] Physic materials (friction and bounce are Bullet's defaults), drag, joints, rotation
+//      constraints.
+//  [ ] The collision matrix sees a body's compound on the body's layer (queries see each
+//      collider on its own object's layer).
+//  [ ] The controller's pushes ignore mass: a pushed body moves at least as fast as the
+//      controller along the push.
 //  [ ] Queries between physics steps see colliders where the last step (or SyncTransforms) put
 //      them; colliders enabled since, and controllers moved since, are where they are now.
 
@@ -38,7 +47,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -1159,16 +1167,27 @@ uint32_t PhysicsWorld::Move(CharacterController& controller, const Vector3& moti
 
 namespace {
 
-/// Whether a point lies inside one collider of an actor.
-bool Contains(const Actor& actor, int child, const btVector3& worldPoint) {
+/// The world placement and shape of one collider of an actor.
+std::pair<btTransform, const btCollisionShape*> ChildOf(const Actor& actor, int child) {
     const btCollisionShape* shape = actor.shape();
     btTransform where = actor.object->getWorldTransform();
     if (actor.compound) {
         auto* compound = static_cast<const btCompoundShape*>(shape);
-        if (child < 0 || child >= compound->getNumChildShapes()) return false;
-        where = where * compound->getChildTransform(child);
-        shape = compound->getChildShape(child);
+        if (child >= 0 && child < compound->getNumChildShapes()) {
+            where = where * compound->getChildTransform(child);
+            shape = compound->getChildShape(child);
+        }
     }
+    return {where, shape};
+}
+
+/// Whether a point lies inside one collider of an actor.
+bool Contains(const Actor& actor, int child, const btVector3& worldPoint) {
+    if (actor.compound) {
+        auto* compound = static_cast<const btCompoundShape*>(actor.shape());
+        if (child < 0 || child >= compound->getNumChildShapes()) return false;
+    }
+    auto [where, shape] = ChildOf(actor, child);
     btVector3 p = where.inverse() * worldPoint;
     switch (shape->getShapeType()) {
         case BOX_SHAPE_PROXYTYPE: {
@@ -1194,6 +1213,61 @@ bool Contains(const Actor& actor, int child, const btVector3& worldPoint) {
     }
 }
 
+/// Where the ray from `from` to `to` first enters a capsule, as a fraction of the way, with the
+/// surface normal there (world space); nullopt when it misses. Bullet's own cast is off by
+/// millimetres on round sides, so capsule hits are worked out exactly.
+std::optional<std::pair<float, btVector3>> RayIntoCapsule(const btTransform& where,
+                                                          const btCapsuleShape& capsule,
+                                                          const btVector3& from,
+                                                          const btVector3& to) {
+    const btTransform inverse = where.inverse();
+    const btVector3 o = inverse * from;
+    const btVector3 d = inverse.getBasis() * (to - from);
+    const int axis = capsule.getUpAxis();
+    const float half = capsule.getHalfHeight();
+    const float r = capsule.getRadius();
+    float best = 2.0f;
+    btVector3 bestPoint;
+    // The side: a cylinder about the axis.
+    btVector3 op = o, dp = d;
+    op[axis] = 0;
+    dp[axis] = 0;
+    const float a = dp.dot(dp);
+    if (a > 1e-12f) {
+        const float b = 2.0f * op.dot(dp);
+        const float c = op.dot(op) - r * r;
+        const float disc = b * b - 4.0f * a * c;
+        if (disc >= 0.0f) {
+            const float t = (-b - std::sqrt(disc)) / (2.0f * a);
+            const float along = o[axis] + t * d[axis];
+            if (t >= 0.0f && t <= 1.0f && std::abs(along) <= half) {
+                best = t;
+                bestPoint = btVector3(0, 0, 0);
+                bestPoint[axis] = along;
+            }
+        }
+    }
+    // The caps: spheres at both ends of the axis.
+    for (float end : {-half, half}) {
+        btVector3 centre(0, 0, 0);
+        centre[axis] = end;
+        const btVector3 oc = o - centre;
+        const float qa = d.dot(d);
+        const float qb = 2.0f * oc.dot(d);
+        const float qc = oc.dot(oc) - r * r;
+        const float disc = qb * qb - 4.0f * qa * qc;
+        if (qa <= 1e-12f || disc < 0.0f) continue;
+        const float t = (-qb - std::sqrt(disc)) / (2.0f * qa);
+        if (t >= 0.0f && t <= 1.0f && t < best) {
+            best = t;
+            bestPoint = centre;
+        }
+    }
+    if (best > 1.0f) return std::nullopt;
+    const btVector3 local = o + d * best;
+    return std::pair{best, where.getBasis() * (local - bestPoint).normalized()};
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
     RayCallback(const btVector3& from, const btVector3& to, uint32_t mask)
         : from_(from), to_(to), mask_(mask) {}
@@ -1216,15 +1290,26 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         Collider* collider = actor->ColliderAt(child);
         if (!collider || !LayerMask::Contains(mask_, collider->gameObject().layer()))
             return m_closestHitFraction;
-        m_closestHitFraction = result.m_hitFraction;
+        btScalar fraction = result.m_hitFraction;
+        btVector3 surface = normalInWorldSpace
+                                ? result.m_hitNormalLocal
+                                : result.m_collisionObject->getWorldTransform().getBasis() *
+                                      result.m_hitNormalLocal;
+        if (auto [where, shape] = ChildOf(*actor, child);
+            shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            auto exact =
+                RayIntoCapsule(where, *static_cast<const btCapsuleShape*>(shape), from_, to_);
+            if (!exact || exact->first > m_closestHitFraction) return m_closestHitFraction;
+            fraction = exact->first;
+            surface = exact->second;
+        }
+        m_closestHitFraction = fraction;
         m_collisionObject = result.m_collisionObject;
         hitCollider = collider;
-        normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                    : result.m_collisionObject->getWorldTransform().getBasis() *
-                                          result.m_hitNormalLocal;
+        normal = surface;
         // The normal faces the ray (mesh faces are hit from either side).
         if (normal.dot(to_ - from_) > 0) normal = -normal;
-        return result.m_hitFraction;
+        return fraction;
     }
 
     Collider* hitCollider = nullptr;
@@ -1282,8 +1367,6 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     btVector3 from = ToBt(origin);
     btVector3 to = ToBt(origin + unit * cast);
     RayCallback callback(from, to, layerMask);
-    // The GJK cast finds round surfaces (capsules) to within a hair; the default one does not.
-    callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     impl_->world.rayTest(from, to, callback);
     if (!callback.hitCollider) return false;
     float reached = callback.m_closestHitFraction * cast;
