@@ -13,6 +13,7 @@
 ///     {"at": 8, "dt": 0.5}                            the frame time from then on
 ///     {"at": 9, "quit": true}
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ class ScriptedInput {
 
     bool Finished() const { return next_ >= steps_.size(); }
 
+    /// Where a window plays the script: click steps press the pointer over the button through
+    /// `press` (the window's own input path) rather than clicking the button directly.
+    void SetPointerPress(std::function<void(SceneObject& button)> press) {
+        pointerPress_ = std::move(press);
+    }
+
   private:
     enum class Kind { Key, Axis, Joystick, Click, Text, Toggle, Call, Set, FrameTime, Quit };
     struct Step {
@@ -62,6 +69,7 @@ class ScriptedInput {
     void ApplyStep(Runtime& runtime, FixedFrameClock* clock, const Step& step);
 
     std::string fileName_;
+    std::function<void(SceneObject&)> pointerPress_;
     std::vector<Step> steps_;  // in order of `at`, file order among equal times
     size_t next_ = 0;
 };
