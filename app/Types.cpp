@@ -1,7 +1,35 @@
 #include "app/Types.h"
 
+#include "characters/CharacterChoice.h"
+#include "characters/StaticVariableClass.h"
+#include "characters/TarvexGameManager.h"
 #include "engine/Registration.h"
 #include "engine/core/Reflection.h"
+#include "frontend/Fader.h"
+#include "frontend/LoggedInWindowView.h"
+#include "frontend/LoginWindowView.h"
+#include "frontend/Lowest_Quality_At_Start.h"
+#include "frontend/MenuButton.h"
+#include "frontend/SceneExit.h"
+#include "frontend/SettingManagerTemporary.h"
+#include "frontend/ShadowDistance.h"
+#include "frontend/SliderRunTo1.h"
+#include "packages/character/AIShooter.h"
+#include "packages/character/DrawHideWeapons.h"
+#include "packages/character/GenericAnimationAction.h"
+#include "packages/character/Inventory.h"
+#include "packages/character/ItemCollection.h"
+#include "packages/character/ItemListData.h"
+#include "packages/character/Shooter.h"
+#include "packages/character/ShooterMeleeInput.h"
+#include "packages/character/ShooterWeapon.h"
+#include "packages/character/ThirdPersonCamera.h"
+#include "packages/character/ThirdPersonController.h"
+#include "packages/effects/BrightnessContrastSaturation.h"
+#include "packages/effects/Rain.h"
+#include "packages/effects/WaterDrops.h"
+#include "packages/joystick/Joystick.h"
+#include "packages/playfab/ProgressBar.h"
 #include "zone/CurrentSafeZoneVisualizer.h"
 #include "zone/LookAtCamera.h"
 #include "zone/NextSafeZoneVisualizer.h"
@@ -26,6 +54,46 @@ void RegisterAllTypes() {
     registry.Register<Cirvane::ShowZoneTime>();
     registry.Register<Cirvane::LookAtCamera>();
     registry.Register<Cirvane::SimpleHealth>();
+
+    // Package stand-ins: the on-screen joystick, screen filters, the character package.
+    registry.Register<joystick::Joystick>();
+    registry.Register<effects::WaterDrops>();
+    registry.Register<effects::Rain>();
+    registry.Register<effects::BrightnessContrastSaturation>();
+    registry.Register<character::ShooterMeleeInput>();
+    registry.Register<character::ThirdPersonController>();
+    registry.Register<character::ShooterWeapon>();
+    registry.Register<character::Shooter>();
+    registry.Register<character::DrawHideWeapons>();
+    registry.Register<character::ItemListData>();
+    registry.Register<character::ItemCollection>();
+    registry.Register<character::Inventory>();
+    registry.Register<character::GenericAnimationAction>();
+    registry.Register<character::ThirdPersonCamera>();
+    registry.RegisterEnum<character::AIShooter::State>(
+        "AIShooter.State", {{"Idle", 0}, {"Chase", 1}, {"Shoot", 2}, {"Dead", 3}});
+    registry.Register<character::AIShooter>();
+
+    // Characters and combat.
+    registry.RegisterEnum<Tarvex::GameManager::CharacterIdentifier>(
+        "Tarvex.GameManager.StaticVariableClass.CharacterIdentifier",
+        {{"none", 0}, {"MARIA", 1}, {"ZAIN", 2}, {"VARUZUR", 3}, {"DAMIEN", 4}});
+    registry.Register<Tarvex::GameManager::CharacterSelection>();
+    registry.Register<TarvexGameManager>();
+
+    // Front end.
+    registry.Register<SliderRunTo1>();
+    registry.Register<Fader>();
+    registry.Register<ProgressBar>();
+    registry.Register<LoginWindowView>();
+    registry.Register<LoggedInWindowView>();
+    registry.RegisterEnum<SettingManagerTemporary::Setting>("SettingManagerTemporary.Setting",
+                                                            {{"LOW", 0}, {"MID", 1}, {"HIGH", 2}});
+    registry.Register<SettingManagerTemporary>();
+    registry.Register<Lowest_Quality_At_Start>();
+    registry.Register<ShadowDistance>();
+    registry.Register<MenuButton>();
+    registry.Register<SceneExit>();
 }
 
 }  // namespace tarvex

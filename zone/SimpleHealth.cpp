@@ -43,7 +43,11 @@ engine::Routine SimpleHealth::DoDamageRoutine() {
 void SimpleHealth::DoDamage() {
     Zone* zone = Singleton<Zone>::Instance();
     if (!zone) return;
-    Health -= static_cast<float>(zone->CurStep() + 1);
+    LoseHealth(static_cast<float>(zone->CurStep() + 1));
+}
+
+void SimpleHealth::LoseHealth(float amount) {
+    Health -= amount;
     if (HealthText) {
         const char* colour = Health > kLowHealth ? "<color=green>" : "<color=red>";
         HealthText->SetText("Health: " + std::string(colour) + common::FormatFloat(Health) +

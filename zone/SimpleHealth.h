@@ -4,11 +4,13 @@
 
 #include "engine/Engine.h"
 #include "engine/ui/Text.h"
+#include "packages/character/Damageable.h"
 
 namespace Cirvane {
 
-/// Health of the object it sits on, drained while the object stands outside the zone.
-class SimpleHealth : public engine::Component {
+/// Health of the object it sits on, drained while the object stands outside the zone. Shots that
+/// hit the object take from the same health, so a player has one health and one label.
+class SimpleHealth : public engine::Component, public character::Damageable {
   public:
     float Health = 100.0f;
     /// Where the value is shown; optional.
@@ -17,11 +19,17 @@ class SimpleHealth : public engine::Component {
     void Start() override;
     void Update() override;
 
+    /// A shot: `damage` health, the label, and the object's end at zero or below, as a zone hit.
+    void TakeHit(float damage) override { LoseHealth(damage); }
+    bool IsAlive() const override { return Health > 0.0f; }
+
     static void Describe(engine::TypeBuilder<SimpleHealth>& t);
 
   private:
     /// One hit: CurStep + 1 health, then the label, then the object's end at zero or below.
     void DoDamage();
+    /// Takes `amount`, shows the new value, and destroys the object at zero or below.
+    void LoseHealth(float amount);
     /// A hit, then a pause of one second of game time during which no hit comes.
     engine::Routine DoDamageRoutine();
 

@@ -1,0 +1,200 @@
+#include "packages/character/AIShooter.h"
+
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "engine/media/Animator.h"
+#include "engine/media/LineRenderer.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
+#include "packages/character/ThirdPersonController.h"
+
+namespace character {
+
+namespace {
+/// How often an AI without a target looks for the player's character again, seconds.
+constexpr float kSearchInterval = 0.5f;
+constexpr float kGravity = 20.0f;
+constexpr float kTurnRate = 8.0f;
+
+bool IsPartOf(const engine::Transform& t, const engine::Transform& root) {
+    return &t == &root || t.IsChildOf(root);
+}
+}  // namespace
+
+void AIShooter::Awake() {
+    controller_ = GetComponent<engine::CharacterController>();
+    if (!animator) animator = GetComponentInChildren<engine::Animator>();
+}
+
+void AIShooter::FindTarget() {
+    if (target || engine::Time::time() < nextSearchAt_) return;
+    nextSearchAt_ = engine::Time::time() + kSearchInterval;
+    if (auto* player = engine::FindObjectOfType<ThirdPersonController>())
+        target = &player->transform();
+}
+
+bool AIShooter::CanSeeTarget() const {
+    const engine::Transform* t = target.Get();
+    if (!t) return false;
+    const engine::Vector3 eye = transform().position() + engine::Vec3::up * eyeHeight;
+    const engine::Vector3 aim = t->position() + engine::Vec3::up * aimHeight;
+    const engine::Vector3 toTarget = aim - eye;
+    const float distance = glm::length(toTarget);
+    if (distance > sightRange || distance < 1e-4f) return distance < 1e-4f;
+    const engine::Vector3 direction = toTarget / distance;
+
+    // Inside the field of view (on the ground plane; once engaged it keeps turning to the target).
+    if (state == State::Idle) {
+        engine::Vector3 forward = transform().forward();
+        forward.y = 0.0f;
+        engine::Vector3 flat = direction;
+        flat.y = 0.0f;
+        if (glm::length(forward) > 1e-4f && glm::length(flat) > 1e-4f) {
+            const float cosine = glm::dot(glm::normalize(forward), glm::normalize(flat));
+            if (cosine < std::cos(glm::radians(fieldOfView * 0.5f))) return false;
+        }
+    }
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(eye, direction, hit, distance + 0.5f,
+                                  static_cast<uint32_t>(layerMask)))
+        return false;
+    return IsPartOf(hit.transform(), *t);
+}
+
+void AIShooter::Update() {
+    if (state == State::Dead) return;
+    const float now = engine::Time::time();
+    const float dt = engine::Time::deltaTime();
+    if (tracerOffAt_ >= 0.0f && now >= tracerOffAt_) {
+        tracerOffAt_ = -1.0f;
+        if (engine::LineRenderer* line = tracer.Get()) line->SetEnabled(false);
+    }
+    FindTarget();
+
+    engine::Vector3 motion{0.0f};
+    const bool sees = CanSeeTarget();
+    if (!sees) {
+        state = State::Idle;
+    } else {
+        const engine::Transform& t = *target;
+        engine::Vector3 toTarget = t.position() - transform().position();
+        toTarget.y = 0.0f;
+        const float distance = glm::length(toTarget);
+        if (distance > 1e-4f) {
+            const engine::Vector3 direction = toTarget / distance;
+            transform().SetRotation(engine::Slerp(transform().rotation(),
+                                                  engine::LookRotation(direction),
+                                                  engine::Clamp01(kTurnRate * dt)));
+            if (distance > attackRange) {
+                state = State::Chase;
+                motion = direction * moveSpeed * dt;
+            } else {
+                state = State::Shoot;
+            }
+        } else {
+            state = State::Shoot;
+        }
+        if (state == State::Shoot && now >= nextShotAt_) {
+            nextShotAt_ = now + fireInterval;
+            Shoot(transform().position() + engine::Vec3::up * eyeHeight,
+                  t.position() + engine::Vec3::up * aimHeight);
+        }
+    }
+
+    if (engine::CharacterController* body = controller_.Get()) {
+        fallSpeed_ = body->isGrounded() ? 1.0f : fallSpeed_ + kGravity * dt;
+        motion.y -= fallSpeed_ * dt;
+        body->Move(motion);
+    }
+    SetAnimatorBool("isMoving", state == State::Chase);
+    SetAnimatorBool("isShooting", state == State::Shoot);
+}
+
+void AIShooter::Shoot(const engine::Vector3& from, const engine::Vector3& at) {
+    ++shotsFired;
+    const bool lands = engine::Random::value() < hitChance;
+    engine::Vector3 end = at;
+    if (lands) {
+        if (Damageable* victim = FindDamageable(target->gameObject())) {
+            victim->TakeHit(damage);
+            ++hits;
+        }
+    } else {
+        // A miss goes past the target's shoulder.
+        end = at + transform().right() * 0.8f;
+    }
+    if (engine::LineRenderer* line = tracer.Get()) {
+        line->SetPositionCount(2);
+        line->SetPosition(0, from);
+        line->SetPosition(1, end);
+        line->SetEnabled(true);
+        tracerOffAt_ = engine::Time::time() + tracerTime;
+    }
+}
+
+void AIShooter::TakeHit(float amount) {
+    if (state == State::Dead) return;
+    currentHealth -= amount;
+    if (currentHealth <= 0.0f) {
+        currentHealth = 0.0f;
+        Die();
+    }
+}
+
+void AIShooter::Die() {
+    state = State::Dead;
+    if (engine::CharacterController* body = controller_.Get()) body->SetEnabled(false);
+    if (engine::LineRenderer* line = tracer.Get()) line->SetEnabled(false);
+    if (engine::Animator* a = animator.Get()) {
+        for (const auto& s : a->states()) {
+            if (s.name == deathState) a->Play(deathState);
+        }
+    }
+    StartRoutine(DeathRoutine());
+}
+
+engine::Routine AIShooter::DeathRoutine() {
+    co_await engine::WaitForSeconds(deathTime);
+    gameObject().SetActive(false);
+}
+
+void AIShooter::SetAnimatorBool(const char* name, bool value) {
+    engine::Animator* a = animator.Get();
+    if (!a) return;
+    for (const auto& p : a->parameters()) {
+        if (p.name == name && p.type == engine::Animator::ParameterType::Bool) {
+            if (p.value != value) a->SetBool(name, value);
+            return;
+        }
+    }
+}
+
+void AIShooter::Describe(engine::TypeBuilder<AIShooter>& t) {
+    t.Name("AIShooter");
+    t.Field("currentHealth", &AIShooter::currentHealth);
+    t.Field("maxHealth", &AIShooter::maxHealth);
+    t.Field("damage", &AIShooter::damage);
+    t.Field("fireInterval", &AIShooter::fireInterval);
+    t.Field("hitChance", &AIShooter::hitChance);
+    t.Field("sightRange", &AIShooter::sightRange);
+    t.Field("fieldOfView", &AIShooter::fieldOfView);
+    t.Field("attackRange", &AIShooter::attackRange);
+    t.Field("moveSpeed", &AIShooter::moveSpeed);
+    t.Field("layerMask", &AIShooter::layerMask);
+    t.Field("eyeHeight", &AIShooter::eyeHeight);
+    t.Field("aimHeight", &AIShooter::aimHeight);
+    t.Field("target", &AIShooter::target);
+    t.Field("animator", &AIShooter::animator);
+    t.Field("tracer", &AIShooter::tracer);
+    t.Field("tracerTime", &AIShooter::tracerTime);
+    t.Field("deathState", &AIShooter::deathState);
+    t.Field("deathTime", &AIShooter::deathTime);
+    t.Field("state", &AIShooter::state);
+    t.Field("shotsFired", &AIShooter::shotsFired);
+    t.Field("hits", &AIShooter::hits);
+    t.Operation("TakeHit", &AIShooter::TakeHit);
+}
+
+}  // namespace character

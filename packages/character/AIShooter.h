@@ -1,0 +1,84 @@
+#pragma once
+/// An AI shooter: idle until the player's character comes into sight (within `sightRange`, inside
+/// the field of view, and seen by a ray cast), then chases it and, within `attackRange`, shoots
+/// it every `fireInterval` (a shot lands with `hitChance`, drawn from the run's random source, so
+/// a seeded run repeats). AI shooters fight only the player and take no zone damage. At 0 health
+/// it plays its death state and, `deathTime` later, its object is deactivated.
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "packages/character/Damageable.h"
+#include "packages/character/Layers.h"
+
+namespace engine {
+class Animator;
+class CharacterController;
+class LineRenderer;
+}  // namespace engine
+
+namespace character {
+
+class AIShooter : public engine::Component, public Damageable {
+  public:
+    enum class State { Idle = 0, Chase = 1, Shoot = 2, Dead = 3 };
+
+    float currentHealth = 100.0f;
+    float maxHealth = 100.0f;
+    /// Health a landed shot takes from the player.
+    float damage = 5.0f;
+    float fireInterval = 1.0f;
+    /// Share of shots that land, 0..1.
+    float hitChance = 0.5f;
+    float sightRange = 40.0f;
+    /// Whole angle of view, degrees.
+    float fieldOfView = 120.0f;
+    /// Closer than this it stops and shoots; farther (but in sight) it chases.
+    float attackRange = 20.0f;
+    float moveSpeed = 3.0f;
+    /// What its sight and shots test: the player's layer and whatever hides the player.
+    MaskField layerMask = MaskOf({kDefaultLayer, kPlayerLayer, kVehicleLayer});
+    /// Height of its eyes and gun over its object's origin.
+    float eyeHeight = 1.5f;
+    /// Height of the point it aims at over the target's origin.
+    float aimHeight = 1.0f;
+    /// The player's character; found by its controller when left out.
+    engine::Ref<engine::Transform> target;
+    engine::Ref<engine::Animator> animator;
+    /// Shows each shot (optional).
+    engine::Ref<engine::LineRenderer> tracer;
+    float tracerTime = 0.05f;
+    std::string deathState = "Death";
+    float deathTime = 2.0f;
+
+    State state = State::Idle;
+    int shotsFired = 0;
+    int hits = 0;
+
+    /// Whether it has a clear line of sight to the target now.
+    bool CanSeeTarget() const;
+
+    // Damageable
+    void TakeHit(float amount) override;
+    bool IsAlive() const override { return state != State::Dead; }
+
+    void Awake() override;
+    void Update() override;
+
+    static void Describe(engine::TypeBuilder<AIShooter>& t);
+
+  private:
+    void FindTarget();
+    void Shoot(const engine::Vector3& from, const engine::Vector3& at);
+    void Die();
+    engine::Routine DeathRoutine();
+    void SetAnimatorBool(const char* name, bool value);
+
+    engine::Ref<engine::CharacterController> controller_;
+    float nextShotAt_ = 0.0f;
+    float nextSearchAt_ = 0.0f;
+    float tracerOffAt_ = -1.0f;
+    float fallSpeed_ = 0.0f;
+};
+
+}  // namespace character

@@ -1,0 +1,50 @@
+#pragma once
+/// The character's inventory: the pick-up input (E) takes the world item under the centre of the
+/// screen within reach, puts its items into `items`, draws the matching weapon, deactivates the
+/// world item and raises `onPickUp`.
+
+#include <vector>
+
+#include "engine/Engine.h"
+#include "packages/character/Layers.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace character {
+
+class ItemCollection;
+class Shooter;
+class ShooterMeleeInput;
+
+class Inventory : public engine::Component {
+  public:
+    /// The ids of the items held, one entry per item.
+    std::vector<int> items;
+    /// The camera whose centre ray finds the item.
+    engine::Ref<engine::Camera> camera;
+    /// Reach of the pick-up ray from the camera, world units.
+    float pickUpRange = 50.0f;
+    /// Layers the pick-up ray tests (items, and whatever stands in front of them).
+    MaskField itemMask = MaskOf({kDefaultLayer, kItemLayer});
+    /// The character's input and shooter (found on the same object when left out).
+    engine::Ref<ShooterMeleeInput> input;
+    engine::Ref<Shooter> shooter;
+    /// Raised after a pick-up, with the first item's id.
+    engine::Event<int> onPickUp;
+
+    /// Takes a collection into the inventory as the pick-up input does: its items, the weapon of
+    /// its first item drawn, the world item deactivated. False for none or an inactive one.
+    bool PickUp(ItemCollection* collection);
+    /// The active item collection under the centre of the screen within reach, or nullptr.
+    ItemCollection* ItemAtScreenCentre() const;
+    bool Has(int id) const;
+
+    void Awake() override;
+    void Update() override;
+
+    static void Describe(engine::TypeBuilder<Inventory>& t);
+};
+
+}  // namespace character

@@ -1,0 +1,59 @@
+#pragma once
+/// A weapon of the shooter: a scene object (usually a child of the character's rig) whose shots
+/// go along the aim ray it is given, as a ray cast against `hitMask` within `range`. A hit takes
+/// `damage` from whatever takes damage on the object hit; a tracer line shows every shot.
+
+#include "engine/Engine.h"
+#include "packages/character/Layers.h"
+
+namespace engine {
+class LineRenderer;
+}
+
+namespace character {
+
+class ShooterWeapon : public engine::Component {
+  public:
+    /// The item id that picking up draws this weapon by.
+    int itemId = 0;
+    float damage = 20.0f;
+    /// Least time between two shots, seconds.
+    float fireInterval = 0.2f;
+    int magazineSize = 30;
+    /// Rounds in the magazine.
+    int ammo = 30;
+    float reloadTime = 1.5f;
+    /// The shot's maximum length, world units.
+    float range = 150.0f;
+    /// Layers a shot can hit (never the shooter's own).
+    MaskField hitMask = MaskOf({kDefaultLayer, kEnemyLayer, kVehicleLayer});
+    /// Shows each shot from the muzzle to where it ended, for `tracerTime` seconds (optional).
+    engine::Ref<engine::LineRenderer> tracer;
+    float tracerTime = 0.05f;
+    /// Where the tracer starts (the weapon's own object when left out).
+    engine::Ref<engine::Transform> muzzle;
+
+    // State.
+    bool isReloading = false;
+    int shotsFired = 0;
+    int hits = 0;
+
+    /// Fires one shot along `aim` if the weapon is ready (interval passed, not reloading, a round
+    /// in the magazine; an empty magazine starts a reload). Returns whether it fired.
+    bool Fire(const engine::Ray& aim);
+    /// Starts reloading (nothing when full or already reloading).
+    void Reload();
+    /// Whether a shot could go now.
+    bool Ready() const;
+
+    void Update() override;
+
+    static void Describe(engine::TypeBuilder<ShooterWeapon>& t);
+
+  private:
+    float nextShotAt_ = 0.0f;
+    float reloadDoneAt_ = 0.0f;
+    float tracerOffAt_ = -1.0f;
+};
+
+}  // namespace character
