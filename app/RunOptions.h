@@ -28,7 +28,7 @@ struct RunOptions {
 };
 
 /// The scene `tarvex play` starts at.
-inline constexpr const char* kFirstScene = "mobileXXX";
+inline constexpr const char* kFirstScene = "opening";
 
 /// What `tarvex play` adds to the run's options: the window.
 struct PlayOptions {

@@ -72,25 +72,12 @@ CLI::Validator FrameTime() {
         "SECONDS");
 }
 
-void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& dumpAt) {
-    auto* frames =
-        command
-            .add_option("--frames", options.frames, "run exactly N frames, the first at clock 0")
-            ->check(NotNegative("a number of frames (0 or more)"));
-    command
-        .add_option("--seconds", options.seconds,
-                    "run until the first frame whose clock is at least S has run (default 60)")
-        ->check(NotNegative("a game time in seconds (0 or more)"))
-        ->excludes(frames);
-    command.add_option("--dt", options.frameTime, "fixed frame time in seconds (default 1/60)")
-        ->check(FrameTime());
+/// The options a run of the game takes in a window and headless alike.
+void AddSessionOptions(CLI::App& command, tarvex::RunOptions& options) {
     command.add_option("--seed", options.seed,
                        "seed of the shared random source (default: random)");
     command.add_option("--input", options.inputFile, "scripted input (a JSON array of steps)")
         ->check(CLI::ExistingFile);
-    command.add_option("--dump", options.dumpFile, "state dumps, JSON Lines");
-    command.add_option("--dump-at", dumpAt,
-                       "game times T1,T2,... to dump at (and always at the end)");
     command.add_option("--log", options.logFile,
                        "every log entry, one a line: frame time level message");
     command.add_option("--data-dir", options.dataDir,
@@ -132,6 +119,24 @@ void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& 
             "CHARACTER"));
 }
 
+void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& dumpAt) {
+    auto* frames =
+        command
+            .add_option("--frames", options.frames, "run exactly N frames, the first at clock 0")
+            ->check(NotNegative("a number of frames (0 or more)"));
+    command
+        .add_option("--seconds", options.seconds,
+                    "run until the first frame whose clock is at least S has run (default 60)")
+        ->check(NotNegative("a game time in seconds (0 or more)"))
+        ->excludes(frames);
+    command.add_option("--dt", options.frameTime, "fixed frame time in seconds (default 1/60)")
+        ->check(FrameTime());
+    command.add_option("--dump", options.dumpFile, "state dumps, JSON Lines");
+    command.add_option("--dump-at", dumpAt,
+                       "game times T1,T2,... to dump at (and always at the end)");
+    AddSessionOptions(command, options);
+}
+
 /// Reads "1280x720" into a width and a height; throws CLI::ValidationError.
 void ParseSize(const std::string& text, tarvex::PlayOptions& play) {
     int width = 0, height = 0;
@@ -156,7 +161,7 @@ void AddPlayOptions(CLI::App& command, tarvex::RunOptions& options, tarvex::Play
                         "run exactly N frames of fixed length (--dt), then close the window")
             ->check(NotNegative("a number of frames (0 or more)"));
     command.add_option("--dt", options.frameTime, "with --frames: the frame time (default 1/60)")
-        ->check(CLI::PositiveNumber)
+        ->check(FrameTime())
         ->needs(frames);
     command.add_option("--screenshot", play.screenshot, "with --frames: the last frame as a PNG")
         ->needs(frames);
@@ -164,18 +169,7 @@ void AddPlayOptions(CLI::App& command, tarvex::RunOptions& options, tarvex::Play
         .add_option("--stats", play.statsFile,
                     "frame-time figures (simulation, drawing, interface, draw calls) as JSON")
         ->needs(frames);
-    command.add_option("--seed", options.seed,
-                       "seed of the shared random source (default: random)");
-    command.add_option("--input", options.inputFile, "scripted input (a JSON array of steps)")
-        ->check(CLI::ExistingFile);
-    command.add_option("--log", options.logFile,
-                       "every log entry, one a line: frame time level message");
-    command.add_option("--data-dir", options.dataDir,
-                       "stored settings and the local back end's database");
-    command.add_option("--backend", options.backend,
-                       "embedded, or the base URL of a PlayFab-style server");
-    command.add_option("--scenes", options.scenesDir,
-                       "the scenes directory (default: the project's scenes/)");
+    AddSessionOptions(command, options);
 }
 
 }  // namespace

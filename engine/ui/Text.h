@@ -32,7 +32,7 @@ class Text : public Component {
         LowerCenter,
         LowerRight
     };
-    Anchor alignment = Anchor::UpperLeft;
+    Anchor alignment = Anchor::MiddleCenter;
 
     /// The text split into runs of one style each, as a label draws it.
     std::vector<TextRun> Runs() const { return ParseRichText(text_); }
