@@ -74,6 +74,13 @@ Runtime::Runtime(SceneLibrary scenes)
     previous_ = detail::tCurrentRuntime;
     detail::tCurrentRuntime = this;
     previousLogger_ = detail::SetThreadLogger(&log_);
+    try {
+        settings_ = ProjectSettings::ForLibrary(scenes_);
+    } catch (const LoadError& error) {
+        log_.Write(LogLevel::Error,
+                   fmt::format("The project settings couldn't be read; the built-in ones hold: {}",
+                               error.what()));
+    }
 }
 
 Runtime::~Runtime() {
@@ -686,6 +693,7 @@ void Runtime::ApplySceneLoad() {
 
 void Runtime::FinishQuit() {
     quitRequested_ = false;
+    if (beforeQuit_) Guard(nullptr, "before quit", beforeQuit_);
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (!c->destroyed_ && c->awoken_) {
