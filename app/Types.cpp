@@ -19,6 +19,15 @@
 #include "characters/WaterOnCamera.h"
 #include "engine/Registration.h"
 #include "engine/core/Reflection.h"
+#include "frontend/Fader.h"
+#include "frontend/LoggedInWindowView.h"
+#include "frontend/LoginWindowView.h"
+#include "frontend/Lowest_Quality_At_Start.h"
+#include "frontend/MenuButton.h"
+#include "frontend/SceneExit.h"
+#include "frontend/SettingManagerTemporary.h"
+#include "frontend/ShadowDistance.h"
+#include "frontend/SliderRunTo1.h"
 #include "packages/character/AIShooter.h"
 #include "packages/character/DrawHideWeapons.h"
 #include "packages/character/GenericAnimationAction.h"
@@ -34,6 +43,7 @@
 #include "packages/effects/Rain.h"
 #include "packages/effects/WaterDrops.h"
 #include "packages/joystick/Joystick.h"
+#include "packages/playfab/ProgressBar.h"
 #include "zone/CurrentSafeZoneVisualizer.h"
 #include "zone/LookAtCamera.h"
 #include "zone/NextSafeZoneVisualizer.h"
@@ -98,6 +108,20 @@ void RegisterAllTypes() {
     registry.Register<movement>();
     registry.Register<cameraLook>();
     registry.Register<CameraFollow>();
+
+    // Front end.
+    registry.Register<SliderRunTo1>();
+    registry.Register<Fader>();
+    registry.Register<ProgressBar>();
+    registry.Register<LoginWindowView>();
+    registry.Register<LoggedInWindowView>();
+    registry.RegisterEnum<SettingManagerTemporary::Setting>("SettingManagerTemporary.Setting",
+                                                            {{"LOW", 0}, {"MID", 1}, {"HIGH", 2}});
+    registry.Register<SettingManagerTemporary>();
+    registry.Register<Lowest_Quality_At_Start>();
+    registry.Register<ShadowDistance>();
+    registry.Register<MenuButton>();
+    registry.Register<SceneExit>();
 }
 
 }  // namespace tarvex

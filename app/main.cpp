@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include "app/RunOptions.h"
 #include "backend/BackendCommand.h"
 #include "characters/StaticVariableClass.h"
+#include "engine/core/Limits.h"
 #include "engine/core/Log.h"
+#include "packages/playfab/Connection.h"
 
 namespace {
 
@@ -53,6 +56,22 @@ CLI::Validator NotNegative(const char* what) {
         what);
 }
 
+/// A fixed frame time: a number of seconds no shorter than the runtime's floor.
+CLI::Validator FrameTime() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            try {
+                size_t used = 0;
+                double seconds = std::stod(value, &used);
+                if (used == value.size() && seconds >= engine::limits::kMinFrameSeconds) return {};
+            } catch (const std::exception&) {
+            }
+            return fmt::format("'{}' is not a frame time of at least {} s", value,
+                               engine::limits::kMinFrameSeconds);
+        },
+        "SECONDS");
+}
+
 void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& dumpAt) {
     auto* frames =
         command
@@ -64,7 +83,7 @@ void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& 
         ->check(NotNegative("a game time in seconds (0 or more)"))
         ->excludes(frames);
     command.add_option("--dt", options.frameTime, "fixed frame time in seconds (default 1/60)")
-        ->check(CLI::PositiveNumber);
+        ->check(FrameTime());
     command.add_option("--seed", options.seed,
                        "seed of the shared random source (default: random)");
     command.add_option("--input", options.inputFile, "scripted input (a JSON array of steps)")
@@ -76,8 +95,29 @@ void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& 
                        "every log entry, one a line: frame time level message");
     command.add_option("--data-dir", options.dataDir,
                        "stored settings and the local back end's database");
-    command.add_option("--backend", options.backend,
-                       "embedded, or the base URL of a PlayFab-style server");
+    command
+        .add_option("--backend", options.backend,
+                    "embedded, playfab (the hosted service), or the base URL of a PlayFab-style "
+                    "server")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                if (value == "embedded" || value == "playfab" || value.starts_with("http://") ||
+                    value.starts_with("https://"))
+                    return {};
+                return "'" + value + "': expected embedded, playfab or an http(s) URL";
+            },
+            "BACKEND"));
+    command
+        .add_option("--title-id", options.titleId,
+                    "the PlayFab title (default: the local title, TARVEX)")
+        ->envname("TARVEX_TITLE_ID")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                return playfab::IsTitleId(value)
+                           ? std::string()
+                           : "'" + value + "' is not a title id (1 to 32 letters and digits)";
+            },
+            "TITLE"));
     command.add_option("--scenes", options.scenesDir,
                        "the scenes directory (default: the project's scenes/)");
     command

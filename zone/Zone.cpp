@@ -1,6 +1,11 @@
 #include "zone/Zone.h"
 
+#include <limits>
+#include <utility>
+
 #include <fmt/format.h>
+
+#include "engine/core/Limits.h"
 
 namespace Cirvane {
 
@@ -66,6 +71,9 @@ std::string Zone::SetupProblems() const {
     std::vector<std::string> problems;
     if (StepsToEnd < 2) {
         problems.push_back(fmt::format("StepsToEnd is {}; it needs at least 2", StepsToEnd));
+    } else if (StepsToEnd > engine::limits::kMaxZoneSteps) {
+        problems.push_back(fmt::format("StepsToEnd is {}; a zone has at most {} circles",
+                                       StepsToEnd, engine::limits::kMaxZoneSteps));
     }
     for (auto problem : {CandidateProblems("FirstZoneCircle", FirstZoneCircle),
                          CandidateProblems("LastZoneCircle", LastZoneCircle)}) {
@@ -176,10 +184,29 @@ void Zone::StartWaitingForNewSafeZone() {
     // A cycle that has ended (or stopped) starts over from the first circle.
     if (cycleStarted_) curStep_ = 0;
     cycleStarted_ = true;
-    StartRoutine(WaitForNewSafeZone(ZoneCircles[0].StartDelay));
+    StartWait(ZoneCircles[0].StartDelay);
+}
+
+void Zone::StartWait(float timeToMove) {
+    handingOver_ = true;
+    StartRoutine(WaitForNewSafeZone(timeToMove));
+    handingOver_ = false;  // also when the routine could not start
 }
 
 engine::Routine Zone::WaitForNewSafeZone(float timeToMove) {
+    // The cycle starts its own waits; a wait started any other way (by name, from a listener)
+    // while the cycle runs would run a second chain beside it.
+    if (!std::exchange(handingOver_, false)) {
+        if (cycleRoutines_ > 0) {
+            engine::Log::Warning(
+                fmt::format("{}: WaitForNewSafeZone was called while the cycle runs; the call "
+                            "is ignored.",
+                            Who()));
+            co_return;
+        }
+        if (!CanStartCycle()) co_return;
+        cycleStarted_ = true;
+    }
     CycleRoutine alive(*this);
     ++waitsStarted_;
 
@@ -189,7 +216,9 @@ engine::Routine Zone::WaitForNewSafeZone(float timeToMove) {
         CopyCircle(ZoneCircles[0].PositionAndRadius, CurrentSafeZone);
     }
     SetIsShrinking(false);
-    const int step = engine::Clamp(curStep_ + 1, 0, StepsToEnd - 1);
+    // CurStep may have been set to anything; the next step is computed without overflow.
+    const int step = curStep_ >= StepsToEnd - 1 ? StepsToEnd - 1
+                                                : engine::Clamp(curStep_ + 1, 0, StepsToEnd - 1);
 
     _timer.CurrentTime = engine::Time::time();
     _timer.EndTime = _timer.CurrentTime + timeToMove;
@@ -238,13 +267,13 @@ engine::Routine Zone::ChangeRadius(Vector3 position, float radius, float timeToC
         co_await engine::NextFrame();
     }
 
-    ++curStep_;
+    if (curStep_ < std::numeric_limits<int>::max()) ++curStep_;
     if (curStep_ == StepsToEnd - 1) {
         Events.EndOfLastStep.Invoke(_timer);
         co_return;
     }
     if (!HasEntry(curStep_)) co_return;
-    StartRoutine(WaitForNewSafeZone(ZoneCircles[static_cast<size_t>(curStep_)].StartDelay));
+    StartWait(ZoneCircles[static_cast<size_t>(curStep_)].StartDelay);
 }
 
 // ---- registration ----

@@ -93,7 +93,8 @@ class Zone : public Singleton<Zone> {
     /// Starts the wait-shrink cycle at step 0. Ignored while a cycle runs; after a cycle has
     /// ended (or stopped) it starts over from step 0.
     void StartWaitingForNewSafeZone();
-    /// The wait before the next shrink (started on the zone).
+    /// The wait before the next shrink (started on the zone). Started other than by the cycle
+    /// itself, it is refused while the cycle runs, as StartWaitingForNewSafeZone is.
     engine::Routine WaitForNewSafeZone(float timeToMove);
     /// The shrink of the live circle into (position, radius) over timeToChange seconds.
     engine::Routine ChangeRadius(engine::Vector3 position, float radius, float timeToChange);
@@ -130,6 +131,8 @@ class Zone : public Singleton<Zone> {
     bool CanStartCycle();
     /// Whether entry `index` of ZoneCircles exists; if not, logs that the cycle stops.
     bool HasEntry(int index);
+    /// Starts the cycle's own next wait.
+    void StartWait(float timeToMove);
     /// The chosen marker of a candidate array (one draw from the shared random source).
     ZoneCircle* DrawMarker(const std::vector<engine::Ref<ZoneCircle>>& candidates);
     std::string Who() const;
@@ -141,6 +144,7 @@ class Zone : public Singleton<Zone> {
     int waitsStarted_ = 0;   // wait routines begun, to tell who owns IsShrinking
     bool cycleStarted_ = false;
     bool setupFailed_ = false;
+    bool handingOver_ = false;  // set while the cycle starts its own next wait
 };
 
 }  // namespace Cirvane

@@ -2,7 +2,9 @@
 
 #include <cxxabi.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -29,7 +31,13 @@ Json FloatJson(double value) {
 }
 
 float ReadFloat(const Json& value, ReadContext& context) {
-    if (value.is_number()) return value.get<float>();
+    if (value.is_number()) {
+        // Written infinities are the strings below; a number past float's range is a mistake.
+        double number = value.get<double>();
+        if (std::abs(number) > FLT_MAX)
+            context.Fail(fmt::format("{} is beyond the range of a float", value.dump()));
+        return static_cast<float>(number);
+    }
     if (value.is_string()) {
         const std::string& s = value.get_ref<const std::string&>();
         if (s == "Infinity") return INFINITY;
@@ -37,6 +45,17 @@ float ReadFloat(const Json& value, ReadContext& context) {
         if (s == "NaN") return NAN;
     }
     context.Fail("expected a number, found " + DescribeJson(value));
+}
+
+int ReadInt(const Json& integer, ReadContext& context) {
+    bool inRange =
+        integer.is_number_unsigned()
+            ? integer.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX)
+            : integer.get<std::int64_t>() >= INT32_MIN && integer.get<std::int64_t>() <= INT32_MAX;
+    if (!inRange)
+        context.Fail(fmt::format("{} is outside the range of an integer field ({}..{})",
+                                 integer.dump(), INT32_MIN, INT32_MAX));
+    return static_cast<int>(integer.get<std::int64_t>());
 }
 
 std::string DescribeJson(const Json& value) {

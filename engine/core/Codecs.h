@@ -21,6 +21,8 @@ namespace detail {
 /// A float as written to dumps: finite numbers as numbers, others as strings.
 Json FloatJson(double value);
 float ReadFloat(const Json& value, ReadContext& context);
+/// A JSON integer as an int; one beyond int's range is a load error, never a wrapped value.
+int ReadInt(const Json& integer, ReadContext& context);
 std::string DescribeJson(const Json& value);
 std::string TypeDisplayName(const std::type_info& type);
 Component* ReadComponentRef(const Json& value, ReadContext& context, const std::type_info& wanted,
@@ -42,9 +44,7 @@ template <>
 struct Codec<int> {
     static void Read(int& out, const Json& v, ReadContext& c) {
         if (v.is_number_integer()) {
-            auto n = v.get<long long>();
-            if (n < INT32_MIN || n > INT32_MAX) c.Fail("integer out of range");
-            out = static_cast<int>(n);
+            out = detail::ReadInt(v, c);
             return;
         }
         if (v.is_number_float()) {
@@ -148,7 +148,7 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(E& out, const Json& v, ReadContext& c) {
         const EnumInfo* info = TypeRegistry::Global().FindEnum(typeid(E));
         if (v.is_number_integer()) {
-            out = static_cast<E>(v.get<int>());
+            out = static_cast<E>(detail::ReadInt(v, c));
             return;
         }
         if (v.is_string() && info) {

@@ -39,7 +39,8 @@ class Pool {
             c.free = block->next;
             return block;
         }
-        if (c.next + blockSize > c.end) {
+        // Compared by what is left: before the first chunk both pointers are null.
+        if (static_cast<std::size_t>(c.end - c.next) < blockSize) {
             // The ordinary heap's blocks are 16-byte aligned already.
             char* chunk = static_cast<char*>(::operator new(kChunkBytes));
             chunks_.push_back(chunk);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Codecs.h"
+#include "engine/core/Limits.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Environment.h"
 
@@ -175,7 +176,29 @@ class SceneBuilder final : public ReadContext {
         return root;
     }
 
+    /// Whether one more object may be made under `parent`; past a limit, building stops with
+    /// one problem (every object after it would repeat it).
+    bool MayMakeObject(Transform* parent) {
+        if (stopped_) return false;
+        int generations = 1;
+        for (Transform* p = parent; p; p = p->parent())
+            ++generations;
+        if (generations > limits::kMaxObjectDepth) {
+            Problem("", fmt::format("objects nest deeper than {} generations (does a template "
+                                    "instance itself through others?)",
+                                    limits::kMaxObjectDepth));
+            stopped_ = true;
+        } else if (objectsMade_ >= limits::kMaxObjectsPerLoad) {
+            Problem("", fmt::format("the file makes more than {} objects, templates included "
+                                    "(do templates instance each other many times?)",
+                                    limits::kMaxObjectsPerLoad));
+            stopped_ = true;
+        }
+        return !stopped_;
+    }
+
     SceneObject* BuildObject(const Json& def, Transform* parent, bool templateRoot = false) {
+        if (!MayMakeObject(parent)) return nullptr;
         if (!def.is_object()) {
             Problem("", "expected an object definition");
             return nullptr;
@@ -212,6 +235,7 @@ class SceneBuilder final : public ReadContext {
             }
             object = &runtime_.NewObject(name, parent, 0);
             created_.push_back(object);
+            ++objectsMade_;
             if (templateRoot) scope_.root = object;
         }
         ApplyObjectSettings(*object, def);
@@ -253,6 +277,10 @@ class SceneBuilder final : public ReadContext {
                 At("tag", [&] {
                     std::string tag;
                     Codec<std::string>::Read(tag, def["tag"], *this);
+                    if (!runtime_.settings().HasTag(tag)) {
+                        Fail("tag '" + tag +
+                             "' is not one of the project's tags (ProjectSettings.json)");
+                    }
                     object.SetTag(tag);
                 });
             }
@@ -260,8 +288,17 @@ class SceneBuilder final : public ReadContext {
         Collect([&] {
             if (!def.contains("layer")) return;
             At("layer", [&] {
+                // A layer number, or a layer's name from the project settings.
                 int layer = 0;
-                Codec<int>::Read(layer, def["layer"], *this);
+                if (def["layer"].is_string()) {
+                    layer = runtime_.settings().LayerOf(def["layer"].get<std::string>());
+                    if (layer < 0) {
+                        Fail("no layer is named '" + def["layer"].get<std::string>() +
+                             "' in the project settings");
+                    }
+                } else {
+                    Codec<int>::Read(layer, def["layer"], *this);
+                }
                 if (layer < 0 || layer > 31) Fail(fmt::format("layer {} is outside 0..31", layer));
                 object.layer_ = layer;
             });
@@ -371,6 +408,8 @@ class SceneBuilder final : public ReadContext {
     Scope scope_;
     int templateDepth_ = 0;
     bool buildingScene_ = false;
+    std::size_t objectsMade_ = 0;
+    bool stopped_ = false;  // a limit was passed: nothing more is built
     Environment* environment_ = nullptr;
 };
 

@@ -6,16 +6,19 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <limits>
 #include <stdexcept>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Limits.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReadFile.h"
 
 namespace engine {
 
@@ -29,8 +32,8 @@ std::string ErrnoText() {
     return std::strerror(errno);
 }
 
-/// Moves a file that could not be read out of the way, so that the next save cannot replace it.
-std::filesystem::path MoveAside(const std::filesystem::path& file) {
+/// A name beside `file` for keeping a file that could not be read: "<name>.corrupt-<time>".
+std::filesystem::path AsideName(const std::filesystem::path& file) {
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
@@ -38,12 +41,30 @@ std::filesystem::path MoveAside(const std::filesystem::path& file) {
         auto target = file;
         target += fmt::format(".corrupt-{}{}", stamp, attempt ? fmt::format("-{}", attempt) : "");
         std::error_code ec;
-        if (std::filesystem::exists(target, ec)) continue;
-        std::filesystem::rename(file, target, ec);
-        if (!ec) return target;
-        break;
+        if (!std::filesystem::exists(target, ec) && !ec) return target;
     }
     return {};
+}
+
+/// Moves a file that could not be read out of the way, so that the next save cannot replace it.
+std::filesystem::path MoveAside(const std::filesystem::path& file) {
+    auto target = AsideName(file);
+    std::error_code ec;
+    if (target.empty()) return {};
+    std::filesystem::rename(file, target, ec);
+    return ec ? std::filesystem::path{} : target;
+}
+
+/// Keeps a copy of a file read only in part, so that the entries left out are not lost.
+std::filesystem::path CopyAside(const std::filesystem::path& file, const std::string& contents) {
+    auto target = AsideName(file);
+    if (target.empty()) return {};
+    try {
+        WriteFileAtomically(target, contents);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return target;
 }
 
 }  // namespace
@@ -54,49 +75,72 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
     Load();
 }
 
-void SettingsStore::Load() {
-    std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return;
+namespace {
 
+/// The value of one stored entry, or nothing when it cannot be read back as what it says it is.
+std::optional<std::variant<int, float, std::string>> ReadEntry(const Json& entry) {
+    if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) return {};
+    const Json& kind = entry["type"];
+    const Json& value = entry["value"];
+    if (kind == "int" && value.is_number_integer()) {
+        // Out of range is a bad entry, never a wrapped number.
+        bool inRange = value.is_number_unsigned()
+                           ? value.get<std::uint64_t>() <= std::numeric_limits<int>::max()
+                           : value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                 value.get<std::int64_t>() <= std::numeric_limits<int>::max();
+        if (inRange) return static_cast<int>(value.get<std::int64_t>());
+    } else if (kind == "float" && value.is_number()) {
+        double number = value.get<double>();
+        if (std::isfinite(number) && std::abs(number) <= std::numeric_limits<float>::max())
+            return static_cast<float>(number);
+    } else if (kind == "string" && value.is_string()) {
+        return value.get<std::string>();
+    }
+    return {};
+}
+
+}  // namespace
+
+void SettingsStore::Load() {
     std::string problem;
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        problem = fmt::format("cannot be opened ({})", ErrnoText());
-    } else {
-        std::stringstream text;
-        text << in.rdbuf();
-        Json doc = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    std::string text;
+    try {
+        text = ReadRegularFile(file_, limits::kMaxSettingsFileBytes);
+    } catch (const ReadFileError& e) {
+        if (e.reason() == ReadFileError::Reason::Missing) return;
+        problem = e.what();
+    }
+    if (problem.empty()) {
+        Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
         if (doc.is_discarded()) {
             problem = "is not valid JSON";
         } else if (!doc.is_object() || doc.value("version", 0) != kFormatVersion ||
                    !doc.contains("values") || !doc["values"].is_object()) {
             problem = fmt::format("is not a version {} settings file", kFormatVersion);
         } else {
-            std::map<std::string, Value> values;
+            // A bad entry costs that entry alone: the rest (the remembered login) is kept.
+            std::string dropped;
             for (auto& [key, entry] : doc["values"].items()) {
-                const Json* kind =
-                    entry.is_object() && entry.contains("type") ? &entry["type"] : nullptr;
-                const Json* value =
-                    entry.is_object() && entry.contains("value") ? &entry["value"] : nullptr;
-                if (kind && value && *kind == "int" && value->is_number_integer()) {
-                    values[key] = value->get<int>();
-                } else if (kind && value && *kind == "float" && value->is_number()) {
-                    values[key] = value->get<float>();
-                } else if (kind && value && *kind == "string" && value->is_string()) {
-                    values[key] = value->get<std::string>();
+                if (auto value = ReadEntry(entry)) {
+                    values_[key] = std::move(*value);
                 } else {
-                    problem = fmt::format("has a malformed entry at values.{}", key);
-                    break;
+                    dropped += fmt::format("{}'{}'", dropped.empty() ? "" : ", ", key);
                 }
             }
-            if (problem.empty()) {
-                values_ = std::move(values);
-                return;
+            if (!dropped.empty()) {
+                setAside_ = CopyAside(file_, text);
+                Log::Warning(fmt::format(
+                    "Settings file {}: entries that cannot be read were dropped: {}; the others "
+                    "are kept{}",
+                    file_.string(), dropped,
+                    setAside_.empty()
+                        ? ""
+                        : ", and the file as it was is kept as " + setAside_.string()));
             }
+            return;
         }
     }
 
-    in.close();
     setAside_ = MoveAside(file_);
     if (setAside_.empty()) {
         Log::Warning(fmt::format(
@@ -143,6 +187,14 @@ void SettingsStore::SetInt(const std::string& key, int value) {
     Put(key, Value(value));
 }
 void SettingsStore::SetFloat(const std::string& key, float value) {
+    // The file holds numbers only; a value that could not be read back is never written.
+    if (!std::isfinite(value)) {
+        Log::Warning(
+            fmt::format("Settings: {} cannot be stored as '{}' (only finite numbers "
+                        "can); the stored value is kept",
+                        value, key));
+        return;
+    }
     Put(key, Value(value));
 }
 void SettingsStore::SetString(const std::string& key, std::string value) {

@@ -15,9 +15,13 @@ namespace engine {
 /// once: to a temporary file beside the real one, flushed to disk, then renamed over it, so that
 /// a crash leaves either the old file or the new one. The file is readable by its owner only.
 ///
-/// A file that cannot be read or parsed is logged as a warning, moved aside (to
-/// "<name>.corrupt-<time>") so that it is never overwritten, and the store starts empty. A failed
-/// save is logged as an error; the value stays in memory for the rest of the run.
+/// Only a regular file of at most 1 MiB is read (never a FIFO or device). A file that cannot be
+/// read or parsed is logged as a warning, moved aside (to "<name>.corrupt-<time>") so that it is
+/// never overwritten, and the store starts empty. An entry that cannot be read back (a wrong
+/// kind, an integer beyond int, a float that is not finite) is dropped alone, with a warning, and
+/// the file as it was is copied aside; the other entries are kept. A float that is not finite is
+/// never stored: SetFloat warns and keeps the old value. A failed save is logged as an error; the
+/// value stays in memory for the run.
 ///
 /// Thread-safe. A key holds one value of one kind; reading it as another kind gives the default.
 class SettingsStore {
@@ -39,7 +43,8 @@ class SettingsStore {
 
     /// The file the store is kept in; empty for a store in memory.
     const std::filesystem::path& File() const { return file_; }
-    /// Where a corrupt file found at start was moved to; empty when none was.
+    /// Where a corrupt file found at start was moved (or, read in part, copied) to; empty when
+    /// none was.
     const std::filesystem::path& SetAside() const { return setAside_; }
 
     /// The store's file name inside a data directory.

@@ -36,6 +36,26 @@ echo '[{"at": 0, "key": "nokey"}, {"at": "soon", "quit": true}]' >"$work/bad-inp
 expect_status 3 "broken input" "$tarvex" run Labels --scenes "$scenes" --input "$work/bad-input.json"
 expect_in "$work/err" "bad-input.json: [0].key: unknown key 'nokey'" "broken input message"
 expect_in "$work/err" "bad-input.json: [1].at:" "broken input, second problem"
+# Hostile and careless files: refused with the file and the place, never a crash or a stall.
+expect_status 2 "tiny frame time" "$tarvex" run Labels --scenes "$scenes" --dt 1e-45
+expect_in "$work/err" "'1e-45' is not a frame time of at least 0.0001 s" "tiny frame time message"
+echo '[{"at": 0, "dt": 1e-45}]' >"$work/tiny-dt.json"
+expect_status 3 "tiny scripted frame time" "$tarvex" run Labels --scenes "$scenes" --input "$work/tiny-dt.json"
+expect_in "$work/err" "tiny-dt.json: [0].dt: the frame time must be at least 0.0001 s" "tiny scripted frame time message"
+python3 -c 'print("[{\"at\": 0, \"quit\": true, \"x\": " + "[" * 100000 + "]" * 100000 + ", \"y\": 1}]")' >"$work/deep-input.json"
+expect_status 3 "deep input script" "$tarvex" run Labels --scenes "$scenes" --input "$work/deep-input.json"
+expect_in "$work/err" "deep-input.json:1:" "deep input script place"
+expect_in "$work/err" "nest deeper than 128 levels" "deep input script message"
+echo '[{"at": 0, "axis": "Horizontal", "value": 1e39}, {"at": 1e400, "quit": true}]' >"$work/big-input.json"
+expect_status 3 "numbers out of range in input" "$tarvex" run Labels --scenes "$scenes" --input "$work/big-input.json"
+expect_in "$work/err" "big-input.json:1:" "numbers out of range in input place"
+expect_in "$work/err" "[1].at: the number 1e400 is out of range" "numbers out of range in input message"
+echo '{"name": "Big", "objects": [{"name": "A", "position": [0, 1e400, 0]}]}' >"$work/Big.json"
+expect_status 3 "number out of range in a scene" "$tarvex" run "$work/Big.json"
+expect_in "$work/err" "Big.json:1:59: objects[0].position[1]: the number 1e400 is out of range" "number out of range message"
+mkdir -p "$work/Dir.json"
+expect_status 3 "directory as a scene" "$tarvex" run "$work/Dir.json"
+expect_in "$work/err" "Dir.json: cannot be loaded: it is a directory, not a file" "directory as a scene message"
 expect_status 2 "backend off loopback" "$tarvex" backend --listen 10.0.0.1:80 --data-dir "$work/data"
 expect_in "$work/err" "loopback addresses only" "backend off loopback message"
 expect_status 0 "help" "$tarvex" --help
@@ -45,6 +65,18 @@ expect_in "$work/out" "run" "help lists run"
 expect_status 3 "check broken" "$tarvex" check --scenes "$scenes/broken"
 expect_in "$work/err" "2 problem(s)" "check counts problems"
 expect_status 0 "check good" "$tarvex" check --scenes "$scenes" Labels
+
+# A broken project settings file is refused by check and run, naming the place.
+mkdir -p "$work/settings"
+cp "$scenes/Labels.json" "$work/settings/"
+echo '{"layers": {"8": "Player", "40": "Far"}, "tags": [1]}' >"$work/settings/ProjectSettings.json"
+expect_status 3 "check broken settings" "$tarvex" check --scenes "$work/settings"
+expect_in "$work/err" "ProjectSettings.json: layers.40: '40' is not a layer number 0..31" "settings message"
+expect_in "$work/err" "ProjectSettings.json: tags[0]: expected a tag name" "settings, second problem"
+expect_status 3 "run with broken settings" "$tarvex" run Labels --scenes "$work/settings" --frames 1
+echo '{"layers": {"8": "Player"}}' >"$work/settings/ProjectSettings.json"
+expect_status 0 "check good settings" "$tarvex" check --scenes "$work/settings"
+expect_in "$work/out" "2 file(s), no problems" "settings counted as a file"
 
 # Dumps, the log and scripted input.
 cat >"$work/input.json" <<'JSON'
@@ -75,6 +107,8 @@ assert at_half["time"] >= 0.5 and at_half["objects"][1]["components"][0]["fields
 # 1/60 s frames until 1.0, then 0.25 s frames: 1.5 is reached exactly, and the quit at 2.0 ends the run.
 assert abs(at_one_half["time"] - 1.5) < 1e-4, at_one_half["time"]
 assert abs(end["time"] - 2.0) < 1e-4, end["time"]
+# The run ended by a quit: its final dump shows the scene as it stood, not a torn-down one.
+assert [o["path"] for o in end["objects"]] == paths, end["objects"]
 for o in first["objects"]:
     assert set(o) == {"path", "active", "activeInHierarchy", "layer", "tag", "position", "rotation", "localScale", "components"}, o
 PY

@@ -1,8 +1,15 @@
 #include <sys/stat.h>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -139,6 +146,102 @@ TEST_F(SettingsStoreTest, AFailedSaveKeepsTheValueAndTheOldFile) {
     EXPECT_TRUE(fs::is_directory(File()));
     for (auto& name : Listing())
         EXPECT_EQ(name.string().find(".tmp-"), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, ABadEntryIsDroppedAloneAndTheRestKept) {
+    const struct {
+        const char* what;
+        const char* entry;
+    } cases[] = {
+        {"a float once stored as null", R"({"type": "float", "value": null})"},
+        {"an int beyond int", R"({"type": "int", "value": 18446744073709551614})"},
+        {"an int just past int", R"({"type": "int", "value": 2147483648})"},
+        {"a float beyond float", R"({"type": "float", "value": 1e39})"},
+        {"an unknown kind", R"({"type": "bool", "value": true})"},
+        {"not an entry", R"([1])"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        engine::Log::Process().Clear();
+        const std::string contents = std::string(R"({"version": 1, "values": {
+            "PlayFabIdPassGuid": {"type": "string", "value": "remembered"},
+            "Bad": )") + c.entry + R"(,
+            "PlayFabAuthType": {"type": "int", "value": -2147483648}}})";
+        WriteRaw(contents);
+
+        engine::SettingsStore store(File());
+        EXPECT_EQ(store.GetString("PlayFabIdPassGuid"), "remembered");
+        EXPECT_EQ(store.GetInt("PlayFabAuthType", 0), -2147483648);
+        EXPECT_FALSE(store.HasKey("Bad"));
+        EXPECT_TRUE(engine::Log::Process().Contains(engine::LogLevel::Warning, "'Bad'"));
+        // The file stays in use, and a copy keeps the dropped entry.
+        EXPECT_EQ(ReadAll(File()), contents);
+        ASSERT_FALSE(store.SetAside().empty());
+        EXPECT_EQ(ReadAll(store.SetAside()), contents);
+    }
+}
+
+TEST_F(SettingsStoreTest, AFloatThatCannotBeReadBackIsNeverStored) {
+    {
+        engine::SettingsStore store(File());
+        store.SetString("PlayFabIdPassGuid", "remembered");
+        store.SetFloat("Volume", 0.5f);
+        for (float bad : {INFINITY, -INFINITY, NAN}) {
+            store.SetFloat("Volume", bad);
+            store.SetFloat("Fresh", bad);
+        }
+        EXPECT_EQ(store.GetFloat("Volume"), 0.5f);
+        EXPECT_FALSE(store.HasKey("Fresh"));
+        EXPECT_TRUE(engine::Log::Process().Contains(engine::LogLevel::Warning, "'Volume'"));
+    }
+    engine::SettingsStore reopened(File());
+    EXPECT_TRUE(reopened.SetAside().empty());
+    EXPECT_EQ(reopened.GetFloat("Volume"), 0.5f);
+    EXPECT_EQ(reopened.GetString("PlayFabIdPassGuid"), "remembered");
+}
+
+TEST_F(SettingsStoreTest, OnlyARegularFileOfBoundedSizeIsRead) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0); }, "is not a regular file"},
+        {"a device", [&] { fs::create_symlink("/dev/zero", File()); }, "is not a regular file"},
+        {"a huge file",
+         [&] {
+             std::ofstream{File()};
+             fs::resize_file(File(), 2u << 20);
+         },
+         "is larger than 1 MiB"},
+        {"a directory", [&] { fs::create_directory(File()); }, "is a directory"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        engine::Log::Process().Clear();
+        c.make();
+        // Opening must not wait for a writer (or read without end).
+        auto opened = std::async(std::launch::async, [&] {
+            engine::SettingsStore store(File());
+            return store.HasKey("Anything");
+        });
+        if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "opening the store blocked";
+            std::ofstream(File()) << "{}";  // a writer lets a blocked reader go on
+            opened.wait();
+            continue;
+        }
+        EXPECT_FALSE(opened.get());
+        EXPECT_TRUE(engine::Log::Process().Contains(engine::LogLevel::Warning, c.message));
+        // The thing in the way was kept aside; a save then writes a fresh file.
+        engine::SettingsStore store(File());
+        store.SetInt("PlayFabAuthType", 2);
+        EXPECT_EQ(engine::SettingsStore(File()).GetInt("PlayFabAuthType"), 2);
+    }
 }
 
 }  // namespace

@@ -165,6 +165,9 @@ TEST_F(CircleTest, UnusableMarkersOrStepsAreOneErrorAndNoCycle) {
          "LastZoneCircle has no marker at entry 1 (none or destroyed)"},
         {"one step", [](ZoneSetup& s) { s.zoneFields["StepsToEnd"] = 1; },
          "StepsToEnd is 1; it needs at least 2"},
+        // More circles than any map holds would take all memory building the list.
+        {"far too many steps", [](ZoneSetup& s) { s.zoneFields["StepsToEnd"] = 100000000; },
+         "StepsToEnd is 100000000; a zone has at most 256 circles"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

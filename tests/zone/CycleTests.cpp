@@ -361,3 +361,43 @@ TEST_F(CycleTest, ShrinkOfNoLengthStretchedByAListenerIsCompleteAtOnce) {
     EXPECT_EQ(zone.CurStep(), 1);
     EXPECT_EQ(zone.CurrentSafeZone.Radius, 20.0f);
 }
+
+TEST_F(CycleTest, AWaitStartedByNameJoinsNoRunningCycle) {
+    Zone& zone = Start(ZoneSetup{});
+    const engine::OperationInfo* wait = zone.Type()->FindOperation("WaitForNewSafeZone");
+    ASSERT_NE(wait, nullptr);
+    const float delay = 1.0f;
+    RunUntil(10);  // in the first wait
+    wait->invoke(zone, &delay);
+    RunUntil(30);  // in the first shrink
+    wait->invoke(zone, &delay);
+    EXPECT_TRUE(LogHas(engine::LogLevel::Warning,
+                       "Zone 'Zone': WaitForNewSafeZone was called while the cycle runs; the call "
+                       "is ignored."));
+    RunUntil(600);
+    // One chain only: it ends on the last circle, without an error.
+    EXPECT_EQ(Raises().back().event, "EndOfLastStep");
+    EXPECT_EQ(zone.CurStep(), 5);
+    EXPECT_EQ(zone.CurrentSafeZone.Radius, 30.0f);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+
+    // With no cycle running, a wait by name starts one from the step it is at.
+    wait->invoke(zone, &delay);
+    EXPECT_EQ(Raises().back().event, "WaitingForShrinking");
+}
+
+TEST_F(CycleTest, AnyCurStepIsSafe) {
+    ZoneSetup setup;
+    setup.zoneFields["StartupTheZoneOnStart"] = false;
+    setup.zoneFields["CurStep"] = INT_MAX;
+    Zone& zone = Start(setup);
+    const engine::OperationInfo* wait = zone.Type()->FindOperation("WaitForNewSafeZone");
+    const float delay = 1.0f;
+    // The largest step aims at the last circle rather than overflowing past it.
+    wait->invoke(zone, &delay);
+    EXPECT_EQ(zone.NextSafeZone.Radius, 30.0f);
+    RunUntil(5);
+    EXPECT_TRUE(LogHas(engine::LogLevel::Error, "the cycle stopped at step 2147483647"))
+        << AllLog();
+    EXPECT_EQ(zone.CurStep(), INT_MAX);
+}
