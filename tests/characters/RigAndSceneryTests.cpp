@@ -8,6 +8,7 @@
 #include "engine/media/Animator.h"
 #include "engine/media/MeshRenderer.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/scene/ProjectSettings.h"
 #include "packages/effects/BrightnessContrastSaturation.h"
 #include "packages/effects/WaterDrops.h"
 #include "tests/characters/CharactersFixture.h"
@@ -146,6 +147,9 @@ class WaterTest : public characters_testing::CharactersTest {
                               {"waterPro", {{"ref", "Camera"}}},
                               {"brightFilter", {{"ref", "Camera"}}},
                               {"rainAnim", {{"ref", "Camera"}}}}}}});
+        // Tags that differ from "Water" only a little must be known to the project to be used.
+        runtime->settings() = engine::ProjectSettings::FromJson(
+            Json{{"tags", {"Water", "water", "Water ", "WATER"}}}, "test settings");
         LoadObjects(objects);
     }
     void MoveTo(float x) {
