@@ -5,6 +5,7 @@
 
 #include "FrontendFixture.h"
 #include "characters/CharacterChoice.h"
+#include "engine/scene/StateDump.h"
 #include "frontend/SettingManagerTemporary.h"
 #include "packages/playfab/AuthService.h"
 #include "zone/Zone.h"
@@ -123,6 +124,11 @@ TEST_F(RoadTest, WrongPasswordMismatchFacebookAndCancelOnTheForm) {
     Start();
     RunToLoginScreen();
     EXPECT_EQ(Panels(), "P--");
+    // A dump of the screen never holds the password.
+    Type(kPassword, "the wrong one");
+    const std::string dump = engine::DumpObjects(*runtime).dump();
+    EXPECT_THAT(dump, ::testing::Not(::testing::HasSubstr("the wrong one")));
+    EXPECT_THAT(dump, ::testing::HasSubstr("\"*************\""));
 
     LogInWithEmail("known@tarvex.test", "the wrong one", false);
     Frames(1);
