@@ -19,6 +19,7 @@ struct RunOptions {
     std::string logFile;
     std::string dataDir;
     std::string backend = "embedded";
+    std::string caFile;  // certificate authorities to trust for an https back end
     std::string scenesDir;
     /// The local player's character for this run ("maria", "zain", "varuzur", "damien"); empty
     /// leaves the match scene's own choice.

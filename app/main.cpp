@@ -96,6 +96,11 @@ void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& 
                        "stored settings and the local back end's database");
     command.add_option("--backend", options.backend,
                        "embedded, or the base URL of a PlayFab-style server");
+    command
+        .add_option("--ca-file", options.caFile,
+                    "PEM certificate authorities to trust for an https back end (besides the "
+                    "system's)")
+        ->check(CLI::ExistingFile);
     command.add_option("--scenes", options.scenesDir,
                        "the scenes directory (default: the project's scenes/)");
     command

@@ -22,6 +22,9 @@ struct ConnectionSettings {
     std::string backend = "embedded";
     /// The PlayFab title id. The local back end serves this title.
     std::string titleId = "TARVEX";
+    /// Certificate authorities (PEM) to trust besides the system's, for a server with its own
+    /// certificate (`tarvex backend --tls-cert`).
+    std::string caFile;
 };
 
 /// The transport for `settings`, with the local back end's database under `dataDir`. Throws
