@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -18,6 +19,8 @@ namespace tarvex {
 namespace {
 
 constexpr double kDefaultSeconds = 60.0;
+/// Longer than any request may take (the HTTPS transport gives up after 15 s).
+constexpr std::chrono::milliseconds kAwaitBackgroundWork{20000};
 
 /// One state dump (the dump contract): a JSON object a line.
 engine::Json Dump(engine::Runtime& runtime) {
@@ -29,6 +32,18 @@ engine::Json Dump(engine::Runtime& runtime) {
     dump["quality"] = QualityState(runtime);
     dump["objects"] = engine::DumpObjects(runtime);
     return dump;
+}
+
+/// The project settings file's problems: nullopt without a file, empty when it is sound.
+std::optional<std::vector<engine::LoadProblem>> SettingsProblems(
+    const engine::SceneLibrary& library) {
+    try {
+        if (!library.ProjectSettingsFile()) return std::nullopt;
+        engine::ProjectSettings::ForLibrary(library);
+        return std::vector<engine::LoadProblem>{};
+    } catch (const engine::LoadError& error) {
+        return error.problems();
+    }
 }
 
 void PrintProblems(const engine::LoadError& error) {
@@ -68,6 +83,14 @@ int CheckScenes(const std::string& scenesDir, const std::vector<std::string>& na
             targets.emplace_back(name, false);
     }
     size_t problems = 0;
+    size_t files = targets.size();
+    // The project settings first: every scene reads its layers and tags.
+    if (auto settings = SettingsProblems(library); settings) {
+        ++files;
+        for (const auto& problem : *settings)
+            std::fprintf(stderr, "%s\n", problem.ToString().c_str());
+        problems += settings->size();
+    }
     for (const auto& [name, isTemplate] : targets) {
         auto found = engine::SceneLoader::Check(library, name, isTemplate);
         for (const auto& problem : found)
@@ -76,10 +99,10 @@ int CheckScenes(const std::string& scenesDir, const std::vector<std::string>& na
     }
     if (problems > 0) {
         std::fprintf(stderr, "tarvex check: %zu problem(s) in %zu file(s) checked\n", problems,
-                     targets.size());
+                     files);
         return 3;
     }
-    std::printf("tarvex check: %zu file(s), no problems\n", targets.size());
+    std::printf("tarvex check: %zu file(s), no problems\n", files);
     return 0;
 }
 
@@ -88,6 +111,10 @@ int RunHeadless(const RunOptions& options) {
     engine::SceneLibrary library(options.scenesDir);
 
     // Everything that can be refused is checked before the first frame.
+    if (auto settings = SettingsProblems(library); settings && !settings->empty()) {
+        PrintProblems(engine::LoadError(*settings));
+        return 3;
+    }
     auto problems = engine::SceneLoader::Check(library, options.scene, false);
     if (!problems.empty()) {
         PrintProblems(engine::LoadError(problems));
@@ -128,6 +155,9 @@ int RunHeadless(const RunOptions& options) {
         }
     }
     ConfigureServices(runtime, options);
+    // Each answer of the back end arrives in the frame after its request, however fast frames
+    // run: a headless run does not depend on the machine's speed.
+    runtime.SetAwaitPostedWork(kAwaitBackgroundWork);
     if (script) runtime.SetBeforeInput([&] { script->Apply(runtime, fixedClock); });
 
     std::vector<double> dumpAt = options.dumpAt;
@@ -136,6 +166,12 @@ int RunHeadless(const RunOptions& options) {
     auto writeDump = [&] {
         if (dumpStream) dumpStream << Dump(runtime).dump() << '\n';
     };
+    // A quit tears everything down: the final dump shows the state at the quit instead.
+    bool finalDumpWritten = false;
+    runtime.SetBeforeQuit([&] {
+        writeDump();
+        finalDumpWritten = true;
+    });
 
     runtime.LoadScene(options.scene);
     long long frame = 0;
@@ -143,6 +179,7 @@ int RunHeadless(const RunOptions& options) {
         if (options.frames && frame >= *options.frames) break;
         runtime.Frame();
         ++frame;
+        if (runtime.HasQuit()) break;  // the quit's dump stands for any due in this frame
         bool dumped = false;
         while (nextDump < dumpAt.size() && runtime.time() + 1e-9 >= dumpAt[nextDump]) {
             if (!dumped) writeDump();
@@ -153,7 +190,7 @@ int RunHeadless(const RunOptions& options) {
             break;
         }
     }
-    writeDump();  // always at the end
+    if (!finalDumpWritten) writeDump();  // always at the end
     return 0;
 }
 

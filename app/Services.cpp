@@ -13,7 +13,7 @@ void ConfigureServices(engine::Runtime& runtime, const RunOptions& options) {
         options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
     engine::SetDataDir(runtime, dataDir);
     playfab::ConfigureConnection(
-        runtime, playfab::ConnectionSettings{options.backend, "TARVEX", options.caFile});
+        runtime, playfab::ConnectionSettings{options.backend, options.titleId, options.caFile});
     if (auto character = Tarvex::GameManager::CharacterFromName(options.character)) {
         runtime.ClassState<Tarvex::GameManager::RunCharacterChoice>().fromCommandLine = *character;
     }

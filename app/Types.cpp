@@ -5,6 +5,15 @@
 #include "characters/TarvexGameManager.h"
 #include "engine/Registration.h"
 #include "engine/core/Reflection.h"
+#include "frontend/Fader.h"
+#include "frontend/LoggedInWindowView.h"
+#include "frontend/LoginWindowView.h"
+#include "frontend/Lowest_Quality_At_Start.h"
+#include "frontend/MenuButton.h"
+#include "frontend/SceneExit.h"
+#include "frontend/SettingManagerTemporary.h"
+#include "frontend/ShadowDistance.h"
+#include "frontend/SliderRunTo1.h"
 #include "packages/character/AIShooter.h"
 #include "packages/character/DrawHideWeapons.h"
 #include "packages/character/GenericAnimationAction.h"
@@ -20,6 +29,7 @@
 #include "packages/effects/Rain.h"
 #include "packages/effects/WaterDrops.h"
 #include "packages/joystick/Joystick.h"
+#include "packages/playfab/ProgressBar.h"
 #include "zone/CurrentSafeZoneVisualizer.h"
 #include "zone/LookAtCamera.h"
 #include "zone/NextSafeZoneVisualizer.h"
@@ -70,6 +80,20 @@ void RegisterAllTypes() {
         {{"none", 0}, {"MARIA", 1}, {"ZAIN", 2}, {"VARUZUR", 3}, {"DAMIEN", 4}});
     registry.Register<Tarvex::GameManager::CharacterSelection>();
     registry.Register<TarvexGameManager>();
+
+    // Front end.
+    registry.Register<SliderRunTo1>();
+    registry.Register<Fader>();
+    registry.Register<ProgressBar>();
+    registry.Register<LoginWindowView>();
+    registry.Register<LoggedInWindowView>();
+    registry.RegisterEnum<SettingManagerTemporary::Setting>("SettingManagerTemporary.Setting",
+                                                            {{"LOW", 0}, {"MID", 1}, {"HIGH", 2}});
+    registry.Register<SettingManagerTemporary>();
+    registry.Register<Lowest_Quality_At_Start>();
+    registry.Register<ShadowDistance>();
+    registry.Register<MenuButton>();
+    registry.Register<SceneExit>();
 }
 
 }  // namespace tarvex

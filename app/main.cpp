@@ -14,6 +14,7 @@
 #include "characters/StaticVariableClass.h"
 #include "engine/core/Limits.h"
 #include "engine/core/Log.h"
+#include "packages/playfab/Connection.h"
 
 namespace {
 
@@ -94,8 +95,29 @@ void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& 
                        "every log entry, one a line: frame time level message");
     command.add_option("--data-dir", options.dataDir,
                        "stored settings and the local back end's database");
-    command.add_option("--backend", options.backend,
-                       "embedded, or the base URL of a PlayFab-style server");
+    command
+        .add_option("--backend", options.backend,
+                    "embedded, playfab (the hosted service), or the base URL of a PlayFab-style "
+                    "server")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                if (value == "embedded" || value == "playfab" || value.starts_with("http://") ||
+                    value.starts_with("https://"))
+                    return {};
+                return "'" + value + "': expected embedded, playfab or an http(s) URL";
+            },
+            "BACKEND"));
+    command
+        .add_option("--title-id", options.titleId,
+                    "the PlayFab title (default: the local title, TARVEX)")
+        ->envname("TARVEX_TITLE_ID")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                return playfab::IsTitleId(value)
+                           ? std::string()
+                           : "'" + value + "' is not a title id (1 to 32 letters and digits)";
+            },
+            "TITLE"));
     command
         .add_option("--ca-file", options.caFile,
                     "PEM certificate authorities to trust for an https back end (besides the "

@@ -7,6 +7,7 @@
 #include "engine/media/LineRenderer.h"
 #include "engine/media/MeshFilter.h"
 #include "engine/media/MeshRenderer.h"
+#include "engine/media/TimedEvents.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -45,6 +46,7 @@ void RegisterEngineTypes() {
                                                    {{"Bool", 0}, {"Trigger", 1}});
     registry.Register<Animator>();
     registry.Register<MeshFilter>();
+    registry.Register<TimedEvents>();
     registry.Register<MeshRenderer>();
     registry.Register<LineRenderer>();
     registry.Register<Camera>();

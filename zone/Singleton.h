@@ -12,7 +12,7 @@ namespace Cirvane {
 
 /// Base of a scene component type T reached through a class-wide accessor. The accessor finds
 /// the T of the loaded scene, or makes one on a new object kept across loads; once any T has been
-/// destroyed, or the application quits, it yields none for the rest of the run.
+/// destroyed it yields none until another scene loads, and once the application quits, none.
 template <class T>
 class Singleton : public engine::Component {
   public:
@@ -28,7 +28,16 @@ class Singleton : public engine::Component {
     }
 
     void OnApplicationQuit() override { State().m_ShuttingDown = true; }
-    void OnDestroy() override { State().m_ShuttingDown = true; }
+    /// Shut down for the rest of the scene: a later scene load ends it, so that the next scene's
+    /// T (the next match's zone, after the menu) is found again.
+    void OnDestroy() override {
+        ClassWide& state = State();
+        state.m_ShuttingDown = true;
+        if (!state.m_EndsWithScene) {
+            state.m_EndsWithScene = true;
+            runtime().AddSceneChangeHook([&state] { state.m_ShuttingDown = false; });
+        }
+    }
 
   private:
     /// Class-wide for each T and private to one run of the game.
@@ -36,6 +45,7 @@ class Singleton : public engine::Component {
         bool m_ShuttingDown = false;
         engine::Lock m_Lock;
         engine::Ref<T> m_Instance;
+        bool m_EndsWithScene = false;  // the scene-change hook that ends a shut-down is set
     };
     static ClassWide& State() {
         return engine::Runtime::Require().template ClassState<ClassWide>();

@@ -74,6 +74,13 @@ Runtime::Runtime(SceneLibrary scenes)
     previous_ = detail::tCurrentRuntime;
     detail::tCurrentRuntime = this;
     previousLogger_ = detail::SetThreadLogger(&log_);
+    try {
+        settings_ = ProjectSettings::ForLibrary(scenes_);
+    } catch (const LoadError& error) {
+        log_.Write(LogLevel::Error,
+                   fmt::format("The project settings couldn't be read; the built-in ones hold: {}",
+                               error.what()));
+    }
 }
 
 Runtime::~Runtime() {
@@ -103,6 +110,7 @@ void Runtime::Frame() {
     Logger* outerLogger = detail::SetThreadLogger(&log_);
 
     AdvanceClock();
+    AwaitPosted();
     ApplySceneLoad();  // 1
     LatchInput();      // 2
     DeliverPosted();
@@ -142,8 +150,21 @@ void Runtime::LatchInput() {
     input_.Latch(static_cast<float>(unscaledDeltaTime_));
 }
 
+void Runtime::AwaitPosted() {
+    if (awaitPostedWork_.count() == 0) return;
+    if (!mainThread_.WaitForWork(awaitPostedWork_)) {
+        log_.Write(LogLevel::Warning,
+                   fmt::format("Background work still in flight after {} ms; the frame goes on",
+                               awaitPostedWork_.count()));
+    }
+    // Only what was there when the frame began: work that this frame starts answers in the next.
+    awaited_ = mainThread_.TakeAll();
+}
+
 void Runtime::DeliverPosted() {
-    for (auto& work : mainThread_.TakeAll())
+    auto posted = awaitPostedWork_.count() > 0 ? std::move(awaited_) : mainThread_.TakeAll();
+    awaited_.clear();
+    for (auto& work : posted)
         Guard(nullptr, "posted callback", work);
 }
 
@@ -661,6 +682,8 @@ void Runtime::ApplySceneLoad() {
     for (SceneObject* root : std::vector<SceneObject*>(scene_.roots))
         DestroyNow(*root);
     FlushDestroys();
+    for (auto& hook : sceneChangeHooks_)
+        Guard(nullptr, "scene change", hook);
 
     scene_ = Scene{loadedName, roots};
     sceneName_ = loadedName;
@@ -670,6 +693,7 @@ void Runtime::ApplySceneLoad() {
 
 void Runtime::FinishQuit() {
     quitRequested_ = false;
+    if (beforeQuit_) Guard(nullptr, "before quit", beforeQuit_);
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (!c->destroyed_ && c->awoken_) {

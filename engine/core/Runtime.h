@@ -23,6 +23,7 @@
 #include "engine/core/WakeQueue.h"
 #include "engine/input/InputState.h"
 #include "engine/render/Environment.h"
+#include "engine/scene/ProjectSettings.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/scene/Template.h"
 
@@ -163,6 +164,11 @@ class Runtime {
     /// The loaded scene's name ("" before the first load).
     const std::string& sceneName() const { return sceneName_; }
     SceneLibrary& scenes() { return scenes_; }
+    /// The project settings read when the runtime started (layers, tags, the collision matrix,
+    /// quality levels). A broken settings file is logged as an error and the built-in settings
+    /// hold instead.
+    ProjectSettings& settings() { return settings_; }
+    const ProjectSettings& settings() const { return settings_; }
     /// The loaded scene's ambient light, sky and fog (every default before the first load).
     Environment& environment() { return environment_; }
 
@@ -178,6 +184,10 @@ class Runtime {
     RandomSource& random() { return random_; }
     InputState& input() { return input_; }
     MainThreadQueue& MainThread() { return mainThread_; }
+    /// Headless runs: before handing over posted work each frame, wait (up to `limit`) for the
+    /// announced background work in flight, so that an answer arrives in the frame after its
+    /// request whatever the machine's speed. Off (0) by default: a window never waits.
+    void SetAwaitPostedWork(std::chrono::milliseconds limit) { awaitPostedWork_ = limit; }
 
     /// State that a game type keeps for the whole run (a singleton's instance, a manager's
     /// Instance): made on first use, one per runtime.
@@ -191,6 +201,14 @@ class Runtime {
     void SetBeforeInput(std::function<void()> hook) { beforeInput_ = std::move(hook); }
     /// Called last in every frame (the client's drawing).
     void SetDraw(std::function<void()> hook) { draw_ = std::move(hook); }
+    /// Called once when a quit takes effect, before any quit handler runs and anything is torn
+    /// down: the last look at the run's state (the final dump).
+    void SetBeforeQuit(std::function<void()> hook) { beforeQuit_ = std::move(hook); }
+    /// Called each time a scene load takes effect, after the old scene's objects are destroyed
+    /// and before the new scene's objects wake (class-wide state that lasts one scene).
+    void AddSceneChangeHook(std::function<void()> hook) {
+        sceneChangeHooks_.push_back(std::move(hook));
+    }
 
     /// Runs `call` guarded: a failure is logged naming the component and `what`.
     /// Returns false when it failed.
@@ -229,6 +247,8 @@ class Runtime {
     void AdvanceClock();
     void ApplySceneLoad();
     void LatchInput();
+    /// Headless: waits for announced background work and keeps what it posted for this frame.
+    void AwaitPosted();
     void DeliverPosted();
     void RunStarts();
     void RunPhysicsSteps();
@@ -259,6 +279,7 @@ class Runtime {
 
     SceneLibrary scenes_;
     Logger log_;
+    ProjectSettings settings_;
     RandomSource random_;
     InputState input_;
     MainThreadQueue mainThread_;
@@ -299,7 +320,10 @@ class Runtime {
     std::vector<std::shared_ptr<void>> classState_;  // by detail::ClassStateSlot<T>()
     const uint64_t serial_;                          // this runtime's number in the process
     StepHook physicsStep_;
-    std::function<void()> beforeInput_, draw_;
+    std::function<void()> beforeInput_, draw_, beforeQuit_;
+    std::vector<std::function<void()>> sceneChangeHooks_;
+    std::chrono::milliseconds awaitPostedWork_{0};
+    std::vector<std::function<void()>> awaited_;  // posted work this frame hands over
     bool quitRequested_ = false;
     bool hasQuit_ = false;
     Runtime* previous_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/core/Codecs.h"
 #include "engine/core/Reflection.h"
@@ -184,8 +185,12 @@ SceneObject::SceneObject(Runtime& runtime, std::string name)
 }
 
 void SceneObject::SetLayer(int layer) {
-    assert(layer >= 0 && layer <= 31 && "SetLayer: layers are 0..31");
-    layer_ = Clamp(layer, 0, 31);
+    if (layer < 0 || layer > 31) {
+        throw std::out_of_range(
+            fmt::format("SetLayer: an object's layer is 0..31, not {} ('{}' keeps layer {})", layer,
+                        Path(), layer_));
+    }
+    layer_ = layer;
 }
 
 void SceneObject::SetActive(bool active) {

@@ -111,6 +111,8 @@ class SceneObject final : public Tracked {
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     /// The physics layer, 0..31.
     int layer() const { return layer_; }
+    /// A number outside 0..31 throws std::out_of_range (the object keeps its layer); inside a
+    /// handler that is the handler's logged failure.
     void SetLayer(int layer);
 
     /// The object's own active flag.

@@ -9,6 +9,8 @@
 #include "engine/core/Limits.h"
 #include "engine/core/ReadFile.h"
 #include "engine/core/Runtime.h"
+#include "engine/media/Animator.h"
+#include "engine/media/Material.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
@@ -31,8 +33,9 @@ class LiveReadContext final : public ReadContext {
     Runtime& runtime_;
 };
 
-const char* const kKinds[] = {"key",    "axis", "joystick", "click", "text",
-                              "toggle", "call", "set",      "dt",    "quit"};
+const char* const kKinds[] = {"key",    "axis",   "joystick", "click",   "text", "toggle",
+                              "call",   "set",    "dt",       "quit",    "load", "timeScale",
+                              "active", "enable", "animator", "material"};
 
 }  // namespace
 
@@ -81,7 +84,8 @@ ScriptedInput ScriptedInput::FromJson(const Json& steps, const std::string& file
         if (kinds.size() != 1) {
             problem(i, "",
                     kinds.empty() ? "a step needs one of key, axis, joystick, click, text, "
-                                    "toggle, call, set, dt, quit"
+                                    "toggle, call, set, dt, quit, load, timeScale, active, "
+                                    "enable, animator, material"
                                   : "a step does one thing: " + kinds[0] + " and " + kinds[1]);
             continue;
         }
@@ -133,11 +137,17 @@ ScriptedInput ScriptedInput::FromJson(const Json& steps, const std::string& file
         } else if (kind == "axis") {
             step.kind = Kind::Axis;
             auto name = requireString("axis");
+            auto release = boolean("release", false);
             auto value = number("value", 0.0f);
-            ok = name && value;
+            ok = name && value && release;
+            if (ok && *release && s.contains("value")) {
+                problem(i, "release", "an axis step either sets a value or releases the axis");
+                ok = false;
+            }
             if (ok) {
                 step.path = *name;
                 step.x = *value;
+                step.flag = *release;
             }
         } else if (kind == "joystick") {
             step.kind = Kind::Joystick;
@@ -217,6 +227,82 @@ ScriptedInput ScriptedInput::FromJson(const Json& steps, const std::string& file
             if (ok) step.x = *dt;
         } else if (kind == "quit") {
             step.kind = Kind::Quit;
+        } else if (kind == "load") {
+            step.kind = Kind::Load;
+            auto name = requireString("load");
+            ok = name.has_value();
+            if (ok && name->empty()) {
+                problem(i, "load", "expected a scene name");
+                ok = false;
+            }
+            if (ok) step.path = *name;
+        } else if (kind == "timeScale") {
+            step.kind = Kind::TimeScale;
+            auto scale = number("timeScale", 1.0f);
+            ok = scale.has_value();
+            if (ok && !(*scale >= 0.0f && *scale <= 100.0f)) {
+                problem(i, "timeScale", "the time scale is 0..100");
+                ok = false;
+            }
+            if (ok) step.x = *scale;
+        } else if (kind == "active") {
+            step.kind = Kind::Active;
+            auto path = requireString("active");
+            auto value = boolean("value", true);
+            ok = path && value;
+            if (ok) {
+                step.path = *path;
+                step.flag = *value;
+            }
+        } else if (kind == "enable") {
+            step.kind = Kind::Enable;
+            auto path = requireString("enable");
+            auto component = requireString("component");
+            auto value = boolean("value", true);
+            ok = path && component && value;
+            if (ok && !TypeRegistry::Global().Find(*component)) {
+                problem(i, "component", "unknown type '" + *component + "'");
+                ok = false;
+            }
+            if (ok) {
+                step.path = *path;
+                step.component = *component;
+                step.flag = *value;
+            }
+        } else if (kind == "animator") {
+            step.kind = Kind::Animator;
+            auto path = requireString("animator");
+            ok = path.has_value();
+            if (s.contains("bool") == s.contains("trigger")) {
+                problem(i, "", "an animator step sets one \"bool\" or one \"trigger\"");
+                ok = false;
+            } else if (s.contains("bool")) {
+                auto name = requireString("bool");
+                if (!s.contains("value")) problem(i, "value", "a bool needs \"value\"");
+                auto value = boolean("value", false);
+                ok = ok && name && value && s.contains("value");
+                if (ok) {
+                    step.member = *name;
+                    step.flag = *value;
+                }
+            } else {
+                auto name = requireString("trigger");
+                ok = ok && name;
+                if (ok) step.member = *name;
+                step.x = 1.0f;  // a trigger
+            }
+            if (ok) step.path = *path;
+        } else if (kind == "material") {
+            step.kind = Kind::Material;
+            auto name = requireString("material");
+            auto keyword = requireString("keyword");
+            auto value = boolean("value", true);
+            ok = name && keyword && value;
+            if (ok) {
+                step.path = *name;
+                step.member = *keyword;
+                step.flag = *value;
+            }
         }
         if (ok) script.steps_.push_back(std::move(step));
     }
@@ -253,7 +339,11 @@ void ScriptedInput::ApplyStep(Runtime& runtime, FixedFrameClock* clock, const St
             runtime.input().SetKey(step.key, step.flag);
             break;
         case Kind::Axis:
-            runtime.input().SetAxis(step.path, step.x);
+            if (step.flag) {
+                runtime.input().ClearAxisOverride(step.path);
+            } else {
+                runtime.input().SetAxis(step.path, step.x);
+            }
             break;
         case Kind::Joystick:
             if (SceneObject* o = object()) {
@@ -328,6 +418,39 @@ void ScriptedInput::ApplyStep(Runtime& runtime, FixedFrameClock* clock, const St
         case Kind::Quit:
             runtime.Quit();
             break;
+        case Kind::Load:
+            runtime.LoadScene(step.path);
+            break;
+        case Kind::TimeScale:
+            runtime.SetTimeScale(step.x);
+            break;
+        case Kind::Active:
+            if (SceneObject* o = object()) o->SetActive(step.flag);
+            break;
+        case Kind::Enable:
+            if (Component* c = component()) c->SetEnabled(step.flag);
+            break;
+        case Kind::Animator:
+            if (SceneObject* o = object()) {
+                auto* animator = o->GetComponent<Animator>();
+                if (!animator) {
+                    Log::Error(fmt::format("{}: '{}' has no Animator", where(), step.path));
+                } else if (step.x > 0.0f) {
+                    animator->SetTrigger(step.member);
+                } else {
+                    animator->SetBool(step.member, step.flag);
+                }
+            }
+            break;
+        case Kind::Material: {
+            Material& material = Material::Named(runtime, step.path);
+            if (step.flag) {
+                material.EnableKeyword(step.member);
+            } else {
+                material.DisableKeyword(step.member);
+            }
+            break;
+        }
     }
 }
 

@@ -3,7 +3,9 @@
 /// frame whose game clock has reached its `at`:
 ///
 ///     {"at": 1.0, "key": "F", "down": true}            a key goes down (false: released)
-///     {"at": 2, "axis": "Horizontal", "value": 0.7}   an axis is set directly
+///     {"at": 2, "axis": "Horizontal", "value": 0.7}   an axis is set directly (it masks the
+///                                                     keys until released)
+///     {"at": 2, "axis": "Horizontal", "release": true}  the axis goes back to its keys
 ///     {"at": 3, "joystick": "Path", "x": 0.8, "y": 0, "held": true}
 ///     {"at": 4, "click": "Path/To/Button"}
 ///     {"at": 4, "text": "Path/To/InputField", "value": "a@b.c"}
@@ -12,6 +14,14 @@
 ///     {"at": 7, "set": "Path", "component": "Type", "field": "Name", "value": 0}
 ///     {"at": 8, "dt": 0.5}                            the frame time from then on
 ///     {"at": 9, "quit": true}
+///     {"at": 1, "load": "SceneName"}                  as the game's scene load
+///     {"at": 1, "timeScale": 0}                       from the next frame on
+///     {"at": 1, "active": "Path", "value": false}     an object's own active flag
+///     {"at": 1, "enable": "Path", "component": "Type", "value": false}
+///     {"at": 1, "animator": "Path", "bool": "isHide", "value": true}
+///     {"at": 1, "animator": "Path", "trigger": "playSet"}
+///     {"at": 1, "material": "Glow", "keyword": "_EMISSION", "value": false}
+///                                                     a shared material's keyword on or off
 
 #include <optional>
 #include <string>
@@ -46,7 +56,24 @@ class ScriptedInput {
     bool Finished() const { return next_ >= steps_.size(); }
 
   private:
-    enum class Kind { Key, Axis, Joystick, Click, Text, Toggle, Call, Set, FrameTime, Quit };
+    enum class Kind {
+        Key,
+        Axis,
+        Joystick,
+        Click,
+        Text,
+        Toggle,
+        Call,
+        Set,
+        FrameTime,
+        Quit,
+        Load,
+        TimeScale,
+        Active,
+        Enable,
+        Animator,
+        Material,
+    };
     struct Step {
         double at = 0.0;
         Kind kind = Kind::Key;

@@ -86,6 +86,21 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     return World().OverlapSphere(center, radius, layerMask);
 }
 
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+    LayerMask::Of(layer1);  // throws outside 0..31
+    LayerMask::Of(layer2);
+    return !Runtime::Require().settings().LayersMeet(layer1, layer2);
+}
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    LayerMask::Of(layer1);
+    LayerMask::Of(layer2);
+    Runtime& runtime = Runtime::Require();
+    if (runtime.settings().LayersMeet(layer1, layer2) == !ignore) return;
+    runtime.settings().SetLayersMeet(layer1, layer2, !ignore);
+    PhysicsWorld::Of(runtime).LayerMatrixChanged();
+}
+
 Vector3 Physics::gravity() {
     return World().gravity();
 }

@@ -1,6 +1,6 @@
 #pragma once
 /// Physics queries and the records that physics callbacks and queries hand to game code: ray
-/// casts, overlap spheres, hits, collisions, force modes and layer masks.
+/// casts, overlap spheres, hits, collisions and force modes.
 
 #include <cstdint>
 #include <limits>
@@ -8,6 +8,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/render/Ray.h"
 
 namespace engine {
@@ -16,19 +17,6 @@ class Collider;
 class RigidBody;
 class SceneObject;
 class Transform;
-
-/// Layer masks: bit i stands for layer i (`1 << layer`); 0 selects nothing.
-namespace LayerMask {
-inline constexpr uint32_t kNothing = 0u;
-inline constexpr uint32_t kEverything = 0xFFFFFFFFu;
-/// The mask of one layer (0..31).
-constexpr uint32_t Of(int layer) {
-    return 1u << static_cast<uint32_t>(layer);
-}
-constexpr bool Contains(uint32_t mask, int layer) {
-    return (mask >> static_cast<uint32_t>(layer)) & 1u;
-}
-}  // namespace LayerMask
 
 /// How AddForce treats its vector.
 enum class ForceMode {
@@ -87,18 +75,28 @@ struct Physics {
     /// The closest collider on a layer in `layerMask` that the ray from `origin` along `direction`
     /// meets within `maxDistance`, trigger colliders included. A collider that contains the
     /// origin is not hit. Returns false (and leaves `hit` alone) when nothing is hit.
+    /// Without a mask every layer but "Ignore Raycast" is tested. A hit at exactly
+    /// `maxDistance` counts.
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-                        float maxDistance = kInfinity, uint32_t layerMask = LayerMask::kEverything);
+                        float maxDistance = kInfinity,
+                        uint32_t layerMask = LayerMask::kDefaultRaycastLayers);
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
-                        uint32_t layerMask = LayerMask::kEverything);
+                        uint32_t layerMask = LayerMask::kDefaultRaycastLayers);
     /// Whether anything is hit, as Raycast.
     static bool Raycast(const Vector3& origin, const Vector3& direction,
-                        float maxDistance = kInfinity, uint32_t layerMask = LayerMask::kEverything);
+                        float maxDistance = kInfinity,
+                        uint32_t layerMask = LayerMask::kDefaultRaycastLayers);
 
     /// Every collider on a layer in `layerMask` that touches or lies inside the sphere, triggers
     /// included, in the order the colliders were enabled.
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
                                                 uint32_t layerMask = LayerMask::kEverything);
+
+    /// Whether colliders on the two layers ignore each other (the project's collision matrix).
+    static bool GetIgnoreLayerCollision(int layer1, int layer2);
+    /// Changes the collision matrix for the rest of the run; trigger pairs that no longer meet
+    /// get their exits in the next physics step. Layers outside 0..31 throw std::out_of_range.
+    static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
 
     static Vector3 gravity();
     static void SetGravity(const Vector3& gravity);

@@ -13,12 +13,14 @@
 //  [x] Per physics step: placements read from transforms, the simulation, bodies written back,
 //      then trigger exits, trigger enters and collision enters, delivered to every component of
 //      both objects (disabled ones too), never to inactive objects.
-//  [x] Ray casts (closest hit, maximum length, layer mask, triggers hit, a collider containing
-//      the origin skipped) and overlap spheres (touching counts, triggers included, enabling
-//      order).
+//  [x] Ray casts (closest hit, a hit at exactly the maximum length included, layer mask, triggers
+//      hit, a collider containing the origin skipped) and overlap spheres (touching counts,
+//      triggers included, enabling order). Queries read each object's layer as it is now.
+//  [x] The project's layer collision matrix: ignored layer pairs neither collide nor trigger,
+//      and character controllers pass through them; changing it (or an object's layer)
+//      filters that object's pairs anew.
 // Missing features
 //  [ ] Collision stay / exit and trigger stay callbacks.
-//  [ ] A layer collision matrix: every layer meets every layer.
 //  [ ] Physic materials (friction and bounce are Bullet's defaults), drag, joints, continuous
 //      collision detection, rotation constraints.
 //  [ ] Colliders on child objects of a body: a body is made of its own object's colliders.
@@ -36,6 +38,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -188,6 +191,26 @@ Actor* ActorOf(const btCollisionObject* object) {
 
 }  // namespace
 
+/// Which pairs Bullet may track: those of the broadphase groups whose layers meet in the project's
+/// collision matrix.
+struct LayerFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) {
+            return false;
+        }
+        if (!settings) return true;
+        const Actor* a = ActorOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        const Actor* b = ActorOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        return !a || !b || Meet(*a, *b);
+    }
+    bool Meet(const Actor& a, const Actor& b) const {
+        return settings->LayersMeet(a.owner->layer, b.owner->layer);
+    }
+
+    const ProjectSettings* settings = nullptr;
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
@@ -206,7 +229,10 @@ struct PhysicsWorld::Impl {
     /// Solid pairs close enough for Bullet to track, with their relative velocity when first seen.
     std::vector<std::pair<Pair, btVector3>> approaching;
 
+    LayerFilter filter;
+
     Impl() {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(btVector3(0, kDefaultGravity, 0));
         world.setForceUpdateAllAabbs(false);
     }
@@ -378,6 +404,7 @@ struct PhysicsWorld::Impl {
         record.dirty = false;
         DestroyActors(record);
         ReadPlacement(record);
+        record.layer = record.object->layer();  // the pair filter reads it as actors go in
         const Vector3 scale = record.scale;
         const bool moving = record.moving();
 
@@ -481,8 +508,6 @@ struct PhysicsWorld::Impl {
                        moving ? kGroupAll : kGroupMoving);
         }
 
-        // Queries filter by layer on what Bullet already holds in its hands.
-        record.layer = record.object->layer();
         for (auto& a : record.actors) {
             a->object->setUserIndex(record.layer);
             a->single = a->compound || a->colliders.empty() ? nullptr : a->colliders.front();
@@ -541,10 +566,10 @@ struct PhysicsWorld::Impl {
             Rebuild(record);
             return;
         }
-        if (int layer = record.object->layer(); layer != record.layer) {
-            record.layer = layer;
-            for (auto& a : record.actors)
-                a->object->setUserIndex(layer);
+        if (record.object->layer() != record.layer) {
+            // Bullet filters pairs only when they form: a new layer takes new proxies.
+            Rebuild(record);
+            return;
         }
         if (position == record.position && rotation == record.rotation) return;
         record.position = position;
@@ -603,6 +628,7 @@ PhysicsWorld& PhysicsWorld::Of(Runtime& runtime) {
     PhysicsWorld& world = runtime.ClassState<PhysicsWorld>();
     if (!world.runtime_) {
         world.runtime_ = &runtime;
+        world.impl_->filter.settings = &runtime.settings();
         runtime.SetPhysicsStep([w = &world](float deltaTime) { w->Step(deltaTime); });
     }
     return world;
@@ -704,6 +730,14 @@ void PhysicsWorld::Changed(SceneObject& object) {
     }
 }
 
+void PhysicsWorld::LayerMatrixChanged() {
+    for (PhysicsObject* record : impl_->order) {
+        if (!record) continue;
+        impl_->DestroyActors(*record);
+        impl_->MarkDirty(*record);
+    }
+}
+
 // ---- bodies ----
 
 Vector3 PhysicsWorld::Velocity(const RigidBody& body) {
@@ -757,14 +791,18 @@ namespace {
 /// Sweeps of a controller: the closest solid collider of another object that the capsule meets
 /// while moving towards it.
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-    SweepCallback(const PhysicsObject& self, const btVector3& from, const btVector3& to)
+    SweepCallback(const PhysicsObject& self, const LayerFilter& filter, const btVector3& from,
+                  const btVector3& to)
         : ClosestConvexResultCallback(from, to),
           self_(self),
+          filter_(filter),
           direction_((to - from).normalized()) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return actor && actor->owner != &self_ && !actor->responseless;
+        return actor && actor->owner != &self_ && !actor->responseless &&
+               (!filter_.settings ||
+                filter_.settings->LayersMeet(self_.object->layer(), actor->owner->object->layer()));
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
                              bool normalInWorldSpace) override {
@@ -779,17 +817,21 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 
   private:
     const PhysicsObject& self_;
+    const LayerFilter& filter_;
     btVector3 direction_;
 };
 
 /// Points where a controller's capsule sinks into a solid collider of another object.
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
-    PenetrationCallback(const PhysicsObject& self, const btCollisionObject* me)
-        : self_(self), me_(me) {}
+    PenetrationCallback(const PhysicsObject& self, const LayerFilter& filter,
+                        const btCollisionObject* me)
+        : self_(self), filter_(filter), me_(me) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return actor && actor->owner != &self_ && !actor->responseless;
+        return actor && actor->owner != &self_ && !actor->responseless &&
+               (!filter_.settings ||
+                filter_.settings->LayersMeet(self_.object->layer(), actor->owner->object->layer()));
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
@@ -808,6 +850,7 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
 
   private:
     const PhysicsObject& self_;
+    const LayerFilter& filter_;
     const btCollisionObject* me_;
 };
 
@@ -851,7 +894,7 @@ uint32_t PhysicsWorld::Move(CharacterController& controller, const Vector3& moti
     if (controller.detectCollisions()) {
         // Out of anything it was left inside of (a collider moved into it).
         for (int i = 0; i < kSlideIterations; ++i) {
-            PenetrationCallback overlap(*record, &me);
+            PenetrationCallback overlap(*record, impl_->filter, &me);
             impl_->world.contactTest(&me, overlap);
             if (!overlap.found) break;
             start += overlap.push;
@@ -860,7 +903,7 @@ uint32_t PhysicsWorld::Move(CharacterController& controller, const Vector3& moti
         // Collide and slide.
         btVector3 remaining = ToBt(motion);
         for (int i = 0; i < kSlideIterations && remaining.length2() > kSmallest * kSmallest; ++i) {
-            SweepCallback hit(*record, start, start + remaining);
+            SweepCallback hit(*record, impl_->filter, start, start + remaining);
             if (!sweep(start, start + remaining, hit)) {
                 start += remaining;
                 break;
@@ -878,7 +921,7 @@ uint32_t PhysicsWorld::Move(CharacterController& controller, const Vector3& moti
         grounded = (flags & kCollisionBelow) != 0;
         if (!grounded) {
             btVector3 below = start - btVector3(0, 2.0f * kSkinWidth, 0);
-            SweepCallback probe(*record, start, below);
+            SweepCallback probe(*record, impl_->filter, start, below);
             grounded =
                 sweep(start, below, probe) && probe.m_hitNormalWorld.normalized().y() >= walkable;
         }
@@ -921,7 +964,8 @@ bool Contains(const Actor& actor, int child, const btVector3& worldPoint) {
             auto* capsule = static_cast<const btCapsuleShape*>(shape);
             int axis = capsule->getUpAxis();
             float half = capsule->getHalfHeight();
-            btVector3 q = p;
+            // The nearest point of the capsule's axis segment.
+            btVector3 q(0, 0, 0);
             q[axis] = std::max(-half, std::min(half, p[axis]));
             return (p - q).length() <= capsule->getRadius();
         }
@@ -937,8 +981,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         : from_(from), to_(to), mask_(mask) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return ActorOf(object) && LayerMask::Contains(mask_, object->getUserIndex());
+        // The object's layer as it is now, not as the last step saw it.
+        const Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return actor && LayerMask::Contains(mask_, actor->owner->object->layer());
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
                              bool normalInWorldSpace) override {
@@ -971,8 +1016,9 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const btCollisionObject* probe, uint32_t mask) : probe_(probe), mask_(mask) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return ActorOf(object) && LayerMask::Contains(mask_, object->getUserIndex());
+        // The object's layer as it is now, not as the last step saw it.
+        const Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return actor && LayerMask::Contains(mask_, actor->owner->object->layer());
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int,
                              int indexA, const btCollisionObjectWrapper* b, int,
@@ -1003,13 +1049,20 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     if (unit == Vec3::zero) return false;
     impl_->Flush();
     float length = std::min(maxDistance, kLongestRay);
+    // Bullet keeps only hits short of the ray's end: cast a little further, so that a hit at
+    // exactly the maximum length counts, and drop what lies beyond it.
+    float cast = length + std::max(kSmallest, length * 1e-6f);
     btVector3 from = ToBt(origin);
-    btVector3 to = ToBt(origin + unit * length);
+    btVector3 to = ToBt(origin + unit * cast);
     RayCallback callback(from, to, layerMask);
+    // The GJK cast finds round surfaces (capsules) to within a hair; the default one does not.
+    callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     impl_->world.rayTest(from, to, callback);
     if (!callback.hitCollider) return false;
+    float reached = callback.m_closestHitFraction * cast;
+    if (reached > length + (cast - length) * 0.5f) return false;
     hit.collider = callback.hitCollider;
-    hit.distance = callback.m_closestHitFraction * length;
+    hit.distance = std::min(reached, length);
     hit.point = origin + unit * hit.distance;
     hit.normal = Normalized(FromBt(callback.normal));
     return true;

@@ -46,6 +46,8 @@ class PhysicsWorld {
     void Remove(RigidBody& body);
     /// A component's shape or body settings changed: rebuilt before the next step or query.
     void Changed(SceneObject& object);
+    /// The project's collision matrix changed: every pair is filtered anew.
+    void LayerMatrixChanged();
     Vector3 Velocity(const RigidBody& body);
     void SetVelocity(RigidBody& body, const Vector3& velocity);
     Vector3 AngularVelocity(const RigidBody& body);

@@ -8,7 +8,32 @@
 namespace engine {
 
 std::vector<QualityLevel> DefaultQualityLevels() {
-    return {{"Mid", 0, 40.0f}, {"Low", 0, 20.0f}, {"High", 0, 150.0f}};
+    return {{"Mid", 0, 40.0f, ShadowResolution::Medium, 2, 1.0f, false},
+            {"Low", 0, 20.0f, ShadowResolution::Low, 0, 0.75f, false},
+            {"High", 0, 150.0f, ShadowResolution::High, 4, 1.0f, true}};
+}
+
+const char* ShadowResolutionName(ShadowResolution resolution) {
+    switch (resolution) {
+        case ShadowResolution::Low:
+            return "Low";
+        case ShadowResolution::Medium:
+            return "Medium";
+        case ShadowResolution::High:
+            return "High";
+        case ShadowResolution::VeryHigh:
+            return "VeryHigh";
+    }
+    return nullptr;
+}
+
+QualityState::QualityState() {
+    if (Runtime* runtime = Runtime::Current()) {
+        levels_ = runtime->settings().qualityLevels();
+        level_ = runtime->settings().defaultQualityLevel();
+    } else {
+        levels_ = DefaultQualityLevels();
+    }
 }
 
 void QualityState::SetLevel(int index) {
@@ -63,7 +88,11 @@ Json QualityDump(Runtime& runtime) {
     for (const QualityLevel& level : state.levels()) {
         levels.push_back({{"name", level.name},
                           {"maximumLODLevel", level.maximumLODLevel},
-                          {"shadowDistance", detail::FloatJson(level.shadowDistance)}});
+                          {"shadowDistance", detail::FloatJson(level.shadowDistance)},
+                          {"shadowResolution", ShadowResolutionName(level.shadowResolution)},
+                          {"antiAliasing", level.antiAliasing},
+                          {"renderScale", detail::FloatJson(level.renderScale)},
+                          {"postProcessing", level.postProcessing}});
     }
     return Json{{"level", state.level()},
                 {"levels", std::move(levels)},

@@ -2,10 +2,12 @@
 /// Quality levels: a list of named levels, each with its own maximum level of detail and shadow
 /// distance, and the level selected now. The list and the selection belong to one run.
 ///
-/// The levels at the start of a run (see DefaultQualityLevels) and level 0 selected:
-///   0 "Mid"   maximumLODLevel 0, shadowDistance 40
-///   1 "Low"   maximumLODLevel 0, shadowDistance 20
-///   2 "High"  maximumLODLevel 0, shadowDistance 150
+/// The levels come from the project settings (scenes/ProjectSettings.json); the built-in ones,
+/// which the game's file repeats, with level 0 selected at the start:
+///   0 "Mid"   maximumLODLevel 0, shadowDistance 40,  medium shadows, 2x MSAA, scale 1
+///   1 "Low"   maximumLODLevel 0, shadowDistance 20,  low shadows, no MSAA, scale 0.75
+///   2 "High"  maximumLODLevel 0, shadowDistance 150, high shadows, 4x MSAA, scale 1,
+///             post-processing allowed
 /// The game's graphics choice picks level 1 for its low setting, 0 for the middle one and 2 for
 /// the high one; the order of the list follows that. The maximum level of detail and the shadow
 /// distance belong to the selected level: setting them changes that level, and selecting another
@@ -20,21 +22,35 @@ namespace engine {
 
 class Runtime;
 
+/// The size of the shadow maps.
+enum class ShadowResolution { Low, Medium, High, VeryHigh };
+
 struct QualityLevel {
     std::string name;
     /// The finest level-of-detail index models may use (0: the finest models).
     int maximumLODLevel = 0;
     /// How far shadows are drawn, in world units.
     float shadowDistance = 40.0f;
+    ShadowResolution shadowResolution = ShadowResolution::Medium;
+    /// Samples per pixel of multisample anti-aliasing: 0 (off), 2, 4 or 8.
+    int antiAliasing = 0;
+    /// The drawing resolution as a fraction of the screen's (0.1..2).
+    float renderScale = 1.0f;
+    /// Whether post-processing effects may be drawn at this level.
+    bool postProcessing = false;
 };
 
-/// The levels a run starts with.
+/// The levels a run starts with when the project settings name none.
 std::vector<QualityLevel> DefaultQualityLevels();
+/// "Low", "Medium", "High", "VeryHigh"; nullptr for any other value.
+const char* ShadowResolutionName(ShadowResolution resolution);
 
 /// The run's quality settings (held as the runtime's class-wide state).
 class QualityState {
   public:
-    QualityState() : levels_(DefaultQualityLevels()) {}
+    /// The running runtime's project settings' levels and default level (the built-in ones
+    /// without a running runtime).
+    QualityState();
 
     int level() const { return level_; }
     /// Selects a level (applying all its settings); an index outside the list logs a warning
@@ -69,7 +85,8 @@ struct QualitySettings {
     static void SetShadowDistance(float distance);
 };
 
-/// {"level": n, "levels": [{"name", "maximumLODLevel", "shadowDistance"}...],
+/// {"level": n, "levels": [{"name", "maximumLODLevel", "shadowDistance", "shadowResolution",
+///  "antiAliasing", "renderScale", "postProcessing"}...],
 ///  "shadowDistance": the selected level's}
 Json QualityDump(Runtime& runtime);
 

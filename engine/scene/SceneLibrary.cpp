@@ -46,6 +46,35 @@ void SceneLibrary::AddTemplate(std::string name, std::string jsonText) {
     memoryTemplates_[std::move(name)] = std::move(jsonText);
 }
 
+void SceneLibrary::SetProjectSettings(std::string jsonText) {
+    cache_.erase("settings");
+    memorySettings_ = std::move(jsonText);
+}
+
+std::shared_ptr<const SceneFile> SceneLibrary::ProjectSettingsFile() const {
+    if (auto found = cache_.find("settings"); found != cache_.end()) return found->second;
+    auto file = std::make_shared<SceneFile>();
+    file->name = std::string(kSettingsName);
+    if (memorySettings_) {
+        file->fileName = "<memory>/" + file->name + ".json";
+        file->root = Parse(*memorySettings_, file->fileName);
+    } else {
+        std::filesystem::path path = directory_ / (file->name + ".json");
+        std::string text;
+        try {
+            text = ReadRegularFile(path, limits::kMaxSceneFileBytes);
+        } catch (const ReadFileError& e) {
+            if (e.reason() == ReadFileError::Reason::Missing) return nullptr;
+            throw LoadError({LoadProblem{path.string(), "", 0, 0,
+                                         fmt::format("cannot be loaded: it {}", e.what())}});
+        }
+        file->fileName = path.string();
+        file->root = Parse(text, file->fileName);
+    }
+    cache_["settings"] = file;
+    return file;
+}
+
 namespace {
 
 /// The line and column (1-based) of a byte offset.
@@ -266,7 +295,8 @@ std::vector<std::string> JsonStems(const std::filesystem::path& dir) {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") {
+        if (entry.is_regular_file() && entry.path().extension() == ".json" &&
+            entry.path().stem() != SceneLibrary::kSettingsName) {
             names.push_back(entry.path().stem().string());
         }
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -58,6 +59,14 @@ class SceneLibrary {
     std::shared_ptr<const SceneFile> Template(std::string_view name) const;
     bool HasScene(std::string_view name) const;
 
+    /// The project settings file's stem: `ProjectSettings.json` beside the scenes is no scene.
+    static constexpr std::string_view kSettingsName = "ProjectSettings";
+    /// Project settings from text, hiding the directory's file (tests, tools).
+    void SetProjectSettings(std::string jsonText);
+    /// The parsed project settings file, or nullptr when there is none. Throws LoadError when it
+    /// is not valid JSON.
+    std::shared_ptr<const SceneFile> ProjectSettingsFile() const;
+
     /// The names of every scene and template that can be loaded.
     std::vector<std::string> SceneNames() const;
     std::vector<std::string> TemplateNames() const;
@@ -74,6 +83,7 @@ class SceneLibrary {
     std::filesystem::path directory_;
     std::map<std::string, std::string, std::less<>> memoryScenes_;
     std::map<std::string, std::string, std::less<>> memoryTemplates_;
+    std::optional<std::string> memorySettings_;
     mutable std::map<std::string, std::shared_ptr<const SceneFile>, std::less<>> cache_;
 };
 

@@ -277,6 +277,10 @@ class SceneBuilder final : public ReadContext {
                 At("tag", [&] {
                     std::string tag;
                     Codec<std::string>::Read(tag, def["tag"], *this);
+                    if (!runtime_.settings().HasTag(tag)) {
+                        Fail("tag '" + tag +
+                             "' is not one of the project's tags (ProjectSettings.json)");
+                    }
                     object.SetTag(tag);
                 });
             }
@@ -284,8 +288,17 @@ class SceneBuilder final : public ReadContext {
         Collect([&] {
             if (!def.contains("layer")) return;
             At("layer", [&] {
+                // A layer number, or a layer's name from the project settings.
                 int layer = 0;
-                Codec<int>::Read(layer, def["layer"], *this);
+                if (def["layer"].is_string()) {
+                    layer = runtime_.settings().LayerOf(def["layer"].get<std::string>());
+                    if (layer < 0) {
+                        Fail("no layer is named '" + def["layer"].get<std::string>() +
+                             "' in the project settings");
+                    }
+                } else {
+                    Codec<int>::Read(layer, def["layer"], *this);
+                }
                 if (layer < 0 || layer > 31) Fail(fmt::format("layer {} is outside 0..31", layer));
                 object.layer_ = layer;
             });

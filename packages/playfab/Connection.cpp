@@ -24,8 +24,21 @@ struct AuthServiceState {
 
 }  // namespace
 
+bool IsTitleId(const std::string& titleId) {
+    if (titleId.empty() || titleId.size() > 32) return false;
+    for (char c : titleId) {
+        bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
 std::shared_ptr<Transport> MakeTransport(const ConnectionSettings& settings,
                                          const std::filesystem::path& dataDir) {
+    if (!IsTitleId(settings.titleId)) {
+        throw std::invalid_argument(
+            fmt::format("title id '{}': expected 1 to 32 letters and digits", settings.titleId));
+    }
     if (settings.backend == "embedded") {
         backend::BackendConfig config;
         config.titleId = settings.titleId;

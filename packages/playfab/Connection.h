@@ -27,8 +27,13 @@ struct ConnectionSettings {
     std::string caFile;
 };
 
+/// Whether `titleId` can name a PlayFab title: 1 to 32 ASCII letters and digits. The hosted
+/// service's address is made from it, so nothing else may pass.
+bool IsTitleId(const std::string& titleId);
+
 /// The transport for `settings`, with the local back end's database under `dataDir`. Throws
-/// std::invalid_argument naming the value when `backend` is none of the forms above. A local
+/// std::invalid_argument naming the value when `backend` is none of the forms above or the title
+/// id is not one. A local
 /// database that cannot be opened is logged, and every request is then answered with
 /// ServiceUnavailable giving the reason.
 std::shared_ptr<Transport> MakeTransport(const ConnectionSettings& settings,

@@ -15,6 +15,9 @@ PlayFabClient::PlayFabClient(std::string titleId, std::shared_ptr<Transport> tra
 
 PlayFabClient::~PlayFabClient() {
     std::lock_guard lock(link_->mutex);
+    // Answers still on their way will be dropped: nobody need wait for them.
+    if (link_->mainThread) link_->mainThread->EndWork(link_->inFlight);
+    link_->inFlight = 0;
     link_->mainThread = nullptr;
     link_->client = nullptr;
 }
@@ -32,6 +35,11 @@ void PlayFabClient::Call(const char* path, const Json& body, bool signedIn,
 
     std::weak_ptr<Link> weakLink = link_;
     std::string endpoint = path;
+    {
+        std::lock_guard lock(link_->mutex);
+        link_->mainThread->BeginWork();
+        ++link_->inFlight;
+    }
     transport_->Send(std::move(request), [weakLink, endpoint, onSuccess = std::move(onSuccess),
                                           onError = std::move(onError)](TransportOutcome outcome) {
         // On a worker thread: read the answer here, deliver it on the main thread.
@@ -60,6 +68,14 @@ void PlayFabClient::Call(const char* path, const Json& body, bool signedIn,
         if (!link) return;
         std::lock_guard lock(link->mutex);
         if (!link->mainThread) return;
+        // Posted before the work ends, so that a frame that waited for it finds the outcome.
+        struct EndWork {
+            Link& link;
+            ~EndWork() {
+                link.mainThread->EndWork();
+                --link.inFlight;
+            }
+        } endWork{*link};
         link->mainThread->Post(
             [weakLink, onSuccess, onError, result = std::move(result), error = std::move(error)] {
                 auto alive = weakLink.lock();

@@ -53,7 +53,8 @@ class PlayFabClient {
     struct Link {
         std::mutex mutex;
         engine::MainThreadQueue* mainThread = nullptr;  // guarded by mutex
-        PlayFabClient* client = nullptr;                // read and cleared on the main thread
+        int inFlight = 0;  // requests announced to mainThread and not ended; guarded by mutex
+        PlayFabClient* client = nullptr;  // read and cleared on the main thread
     };
 
     template <class Result>

@@ -66,6 +66,18 @@ expect_status 3 "check broken" "$tarvex" check --scenes "$scenes/broken"
 expect_in "$work/err" "2 problem(s)" "check counts problems"
 expect_status 0 "check good" "$tarvex" check --scenes "$scenes" Labels
 
+# A broken project settings file is refused by check and run, naming the place.
+mkdir -p "$work/settings"
+cp "$scenes/Labels.json" "$work/settings/"
+echo '{"layers": {"8": "Player", "40": "Far"}, "tags": [1]}' >"$work/settings/ProjectSettings.json"
+expect_status 3 "check broken settings" "$tarvex" check --scenes "$work/settings"
+expect_in "$work/err" "ProjectSettings.json: layers.40: '40' is not a layer number 0..31" "settings message"
+expect_in "$work/err" "ProjectSettings.json: tags[0]: expected a tag name" "settings, second problem"
+expect_status 3 "run with broken settings" "$tarvex" run Labels --scenes "$work/settings" --frames 1
+echo '{"layers": {"8": "Player"}}' >"$work/settings/ProjectSettings.json"
+expect_status 0 "check good settings" "$tarvex" check --scenes "$work/settings"
+expect_in "$work/out" "2 file(s), no problems" "settings counted as a file"
+
 # Dumps, the log and scripted input.
 cat >"$work/input.json" <<'JSON'
 [{"at": 0.5, "set": "Canvas/Label", "component": "Text", "field": "text", "value": "changed"},
@@ -95,6 +107,8 @@ assert at_half["time"] >= 0.5 and at_half["objects"][1]["components"][0]["fields
 # 1/60 s frames until 1.0, then 0.25 s frames: 1.5 is reached exactly, and the quit at 2.0 ends the run.
 assert abs(at_one_half["time"] - 1.5) < 1e-4, at_one_half["time"]
 assert abs(end["time"] - 2.0) < 1e-4, end["time"]
+# The run ended by a quit: its final dump shows the scene as it stood, not a torn-down one.
+assert [o["path"] for o in end["objects"]] == paths, end["objects"]
 for o in first["objects"]:
     assert set(o) == {"path", "active", "activeInHierarchy", "layer", "tag", "position", "rotation", "localScale", "components"}, o
 PY

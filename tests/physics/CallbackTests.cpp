@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
@@ -189,4 +190,51 @@ TEST_F(CallbackTest, ACharacterControllerWalkingIntoATriggerIsSeenLikeABody) {
     EXPECT_THAT(Physical(Take()),
                 ElementsAre("Zone.TriggerExit(Walker)", "Zone.off.TriggerExit(Walker)",
                             "Walker.TriggerExit(Zone)"));
+}
+
+TEST_F(CallbackTest, TheCollisionMatrixKeepsIgnoredLayersApart) {
+    // A project where bullets and the player's layer ignore each other.
+    runtime.reset();
+    library.SetProjectSettings(R"({"layers": {"8": "Player", "13": "Bullet"},
+        "collisionMatrix": {"ignore": [["Player", "Bullet"]]}})");
+    runtime = std::make_unique<Runtime>(library);
+    SetFrameTime(Runtime::kFixedDeltaTime);
+
+    // The trigger scene with the zone on the player's layer and the ball a bullet; and two
+    // balls dropped on a player-layer floor, one a bullet.
+    Load("Trigger", kTriggerScene);
+    Object("Zone").SetLayer(8);
+    Object("Ball").SetLayer(13);
+    SceneObject& floor = runtime->CreateObject("Floor");
+    floor.SetLayer(8);
+    floor.transform().SetPosition({20, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({20, 1, 20});
+    SceneObject* balls[2];
+    for (int i = 0; i < 2; ++i) {
+        balls[i] = &runtime->CreateObject(i == 0 ? "Bullet" : "Stone");
+        balls[i]->SetLayer(i == 0 ? 13 : 0);
+        balls[i]->transform().SetPosition({18.0f + 4.0f * static_cast<float>(i), 1, 0});
+        balls[i]->AddComponent<RigidBody>();
+        balls[i]->AddComponent<SphereCollider>().SetRadius(0.5f);
+    }
+    Take();
+    Frames(60);
+    EXPECT_THAT(Physical(Take()), IsEmpty());              // the bullet crosses the zone unseen
+    EXPECT_LT(balls[0]->transform().position().y, -3.0f);  // and falls through the floor
+    EXPECT_NEAR(balls[1]->transform().position().y, 0.5f, 0.05f);  // the stone lands
+
+    // Game code may open the pair again; a layer changed later is filtered anew.
+    Physics::IgnoreLayerCollision(8, 13, false);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(13, 8));
+    auto& body = *Object("Ball").GetComponent<RigidBody>();
+    Object("Ball").transform().SetPosition({-3, 0, 0});
+    body.SetVelocity({5, 0, 0});
+    EXPECT_THAT(Physical(RunUntil("TriggerEnter")),
+                ElementsAre("Zone.TriggerEnter(Ball)", "Zone.off.TriggerEnter(Ball)",
+                            "Ball.TriggerEnter(Zone)"));
+    Physics::IgnoreLayerCollision(8, 13, true);
+    EXPECT_THAT(Physical(RunUntil("TriggerExit")),
+                ElementsAre("Zone.TriggerExit(Ball)", "Zone.off.TriggerExit(Ball)",
+                            "Ball.TriggerExit(Zone)"));
+    EXPECT_THROW(Physics::IgnoreLayerCollision(8, 32), std::out_of_range);
 }

@@ -19,7 +19,8 @@ namespace {
 
 // Along +z from the origin: Near (layer 0) then Far (layer 3); a trigger sphere further on; a
 // big sphere around (5, 0, 0) with a box behind it; a capsule lying along x; the ground plane
-// at y = -3.
+// at y = -3; an upright capsule behind the origin, a character controller along +x, and a box
+// on the "Ignore Raycast" layer far along +z.
 const char* kQueryScene = R"({"name": "Queries", "objects": [
     {"name": "Near", "position": [0, 0, 5], "components": [{"type": "BoxCollider"}]},
     {"name": "Far", "layer": 3, "position": [0, 0, 10], "components": [{"type": "BoxCollider"}]},
@@ -30,7 +31,12 @@ const char* kQueryScene = R"({"name": "Queries", "objects": [
     {"name": "Beyond", "position": [5, 0, 6], "components": [{"type": "BoxCollider"}]},
     {"name": "Lying", "position": [-5, 0, 0], "rotation": [0, 0, 90],
      "components": [{"type": "CapsuleCollider", "radius": 0.5, "height": 4}]},
-    {"name": "Ground", "position": [0, -3, 0], "components": [{"type": "PlaneCollider"}]}]})";
+    {"name": "Ground", "position": [0, -3, 0], "components": [{"type": "PlaneCollider"}]},
+    {"name": "Standing", "position": [0, 0, -5],
+     "components": [{"type": "CapsuleCollider", "radius": 0.5, "height": 2}]},
+    {"name": "Walker", "position": [20, 0, 0],
+     "components": [{"type": "CharacterController", "radius": 0.5, "height": 2}]},
+    {"name": "Hidden", "layer": 2, "position": [0, 0, 30], "components": [{"type": "BoxCollider"}]}]})";
 
 class QueryTest : public testing_support::PhysicsTest {};
 
@@ -54,6 +60,38 @@ TEST_F(QueryTest, RaycastsFindTheClosestHitWithinLengthAndMask) {
         {"unnormalised direction", {0, 0, 0}, {0, 0, 7}, inf, all, "Near", 4.5f, {0, 0, -1}},
         {"miss by length", {0, 0, 0}, {0, 0, 1}, 4.4f, all, nullptr, 0, {}},
         {"reaches just far enough", {0, 0, 0}, {0, 0, 1}, 4.51f, all, "Near", 4.5f, {0, 0, -1}},
+        {"a hit at exactly the maximum length",
+         {0, 0, 0},
+         {0, 0, 1},
+         4.5f,
+         all,
+         "Near",
+         4.5f,
+         {0, 0, -1}},
+        {"a level ray meets an upright capsule",
+         {0, 0, 0},
+         {0, 0, -1},
+         inf,
+         all,
+         "Standing",
+         4.5f,
+         {0, 0, 1}},
+        {"a level ray meets a character controller",
+         {12, 0.5f, 0},
+         {1, 0, 0},
+         inf,
+         all,
+         "Walker",
+         7.5f,
+         {-1, 0, 0}},
+        {"from inside an upright capsule: it is skipped",
+         {0, 0.9f, -5},
+         {0, 0, -1},
+         3.0f,
+         all,
+         nullptr,
+         0,
+         {}},
         {"miss by mask: the far box on layer 3",
          {0, 0, 0},
          {0, 0, 1},
@@ -63,6 +101,14 @@ TEST_F(QueryTest, RaycastsFindTheClosestHitWithinLengthAndMask) {
          9.5f,
          {0, 0, -1}},
         {"mask of nothing", {0, 0, 0}, {0, 0, 1}, inf, LayerMask::kNothing, nullptr, 0, {}},
+        {"a layer 2 box with every layer",
+         {0, 0, 40},
+         {0, 0, -1},
+         inf,
+         all,
+         "Hidden",
+         9.5f,
+         {0, 0, 1}},
         {"closest of two, from behind both",
          {0, 0, 12},
          {0, 0, -1},
@@ -104,6 +150,15 @@ TEST_F(QueryTest, RaycastsFindTheClosestHitWithinLengthAndMask) {
         SCOPED_TRACE(c.what);
         RaycastHit hit;
         bool found = Physics::Raycast(c.origin, c.direction, hit, c.maxDistance, c.mask);
+        if (c.mask == all) {  // without a mask, only "Ignore Raycast" is left out
+            RaycastHit plain;
+            bool plainFound = Physics::Raycast(c.origin, c.direction, plain, c.maxDistance);
+            if (c.expected && std::string(c.expected) == "Hidden") {
+                EXPECT_TRUE(!plainFound || plain.collider->name() != "Hidden");
+            } else {
+                EXPECT_EQ(plainFound, found);
+            }
+        }
         ASSERT_EQ(found, c.expected != nullptr);
         if (!found) continue;
         EXPECT_EQ(hit.collider->name(), c.expected);
@@ -233,4 +288,17 @@ TEST_F(QueryTest, EachColliderOfABodyAnswersForItself) {
     EXPECT_EQ(Physics::OverlapSphere({-2, 10, 0}, 0.1f), std::vector<Collider*>{spheres[0]});
     EXPECT_EQ(Physics::OverlapSphere({0, 10, 0}, 1.5f),
               (std::vector<Collider*>{spheres[0], spheres[1]}));
+}
+
+TEST_F(QueryTest, ALayerChangedThisFrameReachesQueriesAtOnce) {
+    Load("Queries", kQueryScene);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, LayerMask::Of(0)));
+    EXPECT_EQ(hit.collider->name(), "Near");
+    Object("Near").SetLayer(8);  // no step and no SyncTransforms in between
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, LayerMask::Of(0)));
+    EXPECT_EQ(hit.collider->name(), "Ghost");
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, LayerMask::Of(8)));
+    EXPECT_EQ(hit.collider->name(), "Near");
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 5}, 0.1f, LayerMask::Of(0)).empty());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/quality/Quality.h"
 #include "tests/engine/Recorder.h"
 
@@ -28,11 +30,19 @@ TEST_F(QualityTest, SettingsBelongToTheSelectedLevel) {
     EXPECT_TRUE(LogHas(LogLevel::Warning, "quality level 3 does not exist"));
 
     QualitySettings::SetQualityLevel(0);
-    EXPECT_EQ(QualityDump(*runtime), Json::parse(R"({"level": 0, "levels": [
-        {"name": "Mid", "maximumLODLevel": 2, "shadowDistance": 2000},
-        {"name": "Low", "maximumLODLevel": 1, "shadowDistance": 20},
-        {"name": "High", "maximumLODLevel": 0, "shadowDistance": 150}],
-        "shadowDistance": 2000})"));
+    Json dump = QualityDump(*runtime);
+    EXPECT_EQ(dump["level"], 0);
+    EXPECT_EQ(dump["shadowDistance"], 2000);
+    ASSERT_EQ(dump["levels"].size(), 3u);
+    for (auto [index, lod, distance] : {std::tuple{0, 2, 2000}, {1, 1, 20}, {2, 0, 150}}) {
+        const Json& level = dump["levels"][static_cast<size_t>(index)];
+        EXPECT_EQ(level["maximumLODLevel"], lod) << index;
+        EXPECT_EQ(level["shadowDistance"], distance) << index;
+    }
+    // The rendering settings of each level come with it.
+    EXPECT_EQ(dump["levels"][2]["shadowResolution"], "High");
+    EXPECT_EQ(dump["levels"][2]["postProcessing"], true);
+    EXPECT_EQ(dump["levels"][1]["antiAliasing"], 0);
 
     // Another run starts from the defaults.
     Runtime other;

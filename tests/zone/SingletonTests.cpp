@@ -56,7 +56,7 @@ TEST_F(SingletonTest, CreatedWhenNoneAndKeptAcrossLoads) {
     EXPECT_EQ(Warnings(), 0u);
 }
 
-TEST_F(SingletonTest, ShutDownForTheRestOfTheRunOnceAZoneIsDestroyed) {
+TEST_F(SingletonTest, ShutDownForTheRestOfTheSceneOnceAZoneIsDestroyed) {
     for (const char* destroyed : {"A", "B"}) {
         SCOPED_TRACE(destroyed);
         runtime = std::make_unique<engine::Runtime>(library);
@@ -68,16 +68,19 @@ TEST_F(SingletonTest, ShutDownForTheRestOfTheRunOnceAZoneIsDestroyed) {
         EXPECT_EQ(Singleton<Zone>::Instance(), nullptr);
         EXPECT_EQ(Warnings(), 2u);
         EXPECT_TRUE(LogHas(engine::LogLevel::Warning, kWarning));
-        // A later scene with a zone of its own does not bring it back, nor does a new read create.
+        // The rest of the scene: the other zone is not found and a read creates nothing.
+        Frames(2);
+        EXPECT_EQ(Singleton<Zone>::Instance(), nullptr);
+        EXPECT_EQ(runtime->AllObjects().size(), 1u);
+        // A later scene's zone is found again (the next match after the menu has its zone),
+        // though unloading the old scene destroyed its zone too.
         runtime->LoadScene("Two");
         Frames(1);
-        EXPECT_EQ(Singleton<Zone>::Instance(), nullptr);
+        Zone* next = Singleton<Zone>::Instance();
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->name(), "A");
         EXPECT_EQ(runtime->AllObjects().size(), 2u);
     }
-    // A fresh run starts fresh.
-    runtime = std::make_unique<engine::Runtime>(library);
-    Load("Two", kTwoZones);
-    EXPECT_NE(Singleton<Zone>::Instance(), nullptr);
 }
 
 TEST_F(SingletonTest, ReadsDuringQuitYieldNone) {

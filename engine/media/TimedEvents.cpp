@@ -1,0 +1,52 @@
+#include "engine/media/TimedEvents.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "engine/core/Codecs.h"
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+void TimedEvents::Start() {
+    _startTime = runtime().time();
+    _order.resize(cues.size());
+    std::iota(_order.begin(), _order.end(), size_t{0});
+    std::stable_sort(_order.begin(), _order.end(),
+                     [this](size_t a, size_t b) { return cues[a].time < cues[b].time; });
+    _done = 0;
+}
+
+void TimedEvents::Update() {
+    const double elapsed = runtime().time() - _startTime;
+    // A cue may switch this component's own object off: stop as soon as it is no longer running.
+    while (_done < static_cast<int>(_order.size()) && isActiveAndEnabled()) {
+        const Cue& cue = cues[_order[static_cast<size_t>(_done)]];
+        if (elapsed + 1e-9 < cue.time) break;
+        ++_done;
+        Fire(cue);
+    }
+}
+
+void TimedEvents::Fire(const Cue& cue) {
+    for (const auto& object : cue.deactivate)
+        if (object) object->SetActive(false);
+    for (const auto& object : cue.activate)
+        if (object) object->SetActive(true);
+    cue.onCue.Invoke();
+}
+
+void TimedEvents::Cue::Describe(RecordBuilder<Cue>& r) {
+    r.Field("time", &Cue::time);
+    r.Field("deactivate", &Cue::deactivate);
+    r.Field("activate", &Cue::activate);
+    r.Field("onCue", &Cue::onCue);
+}
+
+void TimedEvents::Describe(TypeBuilder<TimedEvents>& t) {
+    t.Name("TimedEvents");
+    t.Field("cues", &TimedEvents::cues);
+    t.Field("_done", &TimedEvents::_done);
+}
+
+}  // namespace engine
