@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "FrontendFixture.h"
+#include "characters/CharacterChoice.h"
 #include "frontend/SettingManagerTemporary.h"
 #include "packages/playfab/AuthService.h"
 #include "zone/Zone.h"
@@ -262,6 +263,10 @@ TEST_F(MenuRoadTest, GraphicsChoiceSurvivesTheMatchAndEscapeLeadsToTheMenuThenQu
         ASSERT_NE(SettingManagerTemporary::Current(), nullptr);
         EXPECT_EQ(SettingManagerTemporary::Current()->isPostPro, choice.isPostPro);
     }
+    // The character for the next match: the run's choice.
+    Click("MenuCanvas/Characters/VaruzurButton");
+    EXPECT_EQ(Tarvex::GameManager::RunCharacterChoice::Current().fromMenu,
+              Tarvex::GameManager::CharacterIdentifier::VARUZUR);
     Click("MenuCanvas/PlayButton");
     ASSERT_TRUE(RunUntilScene("mobileXXX"));
     Frames(2);
