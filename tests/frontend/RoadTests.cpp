@@ -6,6 +6,7 @@
 #include "FrontendFixture.h"
 #include "characters/CharacterChoice.h"
 #include "engine/scene/StateDump.h"
+#include "frontend/LoginWindowView.h"
 #include "frontend/SettingManagerTemporary.h"
 #include "packages/playfab/AuthService.h"
 #include "zone/Zone.h"
@@ -218,6 +219,42 @@ TEST_F(RoadTest, TheScreenHearsNothingOnceItIsGone) {
     Frames(3);
     EXPECT_EQ(runtime->sceneName(), "mobileXXX");
     EXPECT_EQ(runtime->log().Count(LogLevel::Error), 0u) << AllLog();
+}
+
+TEST_F(RoadTest, EachEventShowsAndHidesThePanelsOfItsRow) {
+    // A stored guest login, so that the start itself shows nothing while its answer is awaited.
+    Start();
+    RunToLoginScreen();
+    Click(kGuest);
+    ASSERT_TRUE(RunUntilScene("mobileXXX"));
+    Start("http://127.0.0.1:" + std::to_string(ClosedPort()));
+    RunUntil(3.8);
+    ASSERT_TRUE(Shown("LoginCanvas"));
+    EXPECT_EQ(Panels(), "---");  // the screen has started: all three hidden
+
+    auto& view = Get<LoginWindowView>("LoginCanvas");
+    playfab::PlayFabError notFound;
+    notFound.Error = static_cast<int>(playfab::PlayFabErrorCode::AccountNotFound);
+    playfab::LoginResult signedIn;
+    signedIn.PlayFabId = "0123456789ABCDEF";
+    struct Row {
+        const char* event;
+        std::function<void()> raise;
+        const char* panels;  // Panel, RegisterPanel, Next
+    };
+    const Row rows[] = {
+        {"show the form", [&] { view.OnDisplayAuthentication(); }, "P--"},
+        {"AccountNotFound", [&] { view.OnPlayFaberror(notFound); }, "PR-"},
+        {"cancelled", [&] { Click(kCancel); }, "P--"},
+        {"AccountNotFound again", [&] { view.OnPlayFaberror(notFound); }, "PR-"},
+        {"signed in", [&] { view.OnLoginSuccess(signedIn); }, "-RN"},
+        {"cancelled after", [&] { view.OnCancelRegisterButtonClicked(); }, "---"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.event);
+        row.raise();
+        EXPECT_EQ(Panels(), row.panels);
+    }
 }
 
 /// Escape held over several frames, as a person presses it.
