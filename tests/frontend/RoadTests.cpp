@@ -96,6 +96,24 @@ TEST_F(RoadTest, GuestSignsInAndTheNextRunSignsInAtOnce) {
     EXPECT_EQ(SignedInAs(), id);
 }
 
+TEST_F(RoadTest, AnAnswerArrivesInTheFrameAfterItsRequest) {
+    // The press comes with the frame's input, as scripted input and the window give it; the
+    // back end answers at once, but a headless run hands the answer over only in the next frame.
+    Start();
+    RunToLoginScreen();
+    int64_t pressed = -1;
+    runtime->SetBeforeInput([&] {
+        if (pressed >= 0) return;
+        pressed = runtime->frameCount();
+        Click(kGuest);
+    });
+    ASSERT_TRUE(RunUntilScene("mobileXXX"));
+    int64_t answered = -1;
+    for (const auto& entry : runtime->log().Entries())
+        if (entry.message.starts_with("Logged In as: ")) answered = entry.frame;
+    EXPECT_EQ(answered, pressed + 1);
+}
+
 TEST_F(RoadTest, UnknownEmailLeadsToRegistrationAndRememberMeSignsInNextTime) {
     Start();
     RunToLoginScreen();
