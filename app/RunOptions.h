@@ -21,6 +21,7 @@ struct RunOptions {
     std::string backend = "embedded";
     /// The PlayFab title (--title-id, else $TARVEX_TITLE_ID, else the local title).
     std::string titleId = "TARVEX";
+    std::string caFile;  // certificate authorities to trust for an https back end
     std::string scenesDir;
     /// The local player's character for this run ("maria", "zain", "varuzur", "damien"); empty
     /// leaves the match scene's own choice.

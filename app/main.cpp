@@ -105,6 +105,11 @@ void AddSessionOptions(CLI::App& command, tarvex::RunOptions& options) {
                            : "'" + value + "' is not a title id (1 to 32 letters and digits)";
             },
             "TITLE"));
+    command
+        .add_option("--ca-file", options.caFile,
+                    "PEM certificate authorities to trust for an https back end (besides the "
+                    "system's)")
+        ->check(CLI::ExistingFile);
     command.add_option("--scenes", options.scenesDir,
                        "the scenes directory (default: the project's scenes/)");
     command
