@@ -84,7 +84,7 @@ class Png {
 
 TEST(WindowTest, WithoutADisplayPlaySaysSoInOneLineAndNamesTheHeadlessCommand) {
     auto [status, output] = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                                std::string(TARVEX_BINARY) + " play");
+                                  std::string(TARVEX_BINARY) + " play");
     EXPECT_EQ(status, 1);
     EXPECT_NE(output.find("tarvex run opening"), std::string::npos) << output;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
