@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 TARVEX_WERROR ?= OFF
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build play test bench format clean
+.PHONY: all deps configure build play test bench format clean arm64 test-arm64 deps-arm64
 
 all: build
 
@@ -29,8 +29,28 @@ test: build
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
+# The headless runtime, game and tests cross-built for 64-bit ARM; the tests run under qemu-user.
+ARM64_BUILD_DIR ?= build-arm64
+
+deps-arm64:
+	@scripts/install-deps.sh --arm64
+
+$(ARM64_BUILD_DIR)/build.ninja: CMakeLists.txt cmake/aarch64-linux-gnu.cmake | deps-arm64
+	cmake -S . -B $(ARM64_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DTARVEX_CLIENT=OFF \
+	    -DTARVEX_WERROR=$(TARVEX_WERROR) -DTARVEX_HOST_BUILD=$(abspath $(BUILD_DIR))
+
+arm64: deps-arm64 $(ARM64_BUILD_DIR)/build.ninja
+	cmake --build $(ARM64_BUILD_DIR) -j $(JOBS)
+
+# ARM64_TESTS picks a subset by ctest regular expression (the CI smoke run uses it). The host
+# build is there too: the dumps of both architectures are compared.
+test-arm64: build arm64
+	cd $(ARM64_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900 \
+	    $(if $(ARM64_TESTS),-R '$(ARM64_TESTS)')
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ARM64_BUILD_DIR)

@@ -1,5 +1,9 @@
 # Project-wide compile settings and helpers for libraries, tests and benchmarks.
 
+# No fused multiply-add contraction: a product and a sum round separately on every architecture,
+# so the same scene, seed and input give bit-identical floats on x86-64 and arm64.
+add_compile_options(-ffp-contract=off)
+
 function(tarvex_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
                                              -Wnon-virtual-dtor -Wno-missing-field-initializers)
