@@ -178,7 +178,7 @@ TEST_F(BodyTest, SceneFilesDescribeBodiesAndRefuseBadShapes) {
     for (const auto& f : info->fields)
         names.push_back(f.name);
     EXPECT_THAT(names, testing::ElementsAre("mass", "useGravity", "isKinematic", "velocity",
-                                           "collisionDetectionMode"));
+                                            "collisionDetectionMode"));
     auto* body = Object("Floating").GetComponent<RigidBody>();
     body->SetVelocity({1, 0, 0});
     EXPECT_EQ(info->FindField("velocity")->write(body), Json::parse("[1, 0, 0]"));
