@@ -1,8 +1,22 @@
 #include "app/Types.h"
 
+#include "characters/AirConFan.h"
+#include "characters/Bullet.h"
+#include "characters/CameraFollow.h"
+#include "characters/CameraLook.h"
 #include "characters/CharacterChoice.h"
+#include "characters/KeyboardMover.h"
+#include "characters/Movement.h"
+#include "characters/Rotator.h"
 #include "characters/StaticVariableClass.h"
+#include "characters/TarvexAction.h"
+#include "characters/TarvexActionMode.h"
+#include "characters/TarvexButton.h"
+#include "characters/TarvexFPSWeaponList.h"
 #include "characters/TarvexGameManager.h"
+#include "characters/TarvexHUD.h"
+#include "characters/WaterCameraFXBase.h"
+#include "characters/WaterOnCamera.h"
 #include "engine/Registration.h"
 #include "engine/core/Reflection.h"
 #include "frontend/Fader.h"
@@ -80,6 +94,20 @@ void RegisterAllTypes() {
         {{"none", 0}, {"MARIA", 1}, {"ZAIN", 2}, {"VARUZUR", 3}, {"DAMIEN", 4}});
     registry.Register<Tarvex::GameManager::CharacterSelection>();
     registry.Register<TarvexGameManager>();
+    registry.Register<TarvexAction>();
+    registry.Register<TarvexActionMode>();
+    registry.Register<TarvexButton>();
+    registry.Register<TarvexFPSWeaponList>();
+    registry.Register<TarvexHUD>();
+    registry.Register<WaterCameraFXBase>();
+    registry.Register<WaterOnCamera>();
+    registry.Register<AirConFan>();
+    registry.Register<Rotator>();
+    registry.Register<Movement>();
+    registry.Register<Bullet>();
+    registry.Register<movement>();
+    registry.Register<cameraLook>();
+    registry.Register<CameraFollow>();
 
     // Front end.
     registry.Register<SliderRunTo1>();

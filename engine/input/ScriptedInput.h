@@ -39,6 +39,7 @@
 /// come through DeviceInput too, and its {"frame", "answer", "path", "outcome"} steps are the
 /// back end's answers.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,12 @@ class ScriptedInput {
     /// answer by frame).
     int64_t LastFrame() const;
 
+    /// Where a window plays the script: click steps press the pointer over the button through
+    /// `press` (the window's own input path) rather than clicking the button directly.
+    void SetPointerPress(std::function<void(SceneObject& button)> press) {
+        pointerPress_ = std::move(press);
+    }
+
   private:
     enum class Kind {
         Key,
@@ -126,6 +133,7 @@ class ScriptedInput {
     void ApplyStep(Runtime& runtime, FixedFrameClock* clock, const Step& step);
 
     std::string fileName_;
+    std::function<void(SceneObject&)> pointerPress_;
     std::vector<Step> steps_;  // in order of `at`, file order among equal times
     size_t next_ = 0;
     std::vector<Step> frameSteps_;  // in order of `frame`, file order among equal frames
