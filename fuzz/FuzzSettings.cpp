@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                          ? std::filesystem::path("/dev/shm")
                                          : std::filesystem::temp_directory_path();
-        auto path = base /
-                    ("tarvex-fuzz-settings-" + std::to_string(::getpid()));
+        auto path = base / ("tarvex-fuzz-settings-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         return path;
     }();
