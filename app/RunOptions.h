@@ -28,6 +28,22 @@ struct RunOptions {
     std::string character;
 };
 
+/// The scene `tarvex play` starts at.
+inline constexpr const char* kFirstScene = "opening";
+
+/// What `tarvex play` adds to the run's options: the window.
+struct PlayOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    std::string screenshot;  // with --frames: the last frame as a PNG
+    std::string statsFile;   // frame-time figures (benchmarks)
+};
+
+/// Plays the game in a window from `options.scene` (the first scene when empty); without a
+/// display says so in one line, naming the headless command, and returns 1.
+int PlayWindow(const RunOptions& options, const PlayOptions& play);
+
 /// Runs one scene headless and deterministically; returns the exit status (0 done, 3 a scene or
 /// input file that cannot be loaded, 1 anything else).
 int RunHeadless(const RunOptions& options);
