@@ -382,8 +382,7 @@ std::optional<PlayerRecord> AccountStore::FindByEmail(const std::string& email) 
     std::lock_guard lock(mutex_);
     // First an account whose address an older one shares but for case: it keeps its own
     // spelling (as stored before addresses were folded beyond ASCII).
-    Statement legacy(*this,
-                     "SELECT player_id FROM players WHERE email_key IS NULL AND email = ?1");
+    Statement legacy(*this, "SELECT player_id FROM players WHERE email_key IS NULL AND email = ?1");
     legacy.Bind(1, email);
     if (legacy.Step()) return FindPlayerLocked(*legacy.Text(0));
     Statement find(*this, "SELECT player_id FROM players WHERE email_key = ?1");
