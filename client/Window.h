@@ -11,6 +11,7 @@
 /// displays, and screen-effect and post-processing passes.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,8 @@ struct WindowOptions {
     std::string screenshot;
     /// Frame-time figures as JSON (simulation, drawing, interface, draw calls per frame).
     std::string statsFile;
+    /// Called after each of the runtime's frames (the state dumps of `play --dump`).
+    std::function<void()> afterFrame;
     /// Where models, textures and sprites are read from.
     std::filesystem::path scenesDir = "scenes";
 };

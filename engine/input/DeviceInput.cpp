@@ -2,6 +2,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Interface.h"
 
 namespace engine {
 
@@ -9,6 +10,18 @@ void DeviceInput::Text(std::string utf8) {
     if (utf8.empty()) return;
     DeviceEvent event{DeviceEvent::Kind::Text};
     event.text = std::move(utf8);
+    Push(std::move(event));
+}
+
+void DeviceInput::Axis(const std::string& name, float value) {
+    DeviceEvent event{DeviceEvent::Kind::Axis, KeyCode::None, false, {value, 0.0f}};
+    event.text = name;
+    Push(std::move(event));
+}
+
+void DeviceInput::ReleaseAxis(const std::string& name) {
+    DeviceEvent event{DeviceEvent::Kind::AxisRelease};
+    event.text = name;
     Push(std::move(event));
 }
 
@@ -31,32 +44,44 @@ void DeviceInput::Deliver(Runtime& runtime) {
             case Kind::Mouse:
                 runtime.input().AddMouseDelta(event.value.x, event.value.y);
                 break;
+            case Kind::Axis:
+                runtime.input().SetAxis(event.text, event.value.x);
+                break;
+            case Kind::AxisRelease:
+                runtime.input().ClearAxisOverride(event.text);
+                break;
             case Kind::PointerDown:
-                runtime.input().SetPointer(event.value);
-                if (target)
-                    runtime.Guard(nullptr, "pointer", [&] { target->PointerDown(event.value); });
-                break;
             case Kind::PointerMove:
-                runtime.input().SetPointer(event.value);
-                if (target)
-                    runtime.Guard(nullptr, "pointer", [&] { target->PointerMove(event.value); });
-                break;
             case Kind::PointerUp:
                 runtime.input().SetPointer(event.value);
-                if (target)
-                    runtime.Guard(nullptr, "pointer", [&] { target->PointerUp(event.value); });
+                runtime.Guard(nullptr, "pointer", [&] {
+                    if (event.kind == Kind::PointerDown) {
+                        target ? target->PointerDown(event.value)
+                               : Interface::PointerDown(event.value);
+                    } else if (event.kind == Kind::PointerMove) {
+                        target ? target->PointerMove(event.value)
+                               : Interface::PointerMove(event.value);
+                    } else {
+                        target ? target->PointerUp(event.value) : Interface::PointerUp(event.value);
+                    }
+                });
                 break;
             case Kind::Wheel:
+                // Nothing on the screen scrolls yet: the wheel is heard only by a target.
                 if (target) runtime.Guard(nullptr, "wheel", [&] { target->Wheel(event.value.y); });
                 break;
             case Kind::Text:
-                if (target) runtime.Guard(nullptr, "typing", [&] { target->Type(event.text); });
+                runtime.Guard(nullptr, "typing", [&] {
+                    target ? target->Type(event.text) : Interface::Type(event.text);
+                });
                 break;
             case Kind::Backspace:
-                if (target) runtime.Guard(nullptr, "typing", [&] { target->Backspace(); });
+                runtime.Guard(nullptr, "typing",
+                              [&] { target ? target->Backspace() : Interface::Backspace(); });
                 break;
             case Kind::Submit:
-                if (target) runtime.Guard(nullptr, "typing", [&] { target->Submit(); });
+                runtime.Guard(nullptr, "typing",
+                              [&] { target ? target->Submit() : Interface::Submit(); });
                 break;
             case Kind::Window:
                 Screen::SetResolution(static_cast<int>(event.value.x),

@@ -5,8 +5,9 @@
 /// the next frame latches its input (step 2), so that a session recorded here and replayed from
 /// its file sees every event in the same frame, in the same order.
 ///
-/// The pointer and typing go to a pointer target (the screen interface: buttons, switches,
-/// sliders, text fields, on-screen sticks); keys and mouse movement go to InputState.
+/// The pointer and typing go to the screen interface (buttons, switches, sliders, text fields,
+/// on-screen sticks), or to a pointer target set in its place; keys, axes and mouse movement go
+/// to InputState.
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,8 @@ struct DeviceEvent {
     enum class Kind {
         Key,
         Mouse,
+        Axis,         // a game controller's stick sets an axis (`text` names it, `value.x`)
+        AxisRelease,  // and hands it back to its keys
         PointerDown,
         PointerMove,
         PointerUp,
@@ -74,6 +77,8 @@ class DeviceInput {
     void PointerMove(const Vector2& pixels) { PushAt(DeviceEvent::Kind::PointerMove, pixels); }
     void PointerUp(const Vector2& pixels) { PushAt(DeviceEvent::Kind::PointerUp, pixels); }
     void Wheel(float amount) { PushAt(DeviceEvent::Kind::Wheel, {0.0f, amount}); }
+    void Axis(const std::string& name, float value);
+    void ReleaseAxis(const std::string& name);
     void Text(std::string utf8);
     void Backspace() { Push({DeviceEvent::Kind::Backspace}); }
     void Submit() { Push({DeviceEvent::Kind::Submit}); }
@@ -90,7 +95,7 @@ class DeviceInput {
     /// Step 2: hands the queued events to the game, in order (the runtime calls this).
     void Deliver(Runtime& runtime);
 
-    /// Where pointer and typing events go; none: they are dropped.
+    /// Where pointer and typing events go in place of the screen interface (tests, tools).
     void SetPointerTarget(PointerTarget* target) { pointerTarget_ = target; }
     void SetListener(DeviceListener* listener) { listener_ = listener; }
 

@@ -40,6 +40,14 @@ Json DeviceEventJson(const DeviceEvent& event) {
         case Kind::Mouse:
             step["mouse"] = Pair(event.value);
             break;
+        case Kind::Axis:
+            step["axis"] = event.text;
+            step["value"] = static_cast<double>(event.value.x);
+            break;
+        case Kind::AxisRelease:
+            step["axis"] = event.text;
+            step["release"] = true;
+            break;
         case Kind::PointerDown:
             pointer("down");
             break;
@@ -107,6 +115,14 @@ SessionRecorder::~SessionRecorder() {
 
 SessionRecorder* SessionRecorder::Of(Runtime& runtime) {
     return runtime.ClassState<RecorderSlot>().recorder;
+}
+
+void SessionRecorder::SetFrameClock(Runtime& runtime, std::unique_ptr<FrameClock> clock) {
+    if (SessionRecorder* recorder = Of(runtime)) {
+        runtime.SetFrameClock(std::make_unique<Clock>(std::move(clock), recorder->frameTimes_));
+    } else {
+        runtime.SetFrameClock(std::move(clock));
+    }
 }
 
 void SessionRecorder::OnDeviceEvent(int64_t frame, const DeviceEvent& event) {

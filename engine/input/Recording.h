@@ -68,6 +68,9 @@ class SessionRecorder final : public DeviceListener {
 
     /// The run's recorder, if the run records.
     static SessionRecorder* Of(Runtime& runtime);
+    /// Times the runtime's frames by `clock`: through the recorder when the run records (the
+    /// window sets its clock this way).
+    static void SetFrameClock(Runtime& runtime, std::unique_ptr<FrameClock> clock);
 
   private:
     class Clock;

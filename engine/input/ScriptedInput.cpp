@@ -474,13 +474,18 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
             }
             continue;
         }
-        // Keys and quitting recorded by frame came through the window's door: they go back
-        // through it.
-        if (ok && step.frame >= 0 && (step.kind == Kind::Key || step.kind == Kind::Quit)) {
-            step.device.kind =
-                step.kind == Kind::Key ? DeviceEvent::Kind::Key : DeviceEvent::Kind::Quit;
+        // Keys, axes and quitting are device input: they enter through the devices' door, as a
+        // window's do, and a session recorded while a script plays keeps them.
+        if (ok && (step.kind == Kind::Key || step.kind == Kind::Quit || step.kind == Kind::Axis)) {
+            using DeviceKind = DeviceEvent::Kind;
+            step.device.kind = step.kind == Kind::Key    ? DeviceKind::Key
+                               : step.kind == Kind::Quit ? DeviceKind::Quit
+                               : step.flag               ? DeviceKind::AxisRelease
+                                                         : DeviceKind::Axis;
             step.device.key = step.key;
             step.device.down = step.flag;
+            step.device.text = step.path;
+            step.device.value = {step.x, 0.0f};
             step.kind = Kind::Device;
         }
         if (ok) (step.frame >= 0 ? script.frameSteps_ : script.steps_).push_back(std::move(step));
