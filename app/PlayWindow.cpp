@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -12,6 +14,7 @@
 #include "engine/input/Recording.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace tarvex {
 
@@ -55,6 +58,19 @@ int PlayWindow(const RunOptions& options, const PlayOptions& play) {
                                {"window", {play.width, play.height}},
                                {"frameTime", options.frameTime}};
         if (!options.character.empty()) header["character"] = options.character;
+        // The stored settings as the session begins with them (sign-in choices, quality), so
+        // that its replay starts from the same.
+        const std::filesystem::path settingsFile =
+            (options.dataDir.empty() ? engine::DefaultDataDir()
+                                     : std::filesystem::path(options.dataDir)) /
+            engine::SettingsStore::kFileName;
+        if (std::ifstream in(settingsFile); in) {
+            try {
+                header["storedSettings"] = engine::Json::parse(in);
+            } catch (const std::exception&) {
+                // An unreadable file is the store's to report; the replay starts without it.
+            }
+        }
         // The window's clock is set when it opens; until then frames are fixed.
         recorder = std::make_unique<engine::SessionRecorder>(
             runtime, std::move(header), std::make_unique<engine::FixedFrameClock>());

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/StateDump.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace tarvex {
 
@@ -42,6 +44,35 @@ void PrintProblems(const engine::LoadError& error) {
         std::fprintf(stderr, "%s\n", problem.ToString().c_str());
     }
 }
+
+/// A replay's own data directory, removed when the run ends.
+class ReplayDataDir {
+  public:
+    ReplayDataDir() = default;
+    ReplayDataDir(const ReplayDataDir&) = delete;
+    ReplayDataDir& operator=(const ReplayDataDir&) = delete;
+    ~ReplayDataDir() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    /// Makes the directory, with the recording's stored settings in it.
+    std::filesystem::path Make(const engine::Json& header) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-replay-XXXXXX");
+        if (!mkdtemp(pattern.data())) {
+            throw std::runtime_error("cannot make a data directory for the replay");
+        }
+        dir_ = pattern;
+        if (header.contains("storedSettings")) {
+            std::ofstream out(dir_ / engine::SettingsStore::kFileName);
+            out << header["storedSettings"].dump() << '\n';
+            if (!out) throw std::runtime_error("cannot write the replay's stored settings");
+        }
+        return dir_;
+    }
+
+  private:
+    std::filesystem::path dir_;
+};
 
 }  // namespace
 
@@ -136,6 +167,18 @@ int RunHeadless(const RunOptions& options) {
         }
         // By default a replay runs as many frames as were recorded.
         if (!run.frames && !run.seconds) run.frames = script->LastFrame() + 1;
+    }
+    // A replay without --data-dir starts from the recorded stored settings in a data directory of
+    // its own, so that neither this machine's settings nor its back end's database shape it, and
+    // nothing of the user's is written.
+    ReplayDataDir replayDir;
+    if (recording && run.dataDir.empty()) {
+        try {
+            run.dataDir = replayDir.Make(recording->header).string();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "tarvex run: %s\n", error.what());
+            return 1;
+        }
     }
 
     engine::Runtime runtime(library);

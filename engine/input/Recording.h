@@ -58,6 +58,8 @@ class SessionRecorder final : public DeviceListener {
     SessionRecorder& operator=(const SessionRecorder&) = delete;
 
     void OnDeviceEvent(int64_t frame, const DeviceEvent& event) override;
+    /// A scripted step applied in this frame (with its "frame" set).
+    void Step(Json step) { steps_.push_back(std::move(step)); }
     /// The answer to request number `request` (in order of sending) is handed to the game now.
     void Answer(uint64_t request, const std::string& call, const Json& outcome);
 

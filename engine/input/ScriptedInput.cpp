@@ -142,6 +142,7 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
         }
         Step step;
         step.index = i;
+        step.source = s;
         if (s.contains("at") == s.contains("frame")) {
             problem(i, s.contains("at") ? "frame" : "at",
                     "a step needs either \"at\", a game time in seconds (0 or more), or "
@@ -503,17 +504,33 @@ void ScriptedInput::Apply(Runtime& runtime, FixedFrameClock* clock) {
     while (nextFrameStep_ < frameSteps_.size() &&
            frameSteps_[nextFrameStep_].frame <= runtime.frameCount()) {
         const Step& step = frameSteps_[nextFrameStep_++];
+        Record(runtime, step);
         runtime.Guard(nullptr, fmt::format("input step {} of {}", step.index, fileName_),
                       [&] { ApplyStep(runtime, clock, step); });
     }
     while (next_ < steps_.size() && steps_[next_].at <= runtime.time() + 1e-9) {
         const Step& step = steps_[next_++];
+        Record(runtime, step);
         runtime.Guard(nullptr, fmt::format("input step {} of {}", step.index, fileName_),
                       [&] { ApplyStep(runtime, clock, step); });
     }
     if (RecordedAnswers& answers = RecordedAnswers::Of(runtime); answers.replaying()) {
         answers.DeliverDue(runtime);
     }
+}
+
+void ScriptedInput::Record(Runtime& runtime, const Step& step) const {
+    // A session recorded while a script plays keeps the script's steps by frame. Device steps
+    // are heard at the devices' door, and a click in a window comes back as pointer events.
+    SessionRecorder* recorder = SessionRecorder::Of(runtime);
+    if (!recorder || step.kind == Kind::Device || step.kind == Kind::FrameTime ||
+        (step.kind == Kind::Click && pointerPress_)) {
+        return;
+    }
+    Json recorded = step.source;
+    recorded.erase("at");
+    recorded["frame"] = runtime.frameCount();
+    recorder->Step(std::move(recorded));
 }
 
 int64_t ScriptedInput::LastFrame() const {

@@ -127,10 +127,13 @@ class ScriptedInput {
         std::string component, member;
         Json value;
         DeviceEvent device;
+        Json source;       // the step as the file gives it
         size_t index = 0;  // in the file, for messages
     };
 
     void ApplyStep(Runtime& runtime, FixedFrameClock* clock, const Step& step);
+    /// Notes an applied step in the run's recording, if it records.
+    void Record(Runtime& runtime, const Step& step) const;
 
     std::string fileName_;
     std::function<void(SceneObject&)> pointerPress_;

@@ -2,9 +2,9 @@
 # A session played in a window under a virtual display (Xvfb), its clicks sent as SDL mouse
 # events, is recorded; replayed headless it gives the same dumps and log. One changed step (the
 # first press lands elsewhere) changes the replay.
-#     record_replay.sh TARVEX SCENES_DIR
+#     record_replay.sh TARVEX SCENES_DIR SCRIPT
 set -u
-tarvex=$1 scenes=$2
+tarvex=$1 scenes=$2 script=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 if ! command -v xvfb-run >/dev/null; then
@@ -15,10 +15,11 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 xvfb-run -a -s '-screen 0 1024x768x24' "$tarvex" play --scenes "$scenes" --scene Window \
-    --frames 30 --size 640x360 --input "$scenes/click.json" --record "$work/session.json" \
+    --frames 30 --size 640x360 --input "$script" --record "$work/session.json" \
     --dump "$work/played.jsonl" --dump-at 0.05,0.2 --log "$work/played.log" \
     --data-dir "$work/data" >"$work/out" 2>&1 || fail "play: $(head -c 400 "$work/out")"
 grep -q '"pointer":"down"' "$work/session.json" || fail "the recording holds no press"
+grep -q '"active":"Canvas/Panel"' "$work/session.json" || fail "the recording lacks the script's step"
 
 replay() {  # recording, dumps, log
     "$tarvex" run Window --scenes "$scenes" --input "$1" --dump "$2" --dump-at 0.05,0.2 \
