@@ -14,7 +14,10 @@ fi
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-xvfb-run -a -s '-screen 0 1024x768x24' "$tarvex" play --scenes "$scenes" --scene Window \
+# Under the sanitizers the window's process is not checked for leaks: the display's own
+# libraries (D-Bus, the GL driver) keep what they allocate until the process ends.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+    xvfb-run -a -s '-screen 0 1024x768x24' "$tarvex" play --scenes "$scenes" --scene Window \
     --frames 30 --size 640x360 --input "$script" --record "$work/session.json" \
     --dump "$work/played.jsonl" --dump-at 0.05,0.2 --log "$work/played.log" \
     --data-dir "$work/data" >"$work/out" 2>&1 || fail "play: $(head -c 400 "$work/out")"
