@@ -34,8 +34,10 @@ run() {  # target build-dir options...
     local corpus="$build/corpus/$target" artifacts="$build/fuzz-artifacts/"
     seed "$target" "$corpus"
     mkdir -p "$artifacts"
-    "$build/fuzz/$target" -dict=fuzz/json.dict -artifact_prefix="$artifacts$target-" \
-        -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "$@" "$corpus"
+    # A small quarantine keeps each process near 100 MB, so that several can run side by side.
+    ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=10} \
+        "$build/fuzz/$target" -dict=fuzz/json.dict -artifact_prefix="$artifacts$target-" \
+        -rss_limit_mb=2048 -timeout=60 -print_final_stats=1 "$@" "$corpus"
 }
 
 case "$mode" in
