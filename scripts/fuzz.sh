@@ -70,7 +70,7 @@ case "$mode" in
                 awk '{s += $1} END {print s + 0}')
             cov=$(cat "$build"/fuzz-logs/"$t".*.log | sed -n 's/.* cov: \([0-9]*\) ft: \([0-9]*\).*/\1 \2/p' |
                 sort -n | tail -n 1)
-            crashes=$(ls "$build/fuzz-artifacts" 2>/dev/null | grep -c "^$t-" || true)
+            crashes=$(ls "$build/fuzz-artifacts" 2>/dev/null | grep -cE "^$t-(crash|leak|timeout|oom)-" || true)
             echo "fuzz: $t: $execs executions, cov/ft $cov, $crashes crash inputs"
             [ "$failed" -eq 0 ] || { echo "fuzz: $t failed, see $build/fuzz-logs/$t.*.log"; exit 1; }
         done
