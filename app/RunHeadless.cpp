@@ -152,7 +152,7 @@ int RunHeadless(const RunOptions& options) {
         }
     }
     // A recording says how its session ran: the seed, the character, the window's size.
-    const engine::ScriptedInput::RecordingInfo* recording = script ? script->recording() : nullptr;
+    const engine::RecordingInfo* recording = script ? script->recording() : nullptr;
     RunOptions run = options;
     if (recording) {
         const engine::Json& header = recording->header;

@@ -65,6 +65,12 @@ class ScriptedJoystick {
     virtual void SetScriptedInput(const Vector2& value, bool held) = 0;
 };
 
+/// What a recording holds beside its steps.
+struct RecordingInfo {
+    Json header = Json::object();    // scene, seed, window, the run's options
+    std::vector<double> frameTimes;  // of frames 1, 2, ...
+};
+
 class ScriptedInput {
   public:
     /// Reads a script; throws LoadError naming the file and the step's JSON path.
@@ -77,11 +83,6 @@ class ScriptedInput {
 
     bool Finished() const { return next_ >= steps_.size() && nextFrameStep_ >= frameSteps_.size(); }
 
-    /// What a recording holds beside its steps.
-    struct RecordingInfo {
-        Json header = Json::object();    // scene, seed, window, the run's options
-        std::vector<double> frameTimes;  // of frames 1, 2, ...
-    };
     /// The recording's header and frame times; nullptr for a plain script.
     const RecordingInfo* recording() const { return recording_ ? &*recording_ : nullptr; }
     /// The back end's answers, by request number.
