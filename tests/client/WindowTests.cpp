@@ -96,10 +96,10 @@ TEST(WindowTest, TheSceneTheHudAndAClickThroughTheWindow) {
     fs::path scenes = SourceDir() / "tests/client/scenes";
     fs::path shot =
         fs::temp_directory_path() / ("tarvex-window-" + std::to_string(getpid()) + ".png");
-    // Under the sanitizers the window's process is not checked for leaks: the display's own
-    // libraries (D-Bus, the GL driver) keep what they allocate until the process ends.
+    // Under the sanitizers the window's system libraries (D-Bus, the GL driver that SDL unloads
+    // before exit) leave allocations that no code of ours owns; leak checks stay on elsewhere.
     std::string command =
-        "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" "
         "xvfb-run -a -s '-screen 0 1024x768x24' " +
         std::string(TARVEX_BINARY) + " play --scenes " + scenes.string() +
         " --scene Window --frames 20" + " --size " + std::to_string(kWidth) + "x" +
