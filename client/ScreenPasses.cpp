@@ -174,19 +174,28 @@ void ScreenPasses::Begin(engine::Runtime& runtime, int width, int height, int& t
 
 void ScreenPasses::Finish(engine::Runtime& runtime, int width, int height) {
     if (direct_) return;
+    engine::Camera* camera = engine::Camera::main();
+    auto* grade = Filter<effects::BrightnessContrastSaturation>(camera);
+    auto* rain = Filter<effects::Rain>(camera);
+    auto* drops = Filter<effects::WaterDrops>(camera);
+    const bool scaled = width_ != width || height_ != height;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampleFbo_);
+    if (!grade && !rain && !drops && !(scaled && samples_ > 0)) {
+        // Nothing to filter: one copy resolves the samples or scales the picture.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          scaled ? GL_LINEAR : GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        return;
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-
-    engine::Camera* camera = engine::Camera::main();
-    auto* grade = Filter<effects::BrightnessContrastSaturation>(camera);
-    auto* rain = Filter<effects::Rain>(camera);
-    auto* drops = Filter<effects::WaterDrops>(camera);
     glUseProgram(program_);
     glUniform1i(glGetUniformLocation(program_, "uScene"), 0);
     glUniform1f(glGetUniformLocation(program_, "uTime"),
