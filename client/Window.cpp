@@ -17,6 +17,7 @@
 #include <stb/stb_image_write.h>
 #include <nlohmann/json.hpp>
 
+#include "client/Audio.h"
 #include "client/GL.h"
 #include "client/InputFeed.h"
 #include "client/InterfaceDrawer.h"
@@ -177,6 +178,7 @@ int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
     std::unique_ptr<Textures> textures;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<ScreenPasses> passes;
+    Audio audio(options.scenesDir);
     std::unique_ptr<InterfaceDrawer> drawer;
     try {
         textures = std::make_unique<Textures>(options.scenesDir);
@@ -296,6 +298,7 @@ int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
         drawMs = interfaceMs = 0.0;
         runtime.Frame();
         double frameMs = Milliseconds(Clock::now() - simulationStart);
+        audio.Update(runtime);
 
         // The cursor as the game wants it.
         locked = runtime.input().GetCursorLockMode() == engine::CursorLockMode::Locked;

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <stb/stb_image.h>
 
@@ -135,4 +138,26 @@ TEST(WindowTest, TheSceneTheHudAndAClickThroughTheWindow) {
     Pixel meter2 = png.At((640 + 180) * 0.5f, 120 * 0.5f);
     EXPECT_TRUE(Dominant(meter, 'b')) << "the clicked button's meter";
     EXPECT_FALSE(Dominant(meter2, 'b')) << "the covered button's meter";
+}
+
+TEST(WindowTest, APlayingSourceIsHeardThroughTheSoundDevice) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    // SDL's disk driver writes what the device would play: float stereo samples.
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    fs::path heard = fs::temp_directory_path() / ("tarvex-sound-" + std::to_string(getpid()));
+    auto [status, output] = Shell("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + heard.string() +
+                                  " xvfb-run -a " + std::string(TARVEX_BINARY) + " play --scenes " +
+                                  scenes.string() + " --scene Sound --frames 30 --data-dir " +
+                                  (fs::temp_directory_path() / "tarvex-window-data").string());
+    ASSERT_EQ(status, 0) << output;
+    std::ifstream in(heard, std::ios::binary);
+    std::vector<float> samples;
+    float sample = 0.0f;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
+        samples.push_back(std::abs(sample));
+    fs::remove(heard);
+    ASSERT_FALSE(samples.empty());
+    // The clip's peak is 12000 / 32768; a source without a sound file adds nothing to it.
+    EXPECT_NEAR(*std::max_element(samples.begin(), samples.end()), 12000.0f / 32768.0f, 0.02f);
 }
