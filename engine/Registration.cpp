@@ -68,6 +68,8 @@ void RegisterEngineTypes() {
     registry.Register<CapsuleCollider>();
     registry.Register<PlaneCollider>();
     registry.Register<MeshCollider>();
+    registry.RegisterEnum<CollisionDetectionMode>("CollisionDetectionMode",
+                                                  {{"Discrete", 0}, {"Continuous", 1}});
     registry.Register<RigidBody>();
     registry.Register<CharacterController>();
 }
