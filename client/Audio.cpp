@@ -1,6 +1,7 @@
 #include "client/Audio.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -15,6 +16,13 @@ constexpr int kChannels = 2;
 }  // namespace
 
 Audio::Audio(std::filesystem::path scenesDir) : scenesDir_(std::move(scenesDir)) {
+    // Without a sound card or a sound server there is nothing to open (and the sound libraries
+    // would only complain on the terminal); a driver named in SDL_AUDIODRIVER is always tried.
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    const char* server = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (!(asked && *asked) && !(server && *server) && !std::filesystem::exists("/dev/snd", ec))
+        return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec wanted{};
     wanted.freq = kRate;
@@ -24,11 +32,16 @@ Audio::Audio(std::filesystem::path scenesDir) : scenesDir_(std::move(scenesDir))
     wanted.callback = &Audio::Mix;
     wanted.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec_, 0);
-    if (device_) SDL_PauseAudioDevice(device_, 0);
+    if (!device_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    SDL_PauseAudioDevice(device_, 0);
 }
 
 Audio::~Audio() {
-    if (device_) SDL_CloseAudioDevice(device_);
+    if (!device_) return;
+    SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -110,9 +110,19 @@ struct WindowSystem {
     }
 };
 
+/// With only an X display named, SDL goes to X11 at once (without first asking for Wayland).
+void PreferX11() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (x11 && *x11 && !(wayland && *wayland) && !(asked && *asked))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
 }  // namespace
 
 bool DisplayAvailable(std::string& why) {
+    PreferX11();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     auto set = [](const char* name) {
         const char* value = std::getenv(name);
@@ -141,6 +151,7 @@ bool DisplayAvailable(std::string& why) {
 
 int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
                  engine::ScriptedInput* script) {
+    PreferX11();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "tarvex play: cannot start the window: %s\n", SDL_GetError());
         return 1;
