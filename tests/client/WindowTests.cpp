@@ -73,6 +73,30 @@ class Png {
     int width_ = 0, height_ = 0;
 };
 
+/// A data directory of this test process's own.
+std::string DataDir() {
+    return (fs::temp_directory_path() / ("tarvex-window-data-" + std::to_string(getpid())))
+        .string();
+}
+
+/// Runs tarvex under its own virtual display. Tests run in parallel: each process starts its
+/// search for a free display number at its own place, and a server that lost a race for a
+/// number is retried. The libraries of the display and the GL driver keep memory until exit by
+/// design; the leak checker of sanitizer builds is told so (tests/client/lsan.supp).
+std::pair<int, std::string> PlayInXvfb(const std::string& arguments,
+                                       const std::string& environment = "") {
+    const std::string suppressions = (SourceDir() / "tests/client/lsan.supp").string();
+    std::pair<int, std::string> result;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int first = 100 + static_cast<int>((getpid() * 7 + attempt * 131) % 800);
+        result = Shell(environment + " LSAN_OPTIONS=suppressions=" + suppressions +
+                       " xvfb-run -a -n " + std::to_string(first) + " -s '-screen 0 1024x768x24' " +
+                       TARVEX_BINARY + " play " + arguments);
+        if (result.first == 0 || result.second.find("not available") == std::string::npos) break;
+    }
+    return result;
+}
+
 ::testing::AssertionResult Dominant(const Pixel& p, char channel) {
     int main = channel == 'r' ? p.r : channel == 'g' ? p.g : p.b;
     int others = channel == 'r'   ? std::max(p.g, p.b)
@@ -99,13 +123,11 @@ TEST(WindowTest, TheSceneTheHudAndAClickThroughTheWindow) {
     fs::path scenes = SourceDir() / "tests/client/scenes";
     fs::path shot =
         fs::temp_directory_path() / ("tarvex-window-" + std::to_string(getpid()) + ".png");
-    std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' " + std::string(TARVEX_BINARY) +
-                          " play --scenes " + scenes.string() + " --scene Window --frames 20" +
+    std::string command = "--scenes " + scenes.string() + " --scene Window --frames 20" +
                           " --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
                           " --input " + (scenes / "click.json").string() + " --screenshot " +
-                          shot.string() + " --data-dir " +
-                          (fs::temp_directory_path() / "tarvex-window-data").string();
-    auto [status, output] = Shell(command);
+                          shot.string() + " --data-dir " + DataDir();
+    auto [status, output] = PlayInXvfb(command);
     ASSERT_EQ(status, 0) << output;
     Png png(shot);
     fs::remove(shot);
@@ -146,10 +168,9 @@ TEST(WindowTest, APlayingSourceIsHeardThroughTheSoundDevice) {
     // SDL's disk driver writes what the device would play: float stereo samples.
     fs::path scenes = SourceDir() / "tests/client/scenes";
     fs::path heard = fs::temp_directory_path() / ("tarvex-sound-" + std::to_string(getpid()));
-    auto [status, output] = Shell("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + heard.string() +
-                                  " xvfb-run -a " + std::string(TARVEX_BINARY) + " play --scenes " +
-                                  scenes.string() + " --scene Sound --frames 30 --data-dir " +
-                                  (fs::temp_directory_path() / "tarvex-window-data").string());
+    auto [status, output] = PlayInXvfb(
+        "--scenes " + scenes.string() + " --scene Sound --frames 30 --data-dir " + DataDir(),
+        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + heard.string());
     ASSERT_EQ(status, 0) << output;
     std::ifstream in(heard, std::ios::binary);
     std::vector<float> samples;
