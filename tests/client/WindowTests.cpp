@@ -81,15 +81,16 @@ std::string DataDir() {
 
 /// Runs tarvex under its own virtual display. Tests run in parallel: each process starts its
 /// search for a free display number at its own place, and a server that lost a race for a
-/// number is retried. The libraries of the display and the GL driver keep memory until exit by
-/// design; the leak checker of sanitizer builds is told so (tests/client/lsan.supp).
+/// number is retried. In sanitizer builds the window's process keeps every memory check but the
+/// leak report: the GL driver is unloaded at exit with blocks it keeps by design, and a report
+/// on an unloaded library cannot be told apart (the headless tests check our own code for
+/// leaks).
 std::pair<int, std::string> PlayInXvfb(const std::string& arguments,
                                        const std::string& environment = "") {
-    const std::string suppressions = (SourceDir() / "tests/client/lsan.supp").string();
     std::pair<int, std::string> result;
     for (int attempt = 0; attempt < 3; ++attempt) {
         int first = 100 + static_cast<int>((getpid() * 7 + attempt * 131) % 800);
-        result = Shell(environment + " LSAN_OPTIONS=suppressions=" + suppressions +
+        result = Shell(environment + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" +
                        " xvfb-run -a -n " + std::to_string(first) + " -s '-screen 0 1024x768x24' " +
                        TARVEX_BINARY + " play " + arguments);
         if (result.first == 0 || result.second.find("not available") == std::string::npos) break;
