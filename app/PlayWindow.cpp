@@ -3,9 +3,7 @@
 #include "app/RunOptions.h"
 #include "app/Services.h"
 #include "app/Types.h"
-#if TARVEX_CLIENT
 #include "client/Window.h"
-#endif
 #include "engine/Engine.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/SceneLoader.h"
@@ -14,12 +12,6 @@ namespace tarvex {
 
 int PlayWindow(const RunOptions& options, const PlayOptions& play) {
     const std::string scene = options.scene.empty() ? kFirstScene : options.scene;
-#if !TARVEX_CLIENT
-    (void)play;
-    std::fprintf(stderr, "tarvex play: this build has no window; headless, run: tarvex run %s\n",
-                 scene.c_str());
-    return 1;
-#else
     std::string why;
     if (!client::DisplayAvailable(why)) {
         std::fprintf(stderr,
@@ -71,7 +63,6 @@ int PlayWindow(const RunOptions& options, const PlayOptions& play) {
     window.statsFile = play.statsFile;
     window.scenesDir = options.scenesDir;
     return client::PlayInWindow(runtime, window, script ? &*script : nullptr);
-#endif
 }
 
 }  // namespace tarvex

@@ -81,16 +81,15 @@ std::string DataDir() {
 
 /// Runs tarvex under its own virtual display. Tests run in parallel: each process starts its
 /// search for a free display number at its own place, and a server that lost a race for a
-/// number is retried. In sanitizer builds the window's process keeps every memory check but the
-/// leak report: the GL driver is unloaded at exit with blocks it keeps by design, and a report
-/// on an unloaded library cannot be told apart (the headless tests check our own code for
-/// leaks).
+/// number is retried. Under the sanitizers the window's process keeps every memory check but the
+/// leak report: the window's system libraries (D-Bus, the GL driver that SDL unloads before
+/// exit) leave allocations that no code of ours owns; leak checks stay on elsewhere.
 std::pair<int, std::string> PlayInXvfb(const std::string& arguments,
                                        const std::string& environment = "") {
     std::pair<int, std::string> result;
     for (int attempt = 0; attempt < 3; ++attempt) {
         int first = 100 + static_cast<int>((getpid() * 7 + attempt * 131) % 800);
-        result = Shell(environment + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" +
+        result = Shell(environment + " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"" +
                        " xvfb-run -a -n " + std::to_string(first) + " -s '-screen 0 1024x768x24' " +
                        TARVEX_BINARY + " play " + arguments);
         if (result.first == 0 || result.second.find("not available") == std::string::npos) break;
