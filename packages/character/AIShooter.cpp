@@ -136,6 +136,8 @@ void AIShooter::Shoot(const engine::Vector3& from, const engine::Vector3& at) {
 
 void AIShooter::TakeHit(float amount) {
     if (state == State::Dead) return;
+    // A hit alerts it: from now on it looks for the player all round, not only ahead.
+    if (state == State::Idle) state = State::Chase;
     currentHealth -= amount;
     if (currentHealth <= 0.0f) {
         currentHealth = 0.0f;
