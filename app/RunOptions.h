@@ -21,11 +21,28 @@ struct RunOptions {
     std::string backend = "embedded";
     /// The PlayFab title (--title-id, else $TARVEX_TITLE_ID, else the local title).
     std::string titleId = "TARVEX";
+    std::string caFile;  // certificate authorities to trust for an https back end
     std::string scenesDir;
     /// The local player's character for this run ("maria", "zain", "varuzur", "damien"); empty
     /// leaves the match scene's own choice.
     std::string character;
 };
+
+/// The scene `tarvex play` starts at.
+inline constexpr const char* kFirstScene = "opening";
+
+/// What `tarvex play` adds to the run's options: the window.
+struct PlayOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    std::string screenshot;  // with --frames: the last frame as a PNG
+    std::string statsFile;   // frame-time figures (benchmarks)
+};
+
+/// Plays the game in a window from `options.scene` (the first scene when empty); without a
+/// display says so in one line, naming the headless command, and returns 1.
+int PlayWindow(const RunOptions& options, const PlayOptions& play);
 
 /// Runs one scene headless and deterministically; returns the exit status (0 done, 3 a scene or
 /// input file that cannot be loaded, 1 anything else).

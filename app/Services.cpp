@@ -12,8 +12,8 @@ void ConfigureServices(engine::Runtime& runtime, const RunOptions& options) {
     std::filesystem::path dataDir =
         options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
     engine::SetDataDir(runtime, dataDir);
-    playfab::ConfigureConnection(runtime,
-                                 playfab::ConnectionSettings{options.backend, options.titleId});
+    playfab::ConfigureConnection(
+        runtime, playfab::ConnectionSettings{options.backend, options.titleId, options.caFile});
     if (auto character = Tarvex::GameManager::CharacterFromName(options.character)) {
         runtime.ClassState<Tarvex::GameManager::RunCharacterChoice>().fromCommandLine = *character;
     }

@@ -72,25 +72,12 @@ CLI::Validator FrameTime() {
         "SECONDS");
 }
 
-void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& dumpAt) {
-    auto* frames =
-        command
-            .add_option("--frames", options.frames, "run exactly N frames, the first at clock 0")
-            ->check(NotNegative("a number of frames (0 or more)"));
-    command
-        .add_option("--seconds", options.seconds,
-                    "run until the first frame whose clock is at least S has run (default 60)")
-        ->check(NotNegative("a game time in seconds (0 or more)"))
-        ->excludes(frames);
-    command.add_option("--dt", options.frameTime, "fixed frame time in seconds (default 1/60)")
-        ->check(FrameTime());
+/// The options a run of the game takes in a window and headless alike.
+void AddSessionOptions(CLI::App& command, tarvex::RunOptions& options) {
     command.add_option("--seed", options.seed,
                        "seed of the shared random source (default: random)");
     command.add_option("--input", options.inputFile, "scripted input (a JSON array of steps)")
         ->check(CLI::ExistingFile);
-    command.add_option("--dump", options.dumpFile, "state dumps, JSON Lines");
-    command.add_option("--dump-at", dumpAt,
-                       "game times T1,T2,... to dump at (and always at the end)");
     command.add_option("--log", options.logFile,
                        "every log entry, one a line: frame time level message");
     command.add_option("--data-dir", options.dataDir,
@@ -118,6 +105,11 @@ void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& 
                            : "'" + value + "' is not a title id (1 to 32 letters and digits)";
             },
             "TITLE"));
+    command
+        .add_option("--ca-file", options.caFile,
+                    "PEM certificate authorities to trust for an https back end (besides the "
+                    "system's)")
+        ->check(CLI::ExistingFile);
     command.add_option("--scenes", options.scenesDir,
                        "the scenes directory (default: the project's scenes/)");
     command
@@ -132,6 +124,59 @@ void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& 
             "CHARACTER"));
 }
 
+void AddRunOptions(CLI::App& command, tarvex::RunOptions& options, std::string& dumpAt) {
+    auto* frames =
+        command
+            .add_option("--frames", options.frames, "run exactly N frames, the first at clock 0")
+            ->check(NotNegative("a number of frames (0 or more)"));
+    command
+        .add_option("--seconds", options.seconds,
+                    "run until the first frame whose clock is at least S has run (default 60)")
+        ->check(NotNegative("a game time in seconds (0 or more)"))
+        ->excludes(frames);
+    command.add_option("--dt", options.frameTime, "fixed frame time in seconds (default 1/60)")
+        ->check(FrameTime());
+    command.add_option("--dump", options.dumpFile, "state dumps, JSON Lines");
+    command.add_option("--dump-at", dumpAt,
+                       "game times T1,T2,... to dump at (and always at the end)");
+    AddSessionOptions(command, options);
+}
+
+/// Reads "1280x720" into a width and a height; throws CLI::ValidationError.
+void ParseSize(const std::string& text, tarvex::PlayOptions& play) {
+    int width = 0, height = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &extra) != 3 || x != 'x' ||
+        width < 1 || height < 1 || width > 16384 || height > 16384) {
+        throw CLI::ValidationError("--size", "'" + text + "' is not a window size WxH in pixels");
+    }
+    play.width = width;
+    play.height = height;
+}
+
+void AddPlayOptions(CLI::App& command, tarvex::RunOptions& options, tarvex::PlayOptions& play,
+                    std::string& size) {
+    command.add_option("--scene", options.scene,
+                       std::string("the scene to start at (default: ") + tarvex::kFirstScene + ")");
+    command.add_option("--size", size, "the window's size WxH in pixels (default 1280x720)");
+    command.add_flag("--fullscreen", play.fullscreen, "fill the screen");
+    auto* frames =
+        command
+            .add_option("--frames", options.frames,
+                        "run exactly N frames of fixed length (--dt), then close the window")
+            ->check(NotNegative("a number of frames (0 or more)"));
+    command.add_option("--dt", options.frameTime, "with --frames: the frame time (default 1/60)")
+        ->check(FrameTime())
+        ->needs(frames);
+    command.add_option("--screenshot", play.screenshot, "with --frames: the last frame as a PNG")
+        ->needs(frames);
+    command
+        .add_option("--stats", play.statsFile,
+                    "frame-time figures (simulation, drawing, interface, draw calls) as JSON")
+        ->needs(frames);
+    AddSessionOptions(command, options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,9 +186,11 @@ int main(int argc, char** argv) {
     app.require_subcommand(0, 1);
 
     tarvex::RunOptions playOptions;
-    std::string playDumpAt;
-    auto* play = app.add_subcommand("play", "the game from its first scene (the default)");
-    AddRunOptions(*play, playOptions, playDumpAt);
+    tarvex::PlayOptions playWindow;
+    std::string playSize;
+    auto* play =
+        app.add_subcommand("play", "the game in a window from its first scene (the default)");
+    AddPlayOptions(*play, playOptions, playWindow, playSize);
 
     tarvex::RunOptions runOptions;
     std::string runDumpAt;
@@ -171,7 +218,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
         if (!runDumpAt.empty()) runOptions.dumpAt = ParseTimes(runDumpAt);
-        if (!playDumpAt.empty()) playOptions.dumpAt = ParseTimes(playDumpAt);
+        if (!playSize.empty()) ParseSize(playSize, playWindow);
     } catch (const CLI::ParseError& error) {
         int status = app.exit(error);
         return status == 0 ? 0 : 2;
@@ -186,13 +233,8 @@ int main(int argc, char** argv) {
         if (*check)
             return tarvex::CheckScenes(tarvex::FindScenesDir(checkScenes, argv[0]), checkNames);
         // play, or no subcommand
-        std::printf(
-            "tarvex play: the game's opening and login scenes, the match's characters and the "
-            "desktop window come with later work, so the game cannot start from its first scene "
-            "yet.\n"
-            "The match scene runs headless today:  tarvex run mobileXXX --seconds 600 --dump "
-            "match.jsonl\n");
-        return 0;
+        playOptions.scenesDir = tarvex::FindScenesDir(playOptions.scenesDir, argv[0]);
+        return tarvex::PlayWindow(playOptions, playWindow);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarvex: %s\n", error.what());
         return 1;

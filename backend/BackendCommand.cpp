@@ -17,7 +17,7 @@
 
 namespace backend {
 
-std::pair<std::string, int> ParseListenAddress(const std::string& listen) {
+std::pair<std::string, int> ParseListenAddress(const std::string& listen, bool tls) {
     auto colon = listen.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == listen.size()) {
         throw std::invalid_argument(
@@ -41,10 +41,12 @@ std::pair<std::string, int> ParseListenAddress(const std::string& listen) {
         throw std::invalid_argument(
             fmt::format("--listen '{}': port {} is out of range", listen, port));
     }
-    // The server speaks plain HTTP: passwords must not leave the machine.
-    if (!playfab::IsLoopbackHost(host)) {
+    // Plain HTTP must not carry passwords off the machine: other addresses need TLS.
+    if (!tls && !playfab::IsLoopbackHost(host)) {
         throw std::invalid_argument(fmt::format(
-            "--listen '{}': the local back end serves loopback addresses only", listen));
+            "--listen '{}': without --tls-cert and --tls-key the local back end serves loopback "
+            "addresses only",
+            listen));
     }
     return {host, port};
 }
@@ -64,7 +66,9 @@ void OnStopSignal(int signal) {
 int RunBackendServer(const BackendServerOptions& options) {
     std::pair<std::string, int> address;
     try {
-        address = ParseListenAddress(options.listen);
+        if (options.tlsCertFile.empty() != options.tlsKeyFile.empty())
+            throw std::invalid_argument("--tls-cert and --tls-key go together");
+        address = ParseListenAddress(options.listen, !options.tlsCertFile.empty());
     } catch (const std::invalid_argument& e) {
         engine::Log::Error(e.what());
         return 2;
@@ -99,6 +103,8 @@ int RunBackendServer(const BackendServerOptions& options) {
         settings.host = address.first;
         settings.port = address.second;
         settings.threads = options.threads;
+        settings.tlsCertFile = options.tlsCertFile;
+        settings.tlsKeyFile = options.tlsKeyFile;
         Server server(backend.GetRouter(), settings);
         engine::Log::Info(fmt::format("backend: serving title {} on {} (database {})",
                                       options.config.titleId, server.BaseUrl(), database.string()));
@@ -121,10 +127,15 @@ int RunBackendServer(const BackendServerOptions& options) {
 
 void AddBackendCommand(CLI::App& app, std::function<void(int)> setExitCode) {
     auto options = std::make_shared<BackendServerOptions>();
-    auto* command =
-        app.add_subcommand("backend", "The local back end as an HTTP server on 127.0.0.1");
-    command->add_option("--listen", options->listen, "ADDR:PORT to listen on (loopback only)")
+    auto* command = app.add_subcommand(
+        "backend", "The local back end as an HTTP server on 127.0.0.1 (or HTTPS on any address)");
+    command
+        ->add_option("--listen", options->listen,
+                     "ADDR:PORT to listen on (loopback only, unless with TLS)")
         ->capture_default_str();
+    command->add_option("--tls-cert", options->tlsCertFile,
+                        "PEM certificate (chain) to serve HTTPS with");
+    command->add_option("--tls-key", options->tlsKeyFile, "PEM private key of the certificate");
     command->add_option("--db", options->database,
                         "Database file (default: backend.sqlite3 in the data directory)");
     command->add_option("--title-id", options->config.titleId, "The PlayFab title id served")

@@ -14,10 +14,12 @@ class App;
 namespace backend {
 
 struct BackendServerOptions {
-    std::string listen = "127.0.0.1:8090";  // ADDR:PORT; loopback addresses only
+    std::string listen = "127.0.0.1:8090";  // ADDR:PORT; loopback addresses only without TLS
     std::string database;                   // empty: backend.sqlite3 in the data directory
     std::string dataDir;                    // empty: the user's data directory
     int threads = 64;
+    std::string tlsCertFile;  // both set: HTTPS, on any address
+    std::string tlsKeyFile;
     BackendConfig config;
 };
 
@@ -29,7 +31,8 @@ int RunBackendServer(const BackendServerOptions& options);
 /// `setExitCode` receives RunBackendServer's status.
 void AddBackendCommand(CLI::App& app, std::function<void(int)> setExitCode);
 
-/// Splits "ADDR:PORT" ("[::1]:PORT" for IPv6). Throws std::invalid_argument saying what is wrong.
-std::pair<std::string, int> ParseListenAddress(const std::string& listen);
+/// Splits "ADDR:PORT" ("[::1]:PORT" for IPv6); an address that is not loopback needs `tls`.
+/// Throws std::invalid_argument saying what is wrong.
+std::pair<std::string, int> ParseListenAddress(const std::string& listen, bool tls = false);
 
 }  // namespace backend

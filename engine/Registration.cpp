@@ -18,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -31,6 +32,15 @@ namespace engine {
 void RegisterEngineTypes() {
     TypeRegistry& registry = TypeRegistry::Global();
     registry.Register<Transform>();
+    registry.RegisterEnum<Text::Anchor>("Text.Anchor", {{"UpperLeft", 0},
+                                                        {"UpperCenter", 1},
+                                                        {"UpperRight", 2},
+                                                        {"MiddleLeft", 3},
+                                                        {"MiddleCenter", 4},
+                                                        {"MiddleRight", 5},
+                                                        {"LowerLeft", 6},
+                                                        {"LowerCenter", 7},
+                                                        {"LowerRight", 8}});
     registry.Register<Text>();
     registry.Register<Image>();
     registry.Register<CanvasGroup>();
@@ -41,6 +51,7 @@ void RegisterEngineTypes() {
     registry.Register<InputField>();
     registry.Register<Button>();
     registry.Register<ScreenRect>();
+    registry.Register<Canvas>();
     registry.Register<AudioSource>();
     registry.RegisterEnum<Animator::ParameterType>("Animator.ParameterType",
                                                    {{"Bool", 0}, {"Trigger", 1}});
@@ -57,6 +68,8 @@ void RegisterEngineTypes() {
     registry.Register<CapsuleCollider>();
     registry.Register<PlaneCollider>();
     registry.Register<MeshCollider>();
+    registry.RegisterEnum<CollisionDetectionMode>("CollisionDetectionMode",
+                                                  {{"Discrete", 0}, {"Continuous", 1}});
     registry.Register<RigidBody>();
     registry.Register<CharacterController>();
 }

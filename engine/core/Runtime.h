@@ -161,6 +161,8 @@ class Runtime {
 
     /// Loads a scene at the start of the next frame. The name is checked then.
     void LoadScene(std::string name);
+    /// Counts re-parentings, so that systems which follow the hierarchy notice a change.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     /// The loaded scene's name ("" before the first load).
     const std::string& sceneName() const { return sceneName_; }
     SceneLibrary& scenes() { return scenes_; }
@@ -280,6 +282,7 @@ class Runtime {
     SceneLibrary scenes_;
     Logger log_;
     ProjectSettings settings_;
+    uint64_t hierarchyVersion_ = 0;
     RandomSource random_;
     InputState input_;
     MainThreadQueue mainThread_;

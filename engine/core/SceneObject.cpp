@@ -105,6 +105,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
     SceneObject& object = gameObject();
     Runtime& runtime = object.runtime();
+    ++runtime.hierarchyVersion_;
     if (parent_) {
         std::erase(parent_->children_, this);
     } else {

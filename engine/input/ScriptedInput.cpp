@@ -358,7 +358,11 @@ void ScriptedInput::ApplyStep(Runtime& runtime, FixedFrameClock* clock, const St
         case Kind::Click:
             if (SceneObject* o = object()) {
                 if (auto* button = o->GetComponent<Button>()) {
-                    button->Click();
+                    if (pointerPress_) {
+                        pointerPress_(*o);
+                    } else {
+                        button->Click();
+                    }
                 } else {
                     Log::Error(fmt::format("{}: '{}' has no Button", where(), step.path));
                 }

@@ -23,6 +23,7 @@
 ///     {"at": 1, "material": "Glow", "keyword": "_EMISSION", "value": false}
 ///                                                     a shared material's keyword on or off
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,12 @@ class ScriptedInput {
     void Apply(Runtime& runtime, FixedFrameClock* clock);
 
     bool Finished() const { return next_ >= steps_.size(); }
+
+    /// Where a window plays the script: click steps press the pointer over the button through
+    /// `press` (the window's own input path) rather than clicking the button directly.
+    void SetPointerPress(std::function<void(SceneObject& button)> press) {
+        pointerPress_ = std::move(press);
+    }
 
   private:
     enum class Kind {
@@ -89,6 +96,7 @@ class ScriptedInput {
     void ApplyStep(Runtime& runtime, FixedFrameClock* clock, const Step& step);
 
     std::string fileName_;
+    std::function<void(SceneObject&)> pointerPress_;
     std::vector<Step> steps_;  // in order of `at`, file order among equal times
     size_t next_ = 0;
 };

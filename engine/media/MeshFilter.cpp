@@ -10,8 +10,8 @@ namespace engine {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kPrimitives = {"cube",     "sphere", "capsule",
-                                                         "cylinder", "plane",  "quad"};
+constexpr std::array<std::string_view, 7> kPrimitives = {"cube", "sphere", "capsule", "cylinder",
+                                                         "tube", "plane",  "quad"};
 
 }  // namespace
 
@@ -26,7 +26,7 @@ std::string MeshFilter::Refusal(std::string_view mesh) {
     if (IsPrimitive(mesh)) return {};
     std::string why = AssetPathRefusal(mesh, {".obj"});
     if (why.empty()) return why;
-    return why + " (a mesh is cube, sphere, capsule, cylinder, plane, quad or a model file)";
+    return why + " (a mesh is cube, sphere, capsule, cylinder, tube, plane, quad or a model file)";
 }
 
 void MeshFilter::SetMesh(std::string mesh) {

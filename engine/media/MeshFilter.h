@@ -4,7 +4,8 @@
 ///
 /// Built-in primitives, each one unit across at scale 1 and centred on the object: "cube",
 /// "sphere" (diameter 1), "capsule" (diameter 1, height 2, along y), "cylinder" (diameter 1,
-/// height 2, along y), "plane" (10 x 10 in x-z, facing up), "quad" (1 x 1 in x-y, facing -z).
+/// height 2, along y), "tube" (the cylinder's side without its ends: a wall such as the safe
+/// zone's), "plane" (10 x 10 in x-z, facing up), "quad" (1 x 1 in x-y, facing -z).
 /// A model file is a Wavefront OBJ path relative to the scenes directory ("models/crate.obj");
 /// it must stay inside that directory.
 

@@ -49,6 +49,9 @@ void CharacterController::Describe(TypeBuilder<CharacterController>& t) {
     t.Property<float>(
         "slopeLimit", [](const CharacterController& c) { return c.slopeLimit(); },
         [](CharacterController& c, float v) { c.SetSlopeLimit(v); });
+    t.Property<float>(
+        "stepOffset", [](const CharacterController& c) { return c.stepOffset(); },
+        [](CharacterController& c, float v) { c.SetStepOffset(v); });
     t.Property<bool>(
         "useGravity", [](const CharacterController& c) { return c.useGravity(); },
         [](CharacterController& c, bool v) { c.SetUseGravity(v); });

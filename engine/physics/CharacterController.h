@@ -1,7 +1,10 @@
 #pragma once
 /// A character controller: an upright capsule moved only by Move, which slides along whatever
-/// solid collider it meets instead of passing through. Trigger volumes see it like a body.
+/// solid collider it meets instead of passing through, walks up steps no higher than its step
+/// offset, and pushes the dynamic bodies it walks into (they move at least as fast as it does
+/// along the push). Trigger volumes see it like a body.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/physics/Collider.h"
@@ -31,6 +34,9 @@ class CharacterController : public Collider {
     /// Ground steeper than this (degrees) counts as a wall.
     float slopeLimit() const { return slopeLimit_; }
     void SetSlopeLimit(float degrees) { slopeLimit_ = degrees; }
+    /// The highest step or kerb (world units) that a move walks up onto instead of stopping.
+    float stepOffset() const { return stepOffset_; }
+    void SetStepOffset(float offset) { stepOffset_ = std::max(0.0f, offset); }
 
     /// Moves by `motion` (world space), sliding along solid colliders; returns where it touched.
     /// With collisions off it moves the whole way through everything.
@@ -55,6 +61,7 @@ class CharacterController : public Collider {
     float radius_ = 0.5f;
     float height_ = 2.0f;
     float slopeLimit_ = 45.0f;
+    float stepOffset_ = 0.3f;
     bool useGravity_ = false;
     bool detectCollisions_ = true;
     bool isGrounded_ = false;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 
@@ -23,7 +24,16 @@ void Collider::SetIsTrigger(bool isTrigger) {
 }
 
 RigidBody* Collider::attachedRigidbody() const {
-    return gameObject().GetComponent<RigidBody>();
+    // The body on its own object or the nearest above it, unless a character controller comes
+    // first (a controller carries nothing).
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        const SceneObject& object = t->gameObject();
+        if (auto* body = object.GetComponent<RigidBody>(); body && body->isActiveAndEnabled())
+            return body;
+        if (auto* cc = object.GetComponent<CharacterController>(); cc && cc->isActiveAndEnabled())
+            return nullptr;
+    }
+    return nullptr;
 }
 
 void Collider::OnEnable() {

@@ -32,7 +32,8 @@ class Collider : public Component {
     bool isTrigger() const { return isTrigger_; }
     void SetIsTrigger(bool isTrigger);
 
-    /// The rigid body on this collider's object, or nullptr.
+    /// The rigid body whose shape this collider is part of: the one on its object, or the
+    /// nearest above it before any character controller; nullptr for a static collider.
     RigidBody* attachedRigidbody() const;
     /// Whether the physics world holds it now (enabled on an active object).
     bool inWorld() const { return world_ != nullptr; }

@@ -6,28 +6,37 @@
 //      object's local space, following its placement and scale; trigger flag; layer and tag
 //      from the object.
 //  [x] Rigid bodies: mass, gravity switch, kinematic flag, linear and angular velocity read and
-//      written whole, forces in four modes; the solid colliders of the body's object are its
-//      shape. Colliders without a body are static.
-//  [x] Character controller: collide-and-slide Move against solid colliders, grounded flag,
+//      written whole, forces in four modes. A body's shape is the compound of the solid
+//      colliders of its object and of the objects below it, down to the next body or
+//      controller (worked out again when bodies, controllers or the hierarchy change); trigger
+//      colliders below a body ride along with it. Colliders without a body are static.
+//  [x] Continuous collision detection per body: swept when it moves further than half its size
+//      in a step.
+//  [x] MovePosition / MoveRotation: a kinematic body travels through the step with the
+//      velocity of the move, pushing dynamic bodies and carrying those resting on it; a
+//      kinematic body moved through its transform teleports.
+//  [x] Character controller: collide-and-slide Move against solid colliders (side contacts do
+//      not lift it), step offset, pushes the dynamic bodies it walks into, grounded flag,
 //      gravity and collisions switchable.
 //  [x] Per physics step: placements read from transforms, the simulation, bodies written back,
 //      then trigger exits, trigger enters and collision enters, delivered to every component of
-//      both objects (disabled ones too), never to inactive objects.
-//  [x] Ray casts (closest hit, a hit at exactly the maximum length included, layer mask, triggers
-//      hit, a collider containing the origin skipped) and overlap spheres (touching counts,
-//      triggers included, enabling order). Queries read each object's layer as it is now.
+//      the collider's object and then of its body's object (disabled ones too), never to
+//      inactive objects.
+//  [x] Ray casts (closest hit, a hit at exactly the maximum length included, capsules worked out
+//      exactly, layer mask, triggers hit, a collider containing the origin skipped) and overlap
+//      spheres (touching counts, triggers included, enabling order). Queries read each
+//      collider's object's layer as it is now.
 //  [x] The project's layer collision matrix: ignored layer pairs neither collide nor trigger,
 //      and character controllers pass through them; changing it (or an object's layer)
 //      filters that object's pairs anew.
 // Missing features
 //  [ ] Collision stay / exit and trigger stay callbacks.
-//  [ ] Physic materials (friction and bounce are Bullet's defaults), drag, joints, continuous
-//      collision detection, rotation constraints.
-//  [ ] Colliders on child objects of a body: a body is made of its own object's colliders.
-//  [ ] Step offset of the character controller; the controller does not push bodies (they meet
-//      it as an immovable capsule).
-//  [ ] MovePosition / MoveRotation: a kinematic body moved through its transform teleports,
-//      pushing dynamic bodies out of the way without carrying them along.
+//  [ ] Physic materials (friction and bounce are Bullet's defaults), drag, joints, rotation
+//      constraints.
+//  [ ] The collision matrix sees a body's compound on the body's layer (queries see each
+//      collider on its own object's layer).
+//  [ ] The controller's pushes ignore mass: a pushed body moves at least as fast as the
+//      controller along the push.
 //  [ ] Queries between physics steps see colliders where the last step (or SyncTransforms) put
 //      them; colliders enabled since, and controllers moved since, are where they are now.
 
@@ -38,7 +47,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -156,8 +164,15 @@ struct PhysicsObject {
     Vector3 position{0.0f};
     Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 scale{1.0f};
+    /// The body whose shape holds this object's solid colliders (an ancestor's, up to the first
+    /// body or controller), or nullptr.
+    PhysicsObject* host = nullptr;
+    /// The objects whose solid colliders this body holds.
+    std::vector<PhysicsObject*> guests;
+    /// A guest's placement in its host's unscaled space when the host's shape was built.
+    btTransform relative = btTransform::getIdentity();
 
-    bool moving() const { return body || controller; }
+    bool moving() const { return body || controller || host; }
     bool dynamic() const { return bodyActor && !body->isKinematic(); }
 };
 }  // namespace detail
@@ -230,6 +245,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::pair<Pair, btVector3>> approaching;
 
     LayerFilter filter;
+    Runtime* runtime = nullptr;
+    bool hostsStale = false;
+    uint64_t hierarchyVersion = 0;  // the runtime's, when hosts were last worked out
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -262,6 +280,16 @@ struct PhysicsWorld::Impl {
     }
     void Forget(PhysicsObject& record) {
         DestroyActors(record);
+        if (record.host) {
+            std::erase(record.host->guests, &record);
+            MarkDirty(*record.host);
+        }
+        for (PhysicsObject* guest : record.guests) {
+            guest->host = nullptr;
+            MarkDirty(*guest);
+        }
+        record.guests.clear();
+        hostsStale = true;
         order[record.index] = nullptr;
         ++holes;
         std::erase(dirty, &record);
@@ -283,6 +311,16 @@ struct PhysicsWorld::Impl {
             record.body->velocity_ = FromBt(rb->getLinearVelocity());
             record.body->angularVelocity_ = FromBt(rb->getAngularVelocity());
         }
+        // The host and guests keep no word of collision objects that are going.
+        auto forget = [&record](PhysicsObject& partner) {
+            for (auto& a : record.actors) {
+                for (auto& b : partner.actors)
+                    b->object->setIgnoreCollisionCheck(a->object, false);
+            }
+        };
+        if (record.host) forget(*record.host);
+        for (PhysicsObject* guest : record.guests)
+            forget(*guest);
         for (auto& actor : record.actors) {
             if (actor->isBody) {
                 world.removeRigidBody(actor->body());
@@ -407,22 +445,36 @@ struct PhysicsWorld::Impl {
         record.layer = record.object->layer();  // the pair filter reads it as actors go in
         const Vector3 scale = record.scale;
         const bool moving = record.moving();
+        auto inCompound = [](const Collider* c) {
+            auto kind = c->shape();
+            return !c->isTrigger() && kind != Collider::Shape::Controller &&
+                   kind != Collider::Shape::Plane && kind != Collider::Shape::Mesh;
+        };
 
-        // The body: every solid box, sphere and capsule of the object.
+        // The body: every solid box, sphere and capsule of its object and of the objects it
+        // carries (descendants up to another body or controller), each at its own placement.
         if (record.body) {
             auto actor = std::make_unique<Actor>();
             actor->owner = &record;
             actor->isBody = true;
+            std::vector<btTransform> placements;  // of each collider's object, from the body's
             for (Collider* c : record.colliders) {
-                auto kind = c->shape();
-                if (c->isTrigger() || kind == Collider::Shape::Controller ||
-                    kind == Collider::Shape::Plane || kind == Collider::Shape::Mesh) {
-                    continue;
-                }
+                if (!inCompound(c)) continue;
                 actor->colliders.push_back(c);
+                placements.push_back(btTransform::getIdentity());
+            }
+            const btTransform bodyPlacement = Placement(record);
+            for (PhysicsObject* guest : record.guests) {
+                guest->relative = RelativeToHost(*guest, record);
+                for (Collider* c : guest->colliders) {
+                    if (!inCompound(c)) continue;
+                    actor->colliders.push_back(c);
+                    placements.push_back(guest->relative);
+                }
             }
             btCollisionShape* shape = nullptr;
-            if (actor->colliders.size() == 1 && actor->colliders[0]->center() == Vec3::zero) {
+            if (actor->colliders.size() == 1 && actor->colliders[0]->center() == Vec3::zero &&
+                &actor->colliders[0]->gameObject() == record.object) {
                 btTransform offset;
                 BuildShape(*actor, *actor->colliders[0], scale, offset);
                 shape = actor->shape();
@@ -432,10 +484,14 @@ struct PhysicsWorld::Impl {
             } else {
                 actor->compound = true;
                 std::vector<std::pair<btTransform, btCollisionShape*>> children;
-                for (Collider* c : actor->colliders) {
+                for (size_t i = 0; i < actor->colliders.size(); ++i) {
+                    Collider* c = actor->colliders[i];
+                    const Vector3 own = &c->gameObject() == record.object
+                                            ? scale
+                                            : c->gameObject().transform().lossyScale();
                     btTransform offset;
-                    BuildShape(*actor, *c, scale, offset);
-                    children.emplace_back(offset, actor->shape());
+                    BuildShape(*actor, *c, own, offset);
+                    children.emplace_back(placements[i] * offset, actor->shape());
                 }
                 auto compound =
                     std::make_unique<btCompoundShape>(true, static_cast<int>(children.size()));
@@ -450,7 +506,7 @@ struct PhysicsWorld::Impl {
             btVector3 inertia(0, 0, 0);
             if (!kinematic) shape->calculateLocalInertia(mass, inertia);
             btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-            info.m_startWorldTransform = Placement(record);
+            info.m_startWorldTransform = bodyPlacement;
             actor->rigid = std::make_unique<btRigidBody>(info);
             btRigidBody* rb = actor->rigid.get();
             actor->object = rb;
@@ -463,6 +519,14 @@ struct PhysicsWorld::Impl {
                 rb->setLinearVelocity(ToBt(body.velocity_));
                 rb->setAngularVelocity(ToBt(body.angularVelocity_));
             }
+            if (body.collisionDetectionMode() != CollisionDetectionMode::Discrete) {
+                // Swept in every step that moves it further than half its size.
+                btVector3 center;
+                btScalar radius = 0;
+                shape->getBoundingSphere(center, radius);
+                rb->setCcdMotionThreshold(std::max(radius * 0.5f, kSmallest));
+                rb->setCcdSweptSphereRadius(std::max(radius * 0.5f, kSmallest));
+            }
             if (!body.useGravity()) rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
             record.bodyActor = actor.get();
             record.actors.push_back(std::move(actor));
@@ -471,13 +535,14 @@ struct PhysicsWorld::Impl {
             if (!body.useGravity()) record.bodyActor->body()->setGravity(btVector3(0, 0, 0));
         }
 
-        // Every other collider is an object of its own.
+        // Every other collider is an object of its own; a carried object's are part of its body.
         for (Collider* c : record.colliders) {
             if (record.bodyActor &&
                 std::find(record.bodyActor->colliders.begin(), record.bodyActor->colliders.end(),
                           c) != record.bodyActor->colliders.end()) {
                 continue;
             }
+            if (record.host && inCompound(c)) continue;
             auto actor = std::make_unique<Actor>();
             actor->owner = &record;
             actor->colliders.push_back(c);
@@ -517,15 +582,85 @@ struct PhysicsWorld::Impl {
                 a->serials.push_back(c->serial_);
         }
 
-        // An object's colliders never meet each other.
+        // An object's colliders never meet each other, nor a body those of what it carries.
         for (auto& a : record.actors) {
             for (auto& b : record.actors) {
                 if (a != b) a->object->setIgnoreCollisionCheck(b->object, true);
             }
         }
+        auto ignoreBoth = [](PhysicsObject& x, PhysicsObject& y) {
+            for (auto& a : x.actors) {
+                for (auto& b : y.actors) {
+                    a->object->setIgnoreCollisionCheck(b->object, true);
+                    b->object->setIgnoreCollisionCheck(a->object, true);
+                }
+            }
+        };
+        if (record.host) ignoreBoth(record, *record.host);
+        for (PhysicsObject* guest : record.guests)
+            ignoreBoth(record, *guest);
+    }
+
+    /// The body that carries `record`'s solid colliders: the nearest ancestor with a body, unless
+    /// a controller comes first; none for a body or controller of its own.
+    PhysicsObject* FindHost(const PhysicsObject& record) {
+        if (record.body || record.controller) return nullptr;
+        for (Transform* t = record.object->transform().parent(); t; t = t->parent()) {
+            PhysicsObject* above = Find(t->gameObject());
+            if (!above) continue;
+            if (above->body) return above;
+            if (above->controller) return nullptr;
+        }
+        return nullptr;
+    }
+
+    /// A guest's placement in its host's space, from the local placements between them (so that
+    /// it reads the same, to the bit, while they stay as they are).
+    static btTransform RelativeToHost(const PhysicsObject& guest, const PhysicsObject& host) {
+        btTransform relative = btTransform::getIdentity();
+        for (Transform* t = &guest.object->transform(); t && &t->gameObject() != host.object;
+             t = t->parent()) {
+            Vector3 parentScale = t->parent() ? t->parent()->lossyScale() : Vec3::one;
+            relative =
+                btTransform(ToBt(t->localRotation()), ToBt(t->localPosition() * parentScale)) *
+                relative;
+        }
+        return relative;
+    }
+
+    /// Who carries whom, after bodies, controllers or the hierarchy changed.
+    void RefreshHosts() {
+        hostsStale = false;
+        std::vector<std::pair<PhysicsObject*, PhysicsObject*>> moved;  // record, new host
+        for (PhysicsObject* record : order) {
+            if (!record) continue;
+            if (PhysicsObject* host = FindHost(*record); host != record->host)
+                moved.emplace_back(record, host);
+        }
+        if (moved.empty()) return;
+        // Everything whose shape changes lets go of Bullet while the old links still hold.
+        for (auto [record, host] : moved) {
+            for (PhysicsObject* changed : {record->host, host, record}) {
+                if (!changed) continue;
+                DestroyActors(*changed);
+                MarkDirty(*changed);
+            }
+        }
+        for (auto [record, host] : moved)
+            record->host = host;
+        for (PhysicsObject* record : order) {
+            if (record) record->guests.clear();
+        }
+        for (PhysicsObject* record : order) {
+            if (record && record->host) record->host->guests.push_back(record);
+        }
     }
 
     void Flush() {
+        if (hostsStale || (runtime && runtime->hierarchyVersion() != hierarchyVersion)) {
+            if (runtime) hierarchyVersion = runtime->hierarchyVersion();
+            RefreshHosts();
+        }
         if (dirty.empty()) return;
         std::vector<PhysicsObject*> pending;
         pending.swap(dirty);
@@ -562,6 +697,11 @@ struct PhysicsWorld::Impl {
         Vector3 position = t.position();
         Quaternion rotation = t.rotation();
         Vector3 scale = t.lossyScale();
+        if (record.host &&
+            (scale != record.scale || RelativeToHost(record, *record.host) != record.relative)) {
+            // Carried colliders that changed size or moved on their body reshape it.
+            Rebuild(*record.host);
+        }
         if (scale != record.scale) {
             Rebuild(record);
             return;
@@ -605,6 +745,8 @@ struct PhysicsWorld::Impl {
             record->position = t.position();
             record->rotation = t.rotation();
             PlaceActors(*record, false);
+            for (PhysicsObject* guest : record->guests)
+                Sync(*guest);  // its triggers ride along
         }
         Compact();
     }
@@ -629,6 +771,7 @@ PhysicsWorld& PhysicsWorld::Of(Runtime& runtime) {
     if (!world.runtime_) {
         world.runtime_ = &runtime;
         world.impl_->filter.settings = &runtime.settings();
+        world.impl_->runtime = &runtime;
         runtime.SetPhysicsStep([w = &world](float deltaTime) { w->Step(deltaTime); });
     }
     return world;
@@ -669,6 +812,12 @@ void PhysicsWorld::Add(Collider& collider) {
     ++impl_->colliderCount;
     if (collider.shape() == Collider::Shape::Controller && !record.controller) {
         record.controller = static_cast<CharacterController*>(&collider);
+        impl_->hostsStale = true;  // it carries nothing and is carried by nothing
+    }
+    if (record.colliders.size() == 1) impl_->hostsStale = true;  // a new record may be carried
+    if (record.host) {
+        impl_->DestroyActors(*record.host);
+        impl_->MarkDirty(*record.host);
     }
     impl_->MarkDirty(record);
 }
@@ -685,6 +834,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     std::erase(record->colliders, &collider);
     --impl_->colliderCount;
     if (record->controller == &collider) {
+        impl_->hostsStale = true;
         record->controller = nullptr;
         for (Collider* c : record->colliders) {
             if (c->shape() == Collider::Shape::Controller) {
@@ -695,6 +845,11 @@ void PhysicsWorld::Remove(Collider& collider) {
     }
     // Bullet must let go at once: the collider may be on its way out of memory.
     impl_->DestroyActors(*record);
+    if (record->host) {
+        impl_->DestroyActors(*record->host);
+        impl_->MarkDirty(*record->host);
+    }
+    // (No virtual call on the collider here: it may be inside its destructor.)
     if (record->colliders.empty() && !record->body) {
         impl_->Forget(*record);
     } else {
@@ -707,6 +862,7 @@ void PhysicsWorld::Add(RigidBody& body) {
     body.world_ = this;
     if (record.body == &body) return;
     if (!record.body) record.body = &body;
+    impl_->hostsStale = true;  // it may carry the colliders below it
     impl_->MarkDirty(record);
 }
 
@@ -716,6 +872,13 @@ void PhysicsWorld::Remove(RigidBody& body) {
     if (!record || record->body != &body) return;
     impl_->DestroyActors(*record);  // keeps its velocity in the component
     record->body = nullptr;
+    impl_->hostsStale = true;
+    for (PhysicsObject* guest : record->guests) {
+        impl_->DestroyActors(*guest);
+        guest->host = nullptr;
+        impl_->MarkDirty(*guest);
+    }
+    record->guests.clear();
     if (record->colliders.empty()) {
         impl_->Forget(*record);
     } else {
@@ -727,6 +890,10 @@ void PhysicsWorld::Changed(SceneObject& object) {
     if (PhysicsObject* record = impl_->Find(object)) {
         impl_->DestroyActors(*record);
         impl_->MarkDirty(*record);
+        if (record->host) {
+            impl_->DestroyActors(*record->host);
+            impl_->MarkDirty(*record->host);
+        }
     }
 }
 
@@ -900,22 +1067,81 @@ uint32_t PhysicsWorld::Move(CharacterController& controller, const Vector3& moti
             start += overlap.push;
             place(start);
         }
-        // Collide and slide.
-        btVector3 remaining = ToBt(motion);
-        for (int i = 0; i < kSlideIterations && remaining.length2() > kSmallest * kSmallest; ++i) {
-            SweepCallback hit(*record, impl_->filter, start, start + remaining);
-            if (!sweep(start, start + remaining, hit)) {
-                start += remaining;
-                break;
+        // Collide and slide; dynamic bodies in the way are pushed along.
+        using Pushes = std::vector<std::pair<btRigidBody*, btVector3>>;
+        Pushes pushes;
+        const float stepTime = static_cast<float>(runtime_->deltaTime());
+        auto slide = [&](btVector3 from, btVector3 remaining, uint32_t& touched, Pushes& pushed) {
+            for (int i = 0; i < kSlideIterations && remaining.length2() > kSmallest * kSmallest;
+                 ++i) {
+                SweepCallback hit(*record, impl_->filter, from, from + remaining);
+                if (!sweep(from, from + remaining, hit)) {
+                    from += remaining;
+                    break;
+                }
+                float length = remaining.length();
+                btVector3 direction = remaining / length;
+                float travel = std::max(0.0f, hit.m_closestHitFraction * length - kSkinWidth);
+                from += direction * travel;
+                btVector3 normal = hit.m_hitNormalWorld.normalized();
+                const uint32_t where = Classify(normal, walkable);
+                touched |= where;
+                if (where == kCollisionSides && remaining.y() >= 0.0f) {
+                    // An edge met low on the rounded foot would lift it along its slope: a wall
+                    // is a wall, and only the step offset walks up.
+                    btVector3 flat(normal.x(), 0, normal.z());
+                    if (flat.length2() > kSmallest * kSmallest) normal = flat.normalized();
+                }
+                const Actor* other = ActorOf(hit.m_hitCollisionObject);
+                btVector3 across(remaining.x(), 0, remaining.z());
+                if (other && other->owner->dynamic() && stepTime > 0.0f &&
+                    across.length2() > kSmallest * kSmallest) {
+                    pushed.emplace_back(other->body(), across / stepTime);
+                }
+                remaining -= direction * travel;
+                remaining -= normal * remaining.dot(normal);
             }
-            float length = remaining.length();
-            btVector3 direction = remaining / length;
-            float travel = std::max(0.0f, hit.m_closestHitFraction * length - kSkinWidth);
-            start += direction * travel;
-            btVector3 normal = hit.m_hitNormalWorld.normalized();
-            flags |= Classify(normal, walkable);
-            remaining -= direction * travel;
-            remaining -= normal * remaining.dot(normal);
+            return from;
+        };
+        const btVector3 wanted = ToBt(motion);
+        btVector3 end = slide(start, wanted, flags, pushes);
+
+        // Blocked at the side: try the move again lifted by the step offset, then settle on
+        // whatever walkable ground lies below. It counts when it gets further along.
+        const btVector3 across(wanted.x(), 0, wanted.z());
+        if ((flags & kCollisionSides) && controller.stepOffset() > 0.0f &&
+            across.length2() > kSmallest * kSmallest) {
+            const btVector3 heading = across.normalized();
+            float rise = controller.stepOffset();
+            const btVector3 up(0, 1, 0);
+            SweepCallback ceiling(*record, impl_->filter, start, start + up * rise);
+            if (sweep(start, start + up * rise, ceiling))
+                rise = std::max(0.0f, ceiling.m_closestHitFraction * rise - kSkinWidth);
+            uint32_t stepFlags = kCollisionNone;
+            Pushes liftedPushes;
+            btVector3 over = slide(start + up * rise, across, stepFlags, liftedPushes);
+            const float drop = rise + std::max(0.0f, -wanted.y()) + 2.0f * kSkinWidth;
+            SweepCallback ground(*record, impl_->filter, over, over - up * drop);
+            const bool landed = sweep(over, over - up * drop, ground) &&
+                                ground.m_hitNormalWorld.normalized().y() >= walkable;
+            if (landed) {
+                btVector3 onStep =
+                    over - up * std::max(0.0f, ground.m_closestHitFraction * drop - kSkinWidth);
+                if ((onStep - start).dot(heading) > (end - start).dot(heading) + 1e-3f) {
+                    end = onStep;
+                    flags = (stepFlags & ~kCollisionSides) | kCollisionBelow;
+                    pushes = std::move(liftedPushes);
+                }
+            }
+        }
+        start = end;
+        // A pushed body moves at least as fast as the controller along the push.
+        for (auto [rb, velocity] : pushes) {
+            const btVector3 heading = velocity.normalized();
+            const float speed = velocity.length();
+            const float along = rb->getLinearVelocity().dot(heading);
+            if (along < speed)
+                rb->setLinearVelocity(rb->getLinearVelocity() + heading * (speed - along));
         }
         // Standing on walkable ground, though the move itself never pressed on it.
         grounded = (flags & kCollisionBelow) != 0;
@@ -941,16 +1167,27 @@ uint32_t PhysicsWorld::Move(CharacterController& controller, const Vector3& moti
 
 namespace {
 
-/// Whether a point lies inside one collider of an actor.
-bool Contains(const Actor& actor, int child, const btVector3& worldPoint) {
+/// The world placement and shape of one collider of an actor.
+std::pair<btTransform, const btCollisionShape*> ChildOf(const Actor& actor, int child) {
     const btCollisionShape* shape = actor.shape();
     btTransform where = actor.object->getWorldTransform();
     if (actor.compound) {
         auto* compound = static_cast<const btCompoundShape*>(shape);
-        if (child < 0 || child >= compound->getNumChildShapes()) return false;
-        where = where * compound->getChildTransform(child);
-        shape = compound->getChildShape(child);
+        if (child >= 0 && child < compound->getNumChildShapes()) {
+            where = where * compound->getChildTransform(child);
+            shape = compound->getChildShape(child);
+        }
     }
+    return {where, shape};
+}
+
+/// Whether a point lies inside one collider of an actor.
+bool Contains(const Actor& actor, int child, const btVector3& worldPoint) {
+    if (actor.compound) {
+        auto* compound = static_cast<const btCompoundShape*>(actor.shape());
+        if (child < 0 || child >= compound->getNumChildShapes()) return false;
+    }
+    auto [where, shape] = ChildOf(actor, child);
     btVector3 p = where.inverse() * worldPoint;
     switch (shape->getShapeType()) {
         case BOX_SHAPE_PROXYTYPE: {
@@ -976,14 +1213,71 @@ bool Contains(const Actor& actor, int child, const btVector3& worldPoint) {
     }
 }
 
+/// Where the ray from `from` to `to` first enters a capsule, as a fraction of the way, with the
+/// surface normal there (world space); nullopt when it misses. Bullet's own cast is off by
+/// millimetres on round sides, so capsule hits are worked out exactly.
+std::optional<std::pair<float, btVector3>> RayIntoCapsule(const btTransform& where,
+                                                          const btCapsuleShape& capsule,
+                                                          const btVector3& from,
+                                                          const btVector3& to) {
+    const btTransform inverse = where.inverse();
+    const btVector3 o = inverse * from;
+    const btVector3 d = inverse.getBasis() * (to - from);
+    const int axis = capsule.getUpAxis();
+    const float half = capsule.getHalfHeight();
+    const float r = capsule.getRadius();
+    float best = 2.0f;
+    btVector3 bestPoint;
+    // The side: a cylinder about the axis.
+    btVector3 op = o, dp = d;
+    op[axis] = 0;
+    dp[axis] = 0;
+    const float a = dp.dot(dp);
+    if (a > 1e-12f) {
+        const float b = 2.0f * op.dot(dp);
+        const float c = op.dot(op) - r * r;
+        const float disc = b * b - 4.0f * a * c;
+        if (disc >= 0.0f) {
+            const float t = (-b - std::sqrt(disc)) / (2.0f * a);
+            const float along = o[axis] + t * d[axis];
+            if (t >= 0.0f && t <= 1.0f && std::abs(along) <= half) {
+                best = t;
+                bestPoint = btVector3(0, 0, 0);
+                bestPoint[axis] = along;
+            }
+        }
+    }
+    // The caps: spheres at both ends of the axis.
+    for (float end : {-half, half}) {
+        btVector3 centre(0, 0, 0);
+        centre[axis] = end;
+        const btVector3 oc = o - centre;
+        const float qa = d.dot(d);
+        const float qb = 2.0f * oc.dot(d);
+        const float qc = oc.dot(oc) - r * r;
+        const float disc = qb * qb - 4.0f * qa * qc;
+        if (qa <= 1e-12f || disc < 0.0f) continue;
+        const float t = (-qb - std::sqrt(disc)) / (2.0f * qa);
+        if (t >= 0.0f && t <= 1.0f && t < best) {
+            best = t;
+            bestPoint = centre;
+        }
+    }
+    if (best > 1.0f) return std::nullopt;
+    const btVector3 local = o + d * best;
+    return std::pair{best, where.getBasis() * (local - bestPoint).normalized()};
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
     RayCallback(const btVector3& from, const btVector3& to, uint32_t mask)
         : from_(from), to_(to), mask_(mask) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        // The object's layer as it is now, not as the last step saw it.
+        // The object's layer as it is now, not as the last step saw it; a body's colliders on
+        // objects of their own are filtered one by one.
         const Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return actor && LayerMask::Contains(mask_, actor->owner->object->layer());
+        return actor && (!actor->owner->guests.empty() ||
+                         LayerMask::Contains(mask_, actor->owner->object->layer()));
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
                              bool normalInWorldSpace) override {
@@ -993,15 +1287,29 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
                         ? result.m_localShapeInfo->m_triangleIndex
                         : 0;
         if (Contains(*actor, child, from_)) return m_closestHitFraction;
-        m_closestHitFraction = result.m_hitFraction;
+        Collider* collider = actor->ColliderAt(child);
+        if (!collider || !LayerMask::Contains(mask_, collider->gameObject().layer()))
+            return m_closestHitFraction;
+        btScalar fraction = result.m_hitFraction;
+        btVector3 surface = normalInWorldSpace
+                                ? result.m_hitNormalLocal
+                                : result.m_collisionObject->getWorldTransform().getBasis() *
+                                      result.m_hitNormalLocal;
+        if (auto [where, shape] = ChildOf(*actor, child);
+            shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            auto exact =
+                RayIntoCapsule(where, *static_cast<const btCapsuleShape*>(shape), from_, to_);
+            if (!exact || exact->first > m_closestHitFraction) return m_closestHitFraction;
+            fraction = exact->first;
+            surface = exact->second;
+        }
+        m_closestHitFraction = fraction;
         m_collisionObject = result.m_collisionObject;
-        hitCollider = actor->ColliderAt(child);
-        normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                    : result.m_collisionObject->getWorldTransform().getBasis() *
-                                          result.m_hitNormalLocal;
+        hitCollider = collider;
+        normal = surface;
         // The normal faces the ray (mesh faces are hit from either side).
         if (normal.dot(to_ - from_) > 0) normal = -normal;
-        return result.m_hitFraction;
+        return fraction;
     }
 
     Collider* hitCollider = nullptr;
@@ -1016,9 +1324,11 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const btCollisionObject* probe, uint32_t mask) : probe_(probe), mask_(mask) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        // The object's layer as it is now, not as the last step saw it.
+        // The object's layer as it is now, not as the last step saw it; a body's colliders on
+        // objects of their own are filtered one by one.
         const Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return actor && LayerMask::Contains(mask_, actor->owner->object->layer());
+        return actor && (!actor->owner->guests.empty() ||
+                         LayerMask::Contains(mask_, actor->owner->object->layer()));
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int,
                              int indexA, const btCollisionObjectWrapper* b, int,
@@ -1029,7 +1339,9 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
             ActorOf(probeFirst ? b->getCollisionObject() : a->getCollisionObject());
         if (!actor) return 0;
         int child = probeFirst ? indexB : indexA;
-        if (Collider* c = actor->ColliderAt(child)) found.emplace_back(actor->SerialAt(child), c);
+        Collider* c = actor->ColliderAt(child);
+        if (c && LayerMask::Contains(mask_, c->gameObject().layer()))
+            found.emplace_back(actor->SerialAt(child), c);
         return 0;
     }
 
@@ -1055,8 +1367,6 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     btVector3 from = ToBt(origin);
     btVector3 to = ToBt(origin + unit * cast);
     RayCallback callback(from, to, layerMask);
-    // The GJK cast finds round surfaces (capsules) to within a hair; the default one does not.
-    callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     impl_->world.rayTest(from, to, callback);
     if (!callback.hitCollider) return false;
     float reached = callback.m_closestHitFraction * cast;
@@ -1092,15 +1402,20 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
 
 namespace {
 
-/// Runs `deliver` on every component of `self`'s object, while that object stays active.
+/// Runs `deliver` on every component of `self`'s object, while that object stays active, then
+/// on those of the object of the body that `self` is part of, when that is another object.
 template <class F>
 void DeliverTo(Runtime& runtime, Collider& self, std::string_view handler, F&& deliver) {
-    SceneObject& object = self.gameObject();
-    if (!object.activeInHierarchy()) return;
-    for (Component* component : object.GetComponents<Component>()) {
-        if (!object.activeInHierarchy()) return;
-        if (component == &object.transform()) continue;
-        runtime.Guard(component, handler, [&] { deliver(*component); });
+    RigidBody* body = self.attachedRigidbody();
+    SceneObject* bodyObject = body ? &body->gameObject() : nullptr;
+    if (bodyObject == &self.gameObject()) bodyObject = nullptr;
+    for (SceneObject* object : {&self.gameObject(), bodyObject}) {
+        if (!object || !object->activeInHierarchy()) continue;
+        for (Component* component : object->GetComponents<Component>()) {
+            if (!object->activeInHierarchy()) break;
+            if (component == &object->transform()) continue;
+            runtime.Guard(component, handler, [&] { deliver(*component); });
+        }
     }
 }
 
@@ -1134,8 +1449,39 @@ void PhysicsWorld::Step(float deltaTime) {
         }
     }
 
+    // Bodies moved through the step: a kinematic body ends the step where it was asked to go,
+    // and Bullet gives it the velocity of that move, so that it pushes and carries.
+    std::vector<PhysicsObject*> travelling;
+    for (PhysicsObject* record : m.order) {
+        if (!record || !record->bodyActor) continue;
+        RigidBody& body = *record->body;
+        if (!body.movePosition_ && !body.moveRotation_) continue;
+        btRigidBody* rb = record->bodyActor->body();
+        btTransform target = rb->getWorldTransform();
+        if (body.movePosition_) target.setOrigin(ToBt(*body.movePosition_));
+        if (body.moveRotation_) target.setRotation(ToBt(*body.moveRotation_));
+        body.movePosition_.reset();
+        body.moveRotation_.reset();
+        rb->setWorldTransform(target);
+        if (!body.isKinematic()) rb->setInterpolationWorldTransform(target);
+        m.world.updateSingleAabb(rb);
+        travelling.push_back(record);
+    }
+
     m.world.stepSimulation(deltaTime, 0);
     m.WriteBack();
+    for (PhysicsObject* record : travelling) {
+        if (record->dynamic() || !record->bodyActor) continue;  // written back with the others
+        const btTransform& where = record->bodyActor->object->getWorldTransform();
+        Transform& t = record->object->transform();
+        t.SetPosition(FromBt(where.getOrigin()));
+        t.SetRotation(FromBt(where.getRotation()));
+        record->position = t.position();
+        record->rotation = t.rotation();
+        m.PlaceActors(*record, false);
+        for (PhysicsObject* guest : record->guests)
+            m.Sync(*guest);
+    }
 
     // Who touches whom after the step.
     std::vector<Pair> triggers, touching;

@@ -61,6 +61,28 @@ void RigidBody::AddForce(const Vector3& force, ForceMode mode) {
     if (world_) world_->AddForce(*this, force, mode);
 }
 
+void RigidBody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
+    if (collisionDetectionMode_ == mode) return;
+    collisionDetectionMode_ = mode;
+    if (world_) world_->Changed(gameObject());
+}
+
+void RigidBody::MovePosition(const Vector3& position) {
+    if (!world_) {
+        transform().SetPosition(position);
+        return;
+    }
+    movePosition_ = position;
+}
+
+void RigidBody::MoveRotation(const Quaternion& rotation) {
+    if (!world_) {
+        transform().SetRotation(rotation);
+        return;
+    }
+    moveRotation_ = glm::normalize(rotation);
+}
+
 void RigidBody::OnEnable() {
     PhysicsWorld::Of(runtime()).Add(*this);
 }
@@ -83,6 +105,9 @@ void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
     t.Property<Vector3>(
         "velocity", [](const RigidBody& b) { return b.velocity(); },
         [](RigidBody& b, Vector3 v) { b.SetVelocity(v); });
+    t.Property<CollisionDetectionMode>(
+        "collisionDetectionMode", [](const RigidBody& b) { return b.collisionDetectionMode(); },
+        [](RigidBody& b, CollisionDetectionMode v) { b.SetCollisionDetectionMode(v); });
 }
 
 }  // namespace engine

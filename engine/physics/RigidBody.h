@@ -1,7 +1,11 @@
 #pragma once
 /// A rigid body: the physics step moves its object (position and rotation) from forces, gravity
-/// and contacts. The solid colliders on the same object are its shape. A kinematic body is moved
-/// only by its transform, pushes dynamic bodies and is not pushed back.
+/// and contacts. Its shape is made of the solid colliders on its object and on the objects below
+/// it, down to the next body or character controller. A kinematic body is moved only by its
+/// transform (a teleport) or by MovePosition / MoveRotation (a move through the step that pushes
+/// and carries dynamic bodies), and is not pushed back.
+
+#include <optional>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -12,6 +16,15 @@ namespace engine {
 class PhysicsWorld;
 template <class T>
 class TypeBuilder;
+
+/// How a body meets what lies in its way during a step.
+enum class CollisionDetectionMode {
+    /// Contacts where the body is at the end of each step: a fast body may pass through thin
+    /// colliders.
+    Discrete,
+    /// Swept against everything in its way when it moves further than half its size in a step.
+    Continuous,
+};
 
 class RigidBody : public Component {
   public:
@@ -36,6 +49,17 @@ class RigidBody : public Component {
     /// is kinematic or out of the world.
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
 
+    CollisionDetectionMode collisionDetectionMode() const { return collisionDetectionMode_; }
+    void SetCollisionDetectionMode(CollisionDetectionMode mode);
+
+    /// Moves the body to `position` (world space) in the next physics step. A kinematic body
+    /// travels there through the step, pushing dynamic bodies in its way and carrying those
+    /// resting on it; a dynamic body is placed there. Several calls before a step: the last
+    /// counts. Out of the world, the object moves at once.
+    void MovePosition(const Vector3& position);
+    /// As MovePosition, for the rotation.
+    void MoveRotation(const Quaternion& rotation);
+
     void OnEnable() override;
     void OnDisable() override;
 
@@ -47,6 +71,10 @@ class RigidBody : public Component {
     float mass_ = 1.0f;
     bool useGravity_ = true;
     bool isKinematic_ = false;
+    CollisionDetectionMode collisionDetectionMode_ = CollisionDetectionMode::Discrete;
+    // Moves asked for since the last step.
+    std::optional<Vector3> movePosition_;
+    std::optional<Quaternion> moveRotation_;
     // Kept while out of the world; the world's body holds the live values.
     Vector3 velocity_{0.0f};
     Vector3 angularVelocity_{0.0f};

@@ -24,8 +24,9 @@ std::string InputField::DisplayText() const {
 
 void InputField::Describe(TypeBuilder<InputField>& t) {
     t.Name("InputField");
+    // Dumps show a password as the field does, one mark a character: never in the clear.
     t.Property<std::string>(
-        "text", [](const InputField& x) { return x.text(); },
+        "text", [](const InputField& x) { return x.DisplayText(); },
         [](InputField& x, std::string v) { x.SetTextWithoutNotify(std::move(v)); });
     t.Field("contentType", &InputField::contentType);
     t.Field("onValueChanged", &InputField::onValueChanged);

@@ -11,6 +11,7 @@ void Text::Describe(TypeBuilder<Text>& t) {
         [](Text& x, std::string v) { x.SetText(std::move(v)); });
     t.Field("color", &Text::color);
     t.Field("fontSize", &Text::fontSize);
+    t.Field("alignment", &Text::alignment);
 }
 
 }  // namespace engine

@@ -20,6 +20,20 @@ class Text : public Component {
     /// The label's own size in points; size tags override it for their runs.
     int fontSize = 14;
 
+    /// Where the lines sit in the label's rectangle.
+    enum class Anchor {
+        UpperLeft,
+        UpperCenter,
+        UpperRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        LowerLeft,
+        LowerCenter,
+        LowerRight
+    };
+    Anchor alignment = Anchor::MiddleCenter;
+
     /// The text split into runs of one style each, as a label draws it.
     std::vector<TextRun> Runs() const { return ParseRichText(text_); }
     /// The text as the player reads it, without the tags that take effect.

@@ -61,6 +61,7 @@ std::shared_ptr<Transport> MakeTransport(const ConnectionSettings& settings,
             [router](const HttpRequest& request) { return router->Handle(request); }, local);
     }
     CurlTransportSettings curl;
+    curl.caFile = settings.caFile;
     if (settings.backend == "playfab") {
         curl.baseUrl = HostedBaseUrl(settings.titleId);
     } else if (settings.backend.starts_with("http://") ||

@@ -22,6 +22,9 @@ struct ConnectionSettings {
     std::string backend = "embedded";
     /// The PlayFab title id. The local back end serves this title.
     std::string titleId = "TARVEX";
+    /// Certificate authorities (PEM) to trust besides the system's, for a server with its own
+    /// certificate (`tarvex backend --tls-cert`).
+    std::string caFile;
 };
 
 /// Whether `titleId` can name a PlayFab title: 1 to 32 ASCII letters and digits. The hosted

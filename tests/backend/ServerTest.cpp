@@ -7,8 +7,13 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "BackendFixture.h"
 #include "backend/BackendCommand.h"
@@ -119,6 +124,143 @@ TEST_F(ServerTest, OversizedAndNonJsonBodiesGetPlayFabErrors) {
     EXPECT_EQ(Json::parse(get->body)["errorCode"], 1131);
 }
 
+/// A connected socket to the server, or -1.
+int Connect(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// Whether the server has closed `fd` (or reset it) by `deadline`.
+bool ClosedBy(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, static_cast<int>(std::max<int64_t>(left.count(), 0))) <= 0)
+            return false;
+        char buffer[4096];
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n <= 0) return true;  // the end, or a reset
+    }
+}
+
+TEST_F(ServerTest, ALengthThatIsNotANumberIsABadRequest) {
+    for (const char* length : {"abc", "12abc", "-5"}) {
+        SCOPED_TRACE(length);
+        std::string answer =
+            Exchange(server_.Port(), fmt::format("POST /Client/LoginWithCustomID HTTP/1.1\r\n"
+                                                 "Host: x\r\nContent-Length: {}\r\n\r\n{{}}",
+                                                 length));
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << answer.substr(0, 200);
+    }
+}
+
+TEST_F(ServerTest, AChunkedBodyIsRefusedAsSoonAsItPassesTheLimit) {
+    int fd = Connect(server_.Port());
+    ASSERT_GE(fd, 0);
+    std::string head =
+        "POST /Client/LoginWithCustomID HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n";
+    ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(head.size()));
+    // Up to 256 MiB in chunks of 64 KiB: the server must close long before.
+    std::string chunk = fmt::format("{:x}\r\n", 64 * 1024) + std::string(64 * 1024, ' ') + "\r\n";
+    size_t sent = 0;
+    pollfd wait{fd, POLLOUT, 0};
+    while (sent < (256u << 20) && ::poll(&wait, 1, 2000) > 0 &&
+           !(wait.revents & (POLLERR | POLLHUP))) {
+        ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EAGAIN) break;
+        if (n > 0) sent += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    // What the kernel's buffers take in besides the limit is a few MiB at most.
+    EXPECT_LT(sent, 16u << 20) << "the server read on past the body limit";
+    auto alive = Client().Post(
+        "/Client/LoginWithCustomID",
+        Json{{"TitleId", kTitle}, {"CustomId", "c-1"}, {"CreateAccount", true}}.dump(),
+        "application/json");
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(alive->status, 200);
+}
+
+TEST_F(ServerTest, SlowClientsNeitherStallOthersNorStayOpen) {
+    ServerSettings settings = Settings();
+    settings.maxConnectionsPerAddress = 0;  // every client here has the same address
+    Server server(backend_.GetRouter(), settings);
+    // Hundreds of connections that send a request a byte at a time, more than the workers.
+    std::vector<int> slow;
+    for (int i = 0; i < 300; ++i) {
+        int fd = Connect(server.Port());
+        ASSERT_GE(fd, 0);
+        const char start[] = "POST /Client/LoginWithCustomID HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+        ::send(fd, start, sizeof start - 1, MSG_NOSIGNAL);
+        slow.push_back(fd);
+    }
+    std::atomic<bool> trickling = true;
+    std::thread trickle([&] {
+        while (trickling) {
+            for (int fd : slow)
+                ::send(fd, "s", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // A normal client is answered at once.
+    httplib::Client client("127.0.0.1", server.Port());
+    client.set_read_timeout(2, 0);
+    auto started = std::chrono::steady_clock::now();
+    auto login =
+        client.Post("/Client/LoginWithCustomID",
+                    Json{{"TitleId", kTitle}, {"CustomId", "c-2"}, {"CreateAccount", true}}.dump(),
+                    "application/json");
+    auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status, 200);
+    EXPECT_LT(took, std::chrono::milliseconds(900));
+    // However they trickle, the slow requests are cut off at their deadline (1 s here).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int closed = 0;
+    for (int fd : slow)
+        closed += ClosedBy(fd, deadline) ? 1 : 0;
+    trickling = false;
+    trickle.join();
+    for (int fd : slow)
+        ::close(fd);
+    EXPECT_EQ(closed, 300);
+}
+
+TEST_F(ServerTest, OneAddressHoldsOnlyItsShareOfConnections) {
+    ServerSettings settings = Settings();
+    settings.maxConnectionsPerAddress = 4;
+    Server server(backend_.GetRouter(), settings);
+    std::vector<int> idle;
+    for (int i = 0; i < 4; ++i)
+        idle.push_back(Connect(server.Port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int extra = Connect(server.Port());
+    ASSERT_GE(extra, 0);
+    EXPECT_TRUE(ClosedBy(extra, std::chrono::steady_clock::now() + std::chrono::milliseconds(500)))
+        << "a fifth connection from one address is turned away";
+    ::close(extra);
+    ::close(idle.back());
+    idle.pop_back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    httplib::Client client("127.0.0.1", server.Port());
+    auto get = client.Get("/");
+    ASSERT_TRUE(get);
+    EXPECT_EQ(Json::parse(get->body)["errorCode"], 1131);
+    for (int fd : idle)
+        ::close(fd);
+}
+
 TEST(BackendCommandTest, ListenAddressesAreCheckedAndLoopbackOnly) {
     EXPECT_EQ(ParseListenAddress("127.0.0.1:8090"), std::make_pair(std::string("127.0.0.1"), 8090));
     EXPECT_EQ(ParseListenAddress("[::1]:0"), std::make_pair(std::string("::1"), 0));
@@ -126,6 +268,10 @@ TEST(BackendCommandTest, ListenAddressesAreCheckedAndLoopbackOnly) {
                             "0.0.0.0:8090", "192.168.1.5:8090"}) {
         EXPECT_THROW(ParseListenAddress(bad), std::invalid_argument) << bad;
     }
+    // With TLS, any address.
+    EXPECT_EQ(ParseListenAddress("0.0.0.0:8443", true),
+              std::make_pair(std::string("0.0.0.0"), 8443));
+    EXPECT_EQ(ParseListenAddress("192.168.1.5:8443", true).first, "192.168.1.5");
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 
 #include "FrontendFixture.h"
+#include "characters/CharacterChoice.h"
+#include "engine/scene/StateDump.h"
+#include "frontend/LoginWindowView.h"
 #include "frontend/SettingManagerTemporary.h"
 #include "packages/playfab/AuthService.h"
 #include "zone/Zone.h"
@@ -93,6 +96,24 @@ TEST_F(RoadTest, GuestSignsInAndTheNextRunSignsInAtOnce) {
     EXPECT_EQ(SignedInAs(), id);
 }
 
+TEST_F(RoadTest, AnAnswerArrivesInTheFrameAfterItsRequest) {
+    // The press comes with the frame's input, as scripted input and the window give it; the
+    // back end answers at once, but a headless run hands the answer over only in the next frame.
+    Start();
+    RunToLoginScreen();
+    int64_t pressed = -1;
+    runtime->SetBeforeInput([&] {
+        if (pressed >= 0) return;
+        pressed = runtime->frameCount();
+        Click(kGuest);
+    });
+    ASSERT_TRUE(RunUntilScene("mobileXXX"));
+    int64_t answered = -1;
+    for (const auto& entry : runtime->log().Entries())
+        if (entry.message.starts_with("Logged In as: ")) answered = entry.frame;
+    EXPECT_EQ(answered, pressed + 1);
+}
+
 TEST_F(RoadTest, UnknownEmailLeadsToRegistrationAndRememberMeSignsInNextTime) {
     Start();
     RunToLoginScreen();
@@ -122,6 +143,11 @@ TEST_F(RoadTest, WrongPasswordMismatchFacebookAndCancelOnTheForm) {
     Start();
     RunToLoginScreen();
     EXPECT_EQ(Panels(), "P--");
+    // A dump of the screen never holds the password.
+    Type(kPassword, "the wrong one");
+    const std::string dump = engine::DumpObjects(*runtime).dump();
+    EXPECT_THAT(dump, ::testing::Not(::testing::HasSubstr("the wrong one")));
+    EXPECT_THAT(dump, ::testing::HasSubstr("\"*************\""));
 
     LogInWithEmail("known@tarvex.test", "the wrong one", false);
     Frames(1);
@@ -213,6 +239,42 @@ TEST_F(RoadTest, TheScreenHearsNothingOnceItIsGone) {
     EXPECT_EQ(runtime->log().Count(LogLevel::Error), 0u) << AllLog();
 }
 
+TEST_F(RoadTest, EachEventShowsAndHidesThePanelsOfItsRow) {
+    // A stored guest login, so that the start itself shows nothing while its answer is awaited.
+    Start();
+    RunToLoginScreen();
+    Click(kGuest);
+    ASSERT_TRUE(RunUntilScene("mobileXXX"));
+    Start("http://127.0.0.1:" + std::to_string(ClosedPort()));
+    RunUntil(3.8);
+    ASSERT_TRUE(Shown("LoginCanvas"));
+    EXPECT_EQ(Panels(), "---");  // the screen has started: all three hidden
+
+    auto& view = Get<LoginWindowView>("LoginCanvas");
+    playfab::PlayFabError notFound;
+    notFound.Error = static_cast<int>(playfab::PlayFabErrorCode::AccountNotFound);
+    playfab::LoginResult signedIn;
+    signedIn.PlayFabId = "0123456789ABCDEF";
+    struct Row {
+        const char* event;
+        std::function<void()> raise;
+        const char* panels;  // Panel, RegisterPanel, Next
+    };
+    const Row rows[] = {
+        {"show the form", [&] { view.OnDisplayAuthentication(); }, "P--"},
+        {"AccountNotFound", [&] { view.OnPlayFaberror(notFound); }, "PR-"},
+        {"cancelled", [&] { Click(kCancel); }, "P--"},
+        {"AccountNotFound again", [&] { view.OnPlayFaberror(notFound); }, "PR-"},
+        {"signed in", [&] { view.OnLoginSuccess(signedIn); }, "-RN"},
+        {"cancelled after", [&] { view.OnCancelRegisterButtonClicked(); }, "---"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.event);
+        row.raise();
+        EXPECT_EQ(Panels(), row.panels);
+    }
+}
+
 /// Escape held over several frames, as a person presses it.
 class MenuRoadTest : public RoadTest {
   protected:
@@ -262,6 +324,10 @@ TEST_F(MenuRoadTest, GraphicsChoiceSurvivesTheMatchAndEscapeLeadsToTheMenuThenQu
         ASSERT_NE(SettingManagerTemporary::Current(), nullptr);
         EXPECT_EQ(SettingManagerTemporary::Current()->isPostPro, choice.isPostPro);
     }
+    // The character for the next match: the run's choice.
+    Click("MenuCanvas/Characters/VaruzurButton");
+    EXPECT_EQ(Tarvex::GameManager::RunCharacterChoice::Current().fromMenu,
+              Tarvex::GameManager::CharacterIdentifier::VARUZUR);
     Click("MenuCanvas/PlayButton");
     ASSERT_TRUE(RunUntilScene("mobileXXX"));
     Frames(2);

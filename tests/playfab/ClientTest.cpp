@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "PlayFabTesting.h"
 #include "backend/Router.h"
 #include "backend/Server.h"
@@ -180,6 +182,61 @@ TEST(ClientTest, AFailingInProcessBackEndIsAConnectionError) {
     ASSERT_TRUE(link.error);
     EXPECT_EQ(link.error->Code(), PlayFabErrorCode::ConnectionError);
     EXPECT_NE(link.error->ErrorMessage.find("disk on fire"), std::string::npos);
+}
+
+/// The test certificates (tests/backend/tls): an authority and a server certificate it signs.
+std::string TlsFile(const char* name) {
+    const char* root = std::getenv("TARVEX_SOURCE_DIR");
+    return std::string(root ? root : ".") + "/tests/backend/tls/" + name;
+}
+
+TEST(ClientTest, SignsInOverHttpsWithTheServersOwnCertificate) {
+    backend::LocalBackend local(":memory:", TestConfig());
+    backend::ServerSettings settings;
+    settings.port = 0;
+    settings.tlsCertFile = TlsFile("server.pem");
+    settings.tlsKeyFile = TlsFile("server.key");
+    backend::Server server(local.GetRouter(), settings);
+    ASSERT_EQ(server.BaseUrl().substr(0, 8), "https://");
+
+    struct Case {
+        const char* what;
+        std::string baseUrl;
+        std::string caFile;
+        bool signsIn;
+    };
+    const std::string port = std::to_string(server.Port());
+    const Case cases[] = {
+        {"trusting the authority", server.BaseUrl(), TlsFile("ca.pem"), true},
+        {"by host name", "https://localhost:" + port, TlsFile("ca.pem"), true},
+        {"without trusting it", server.BaseUrl(), "", false},
+        {"in plain HTTP", "http://127.0.0.1:" + port, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::MainThreadQueue mainThread;
+        CurlTransportSettings transport{c.baseUrl};
+        transport.caFile = c.caFile;
+        transport.requestTimeoutMs = 3000;
+        PlayFabClient client(kTitle, std::make_shared<CurlTransport>(transport), mainThread);
+        Outcome<LoginResult> login;
+        client.LoginWithCustomID({"", "c-tls", true, std::nullopt, {}}, login.Success(),
+                                 login.Error());
+        ASSERT_TRUE(RunFramesUntil(mainThread, [&] { return login.calls > 0; }));
+        EXPECT_EQ(login.result.has_value(), c.signsIn)
+            << (login.error ? login.error->GenerateErrorReport() : "");
+    }
+}
+
+TEST(ClientTest, AServerWithoutAUsableCertificateDoesNotStart) {
+    backend::LocalBackend local(":memory:", TestConfig());
+    backend::ServerSettings settings;
+    settings.port = 0;
+    settings.tlsCertFile = TlsFile("server.pem");
+    settings.tlsKeyFile = TlsFile("no-such.key");
+    EXPECT_THROW(backend::Server(local.GetRouter(), settings), std::runtime_error);
+    settings.tlsKeyFile = TlsFile("ca.pem");  // a certificate where the key should be
+    EXPECT_THROW(backend::Server(local.GetRouter(), settings), std::runtime_error);
 }
 
 }  // namespace

@@ -1,0 +1,476 @@
+#include "client/Renderer.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "client/Meshes.h"
+#include "client/Textures.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/media/LineRenderer.h"
+#include "engine/media/MeshFilter.h"
+#include "engine/media/MeshRenderer.h"
+#include "engine/quality/Quality.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Environment.h"
+#include "engine/render/Light.h"
+
+namespace client {
+
+using engine::Color;
+using engine::Vector3;
+
+namespace {
+
+constexpr int kShadowMapSize = 2048;
+constexpr const char* kEmission = "_EMISSION";
+
+const char* const kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aEmission;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vEmission;
+out vec4 vLight;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(aModel) * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+    vEmission = aEmission.rgb;
+    vLight = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vEmission;
+in vec4 vLight;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamera;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform int uUseTexture;
+uniform sampler2D uTexture;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+out vec4 outColor;
+float Lit(vec3 normal) {
+    if (uShadows == 0) return 1.0;
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = max(0.0025 * (1.0 - dot(normal, -uLightDirection)), 0.0008);
+    if (uShadows == 1) return texture(uShadowMap, vec3(p.xy, p.z - bias));
+    float sum = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+    return sum / 9.0;
+}
+void main() {
+    vec3 normal = normalize(vNormal);
+    if (!gl_FrontFacing) normal = -normal;
+    vec4 base = vColor;
+    if (uUseTexture != 0) base *= texture(uTexture, vUv);
+    float facing = max(dot(normal, -uLightDirection), 0.0);
+    float lit = facing > 0.0 ? Lit(normal) : 0.0;
+    vec3 color = base.rgb * (uAmbient + uLightColor * facing * lit) + vEmission;
+    if (uFog != 0) {
+        float f = clamp((distance(vWorld, uCamera) - uFogStart) / max(uFogEnd - uFogStart, 0.001),
+                        0.0, 1.0);
+        color = mix(color, uFogColor, f);
+    }
+    outColor = vec4(color, base.a);
+}
+)";
+
+const char* const kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * aModel * vec4(aPosition, 1.0); }
+)";
+
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() { vColor = aColor; gl_Position = uViewProjection * vec4(aPosition, 1.0); }
+)";
+
+const char* const kLineFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 outColor;
+void main() { outColor = vColor; }
+)";
+
+GLuint Compile(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        throw std::runtime_error(std::string("a shader does not compile: ") + log);
+    }
+    return shader;
+}
+
+GLuint Program(const char* vertex, const char* fragment) {
+    GLuint program = glCreateProgram();
+    GLuint v = Compile(GL_VERTEX_SHADER, vertex), f = Compile(GL_FRAGMENT_SHADER, fragment);
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glLinkProgram(program);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        throw std::runtime_error(std::string("a shader program does not link: ") + log);
+    }
+    return program;
+}
+
+GLint At(GLuint program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
+
+/// The object's placement as a matrix (world position, rotation, scale).
+glm::mat4 ModelMatrix(const engine::Transform& t) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    return glm::scale(m, t.lossyScale());
+}
+
+/// World to clip space for a camera. The world is left-handed (+z forward) and GL's view space
+/// looks down -z: the view flips z, which also turns the winding of front faces to clockwise.
+glm::mat4 ViewProjection(const engine::Camera& camera, float aspect) {
+    const engine::Transform& t = camera.transform();
+    glm::mat4 world = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    glm::mat4 view = glm::scale(glm::mat4(1.0f), Vector3(1, 1, -1)) * glm::inverse(world);
+    glm::mat4 projection = glm::perspective(glm::radians(camera.fieldOfView), aspect,
+                                            camera.nearClipPlane, camera.farClipPlane);
+    return projection * view;
+}
+
+}  // namespace
+
+Renderer::Renderer(std::filesystem::path scenesDir, Textures& textures)
+    : scenesDir_(std::move(scenesDir)), textures_(textures) {
+    litProgram_ = Program(kLitVertex, kLitFragment);
+    depthProgram_ = Program(kDepthVertex, kDepthFragment);
+    lineProgram_ = Program(kLineVertex, kLineFragment);
+    glGenBuffers(1, &instanceBuffer_);
+
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineBuffer_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+}
+
+Renderer::~Renderer() {
+    for (auto& [name, mesh] : meshes_) {
+        if (!mesh) continue;
+        glDeleteVertexArrays(1, &mesh->vao);
+        glDeleteBuffers(1, &mesh->vbo);
+        glDeleteBuffers(1, &mesh->ebo);
+    }
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &lineBuffer_);
+    glDeleteVertexArrays(1, &lineVao_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+    glDeleteProgram(litProgram_);
+    glDeleteProgram(depthProgram_);
+    glDeleteProgram(lineProgram_);
+}
+
+const Renderer::GpuMesh* Renderer::Mesh(const std::string& name) {
+    auto found = meshes_.find(name);
+    if (found != meshes_.end()) return found->second.get();
+    MeshData data;
+    bool model = !engine::MeshFilter::IsPrimitive(name);
+    try {
+        data = model ? LoadObj(scenesDir_ / name) : Primitive(name);
+    } catch (const std::exception& error) {
+        engine::Log::Warning(error.what());
+    }
+    if (data.vertices.empty()) {
+        meshes_[name] = nullptr;
+        return nullptr;
+    }
+    auto mesh = std::make_unique<GpuMesh>();
+    mesh->indexCount = static_cast<GLsizei>(data.indices.size());
+    // Model files come in either winding: draw both faces.
+    mesh->doubleSided = model;
+    glGenVertexArrays(1, &mesh->vao);
+    glGenBuffers(1, &mesh->vbo);
+    glGenBuffers(1, &mesh->ebo);
+    glBindVertexArray(mesh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    // Per-instance attributes read the shared instance buffer, refilled for every batch.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (int column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(3 + column);
+        glVertexAttribPointer(
+            3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(offsetof(Instance, model) + sizeof(glm::vec4) * column));
+        glVertexAttribDivisor(3 + column, 1);
+    }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offsetof(Instance, color)));
+    glVertexAttribDivisor(7, 1);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offsetof(Instance, emission)));
+    glVertexAttribDivisor(8, 1);
+    glBindVertexArray(0);
+    const GpuMesh* out = mesh.get();
+    meshes_[name] = std::move(mesh);
+    return out;
+}
+
+void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
+    drawCalls_ = 0;
+    const engine::Environment& environment = runtime.environment();
+    const Color sky = environment.skyColor;
+    glViewport(0, 0, width, height);
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera || width <= 0 || height <= 0) return;
+
+    // Gather every visible mesh into its batch.
+    for (auto& [key, instances] : batches_)
+        instances.clear();
+    for (engine::MeshRenderer* renderer : runtime.FindAll<engine::MeshRenderer>()) {
+        if (!renderer->enabled()) continue;
+        auto* filter = renderer->gameObject().GetComponent<engine::MeshFilter>();
+        if (!filter) continue;
+        const GpuMesh* mesh = Mesh(filter->mesh());
+        if (!mesh) continue;
+        const engine::Material* material = renderer->materialInUse().Get();
+        Instance instance{ModelMatrix(renderer->transform()), Color(1.0f), Color(0, 0, 0, 1)};
+        GLuint texture = 0;
+        if (material) {
+            instance.color = material->color;
+            if (material->IsKeywordEnabled(kEmission)) instance.emission = material->emissionColor;
+            texture = textures_.Get(material->texture);
+        }
+        batches_[BatchKey{mesh, texture, instance.color.a < 0.999f}].push_back(instance);
+    }
+
+    // The light, its shadows, and the camera.
+    engine::Light* light = engine::Light::main();
+    Vector3 lightDirection = light ? glm::normalize(light->direction()) : Vector3(0, -1, 0);
+    Vector3 lightColor =
+        light ? Vector3(light->color) * light->intensity : Vector3(0.0f, 0.0f, 0.0f);
+    const float shadowDistance =
+        runtime.ClassState<engine::QualityState>().current().shadowDistance;
+    const bool shadows =
+        light && light->shadows != engine::Light::Shadows::None && shadowDistance > 0.0f;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const glm::mat4 viewProjection = ViewProjection(*camera, aspect);
+    const Vector3 cameraPosition = camera->transform().position();
+
+    glEnable(GL_DEPTH_TEST);
+    glFrontFace(GL_CW);
+    glm::mat4 lightViewProjection(1.0f);
+    if (shadows) {
+        if (!shadowFbo_) {
+            shadowSize_ = kShadowMapSize;
+            glGenTextures(1, &shadowMap_);
+            glBindTexture(GL_TEXTURE_2D, shadowMap_);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0,
+                         GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glGenFramebuffers(1, &shadowFbo_);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_,
+                                   0);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+        }
+        // A box around the part of the view within the shadow distance, seen from the light.
+        const float radius = shadowDistance * 0.5f;
+        Vector3 centre = cameraPosition + camera->forward() * radius;
+        Vector3 up = std::abs(lightDirection.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+        glm::mat4 view = glm::lookAt(centre - lightDirection * (radius * 4.0f), centre, up);
+        glm::mat4 projection = glm::ortho(-radius, radius, -radius, radius, 0.0f, radius * 8.0f);
+        lightViewProjection = projection * view;
+
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, shadowSize_, shadowSize_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(depthProgram_);
+        glUniformMatrix4fv(At(depthProgram_, "uViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(lightViewProjection));
+        DrawBatches(true, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
+
+    glUseProgram(litProgram_);
+    glUniformMatrix4fv(At(litProgram_, "uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(At(litProgram_, "uLightViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(lightViewProjection));
+    glUniform3fv(At(litProgram_, "uLightDirection"), 1, glm::value_ptr(lightDirection));
+    glUniform3fv(At(litProgram_, "uLightColor"), 1, glm::value_ptr(lightColor));
+    Vector3 ambient(environment.ambientColor);
+    glUniform3fv(At(litProgram_, "uAmbient"), 1, glm::value_ptr(ambient));
+    glUniform3fv(At(litProgram_, "uCamera"), 1, glm::value_ptr(cameraPosition));
+    glUniform1i(At(litProgram_, "uFog"), environment.fog ? 1 : 0);
+    Vector3 fogColor(environment.fogColor);
+    glUniform3fv(At(litProgram_, "uFogColor"), 1, glm::value_ptr(fogColor));
+    glUniform1f(At(litProgram_, "uFogStart"), environment.fogStart);
+    glUniform1f(At(litProgram_, "uFogEnd"), environment.fogEnd);
+    glUniform1i(At(litProgram_, "uShadows"), shadows ? static_cast<int>(light->shadows) : 0);
+    glUniform1f(At(litProgram_, "uShadowTexel"), shadowSize_ ? 1.0f / shadowSize_ : 0.0f);
+    glUniform1i(At(litProgram_, "uTexture"), 0);
+    glUniform1i(At(litProgram_, "uShadowMap"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    DrawBatches(false, false);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBatches(false, true);
+    DrawLines(runtime, viewProjection, cameraPosition);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void Renderer::DrawBatches(bool shadowPass, bool translucent) {
+    for (auto& [key, instances] : batches_) {
+        if (instances.empty() || key.translucent != translucent) continue;
+        if (!shadowPass) {
+            if (key.mesh->doubleSided || translucent) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+            }
+            glUniform1i(At(litProgram_, "uUseTexture"), key.texture ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, key.texture);
+        }
+        glBindVertexArray(key.mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                     instances.data(), GL_STREAM_DRAW);
+        glDrawElementsInstanced(GL_TRIANGLES, key.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(instances.size()));
+        ++drawCalls_;
+    }
+}
+
+void Renderer::DrawLines(engine::Runtime& runtime, const glm::mat4& viewProjection,
+                         const Vector3& cameraPosition) {
+    std::vector<float> vertices;
+    auto push = [&](const Vector3& p, const Color& c) {
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
+    };
+    for (engine::LineRenderer* line : runtime.FindAll<engine::LineRenderer>()) {
+        if (!line->enabled() || line->positionCount() < 2) continue;
+        const engine::Material* material = line->materialInUse().Get();
+        Color color = material ? material->color : Color(1.0f);
+        if (material && material->IsKeywordEnabled(kEmission))
+            color += Color(Vector3(material->emissionColor), 0.0f);
+        std::vector<Vector3> points = line->positions();
+        if (!line->useWorldSpace) {
+            for (Vector3& p : points)
+                p = line->transform().TransformPoint(p);
+        }
+        const float half = line->width * 0.5f;
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            Vector3 a = points[i], b = points[i + 1];
+            Vector3 along = b - a;
+            Vector3 toCamera = cameraPosition - (a + b) * 0.5f;
+            Vector3 side = glm::cross(along, toCamera);
+            if (glm::length(side) < 1e-6f) continue;
+            side = glm::normalize(side) * half;
+            push(a - side, color);
+            push(a + side, color);
+            push(b + side, color);
+            push(a - side, color);
+            push(b + side, color);
+            push(b - side, color);
+        }
+    }
+    if (vertices.empty()) return;
+    glDisable(GL_CULL_FACE);
+    glUseProgram(lineProgram_);
+    glUniformMatrix4fv(At(lineProgram_, "uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+                 vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 7));
+    ++drawCalls_;
+}
+
+}  // namespace client

@@ -1,0 +1,89 @@
+#pragma once
+/// Draws the loaded scene with OpenGL 3.3: every MeshRenderer with the shape of its MeshFilter,
+/// every LineRenderer, the main light with its shadows, ambient light, fog and the sky colour.
+///
+/// Implemented:
+/// - the built-in primitives and OBJ models (read once, kept on the GPU);
+/// - the material's colour, PNG texture and "_EMISSION" glow; see-through materials (alpha
+///   below 1) drawn after the solid ones, both faces, without writing depth;
+/// - one instanced draw call per mesh and material kind per pass;
+/// - the directional light's shadow map over the selected quality level's shadow distance;
+/// - linear fog and the sky colour of the scene's environment;
+/// - LineRenderers as camera-facing strips of their width, all in one draw call.
+/// Missing: point and spot lights, level-of-detail models, skinned meshes and animation
+/// (animators drive no poses), sorting see-through objects back to front, LineRenderer colour
+/// gradients and width curves.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "client/GL.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace client {
+
+class Textures;
+
+class Renderer {
+  public:
+    /// Needs the window's GL context to be current. Model and texture paths are relative to
+    /// `scenesDir`.
+    Renderer(std::filesystem::path scenesDir, Textures& textures);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Draws the running runtime's scene into the current framebuffer of `width` x `height`.
+    void Draw(engine::Runtime& runtime, int width, int height);
+
+    /// Draw calls issued by the last Draw.
+    int drawCalls() const { return drawCalls_; }
+
+  private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei indexCount = 0;
+        bool doubleSided = false;
+    };
+    struct Instance {
+        glm::mat4 model;
+        engine::Color color;
+        engine::Color emission;
+    };
+    /// Objects drawn together: one mesh, one texture, solid or see-through.
+    struct BatchKey {
+        const GpuMesh* mesh;
+        GLuint texture;
+        bool translucent;
+        bool operator<(const BatchKey& o) const {
+            return std::tie(translucent, mesh, texture) <
+                   std::tie(o.translucent, o.mesh, o.texture);
+        }
+    };
+
+    const GpuMesh* Mesh(const std::string& name);
+    void DrawBatches(bool shadowPass, bool translucent);
+    void DrawLines(engine::Runtime& runtime, const glm::mat4& viewProjection,
+                   const engine::Vector3& cameraPosition);
+
+    std::filesystem::path scenesDir_;
+    Textures& textures_;
+    GLuint litProgram_ = 0, depthProgram_ = 0, lineProgram_ = 0;
+    GLuint instanceBuffer_ = 0;
+    GLuint lineVao_ = 0, lineBuffer_ = 0;
+    GLuint shadowFbo_ = 0, shadowMap_ = 0;
+    int shadowSize_ = 0;
+    std::map<std::string, std::unique_ptr<GpuMesh>> meshes_;  // nullptr: could not be read
+    std::map<BatchKey, std::vector<Instance>> batches_;
+    int drawCalls_ = 0;
+};
+
+}  // namespace client

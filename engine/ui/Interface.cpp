@@ -1,0 +1,245 @@
+#include "engine/ui/Interface.h"
+
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScreenRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+namespace engine {
+
+namespace {
+
+template <class T>
+bool HasEnabled(const SceneObject& object) {
+    for (T* c : object.GetComponents<T>()) {
+        if (c->enabled()) return true;
+    }
+    return false;
+}
+
+bool IsControl(const SceneObject& object) {
+    return HasEnabled<Button>(object) || HasEnabled<Slider>(object) || HasEnabled<Toggle>(object) ||
+           HasEnabled<InputField>(object) || object.GetComponent<ScriptedJoystick>() != nullptr;
+}
+
+bool IsElement(const SceneObject& object) {
+    return HasEnabled<Text>(object) || HasEnabled<Image>(object) || IsControl(object) ||
+           object.GetComponent<ScreenRect>() != nullptr;
+}
+
+/// The nearest enabled canvas on the object or its ancestors.
+Canvas* CanvasOf(const SceneObject& object) {
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        for (Canvas* canvas : t->gameObject().GetComponents<Canvas>()) {
+            if (canvas->enabled()) return canvas;
+        }
+    }
+    return nullptr;
+}
+
+struct Placed {
+    InterfaceElement element;
+    int sortingOrder = 0;
+};
+
+InterfaceState& State() {
+    return Runtime::Require().ClassState<InterfaceState>();
+}
+
+/// The control a press on `object` goes to: the nearest one on it or its ancestors.
+SceneObject* ControlOf(SceneObject* object) {
+    for (Transform* t = object ? &object->transform() : nullptr; t; t = t->parent()) {
+        if (IsControl(t->gameObject())) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+std::optional<PixelRect> RectOf(const SceneObject& object) {
+    for (const InterfaceElement& e : Interface::Layout()) {
+        if (e.object == &object) return e.rect;
+    }
+    return std::nullopt;
+}
+
+bool Interactable(const SceneObject& object) {
+    return CanvasGroup::AllowsInteraction(object) && CanvasGroup::ReceivesTouches(object);
+}
+
+/// Moves a slider or an on-screen stick on `control` to the pointer at `point`.
+void Follow(SceneObject& control, const Vector2& point, bool held) {
+    auto rect = RectOf(control);
+    if (!rect) return;
+    if (auto* slider = control.GetComponent<Slider>(); slider && slider->enabled()) {
+        if (!Interactable(control)) return;
+        float t = rect->size.x > 0.0f ? (point.x - rect->min.x) / rect->size.x : 0.0f;
+        t = Clamp01(t);
+        slider->SetValue(slider->minValue() + t * (slider->maxValue() - slider->minValue()));
+    }
+    if (auto* stick = control.GetComponent<ScriptedJoystick>()) {
+        Vector2 half = rect->size * 0.5f;
+        Vector2 offset = point - rect->center();
+        Vector2 value(half.x > 0.0f ? offset.x / half.x : 0.0f,
+                      half.y > 0.0f ? offset.y / half.y : 0.0f);
+        if (glm::length(value) > 1.0f) value = glm::normalize(value);
+        stick->SetScriptedInput(held ? value : Vector2(0.0f, 0.0f), held);
+    }
+}
+
+}  // namespace
+
+std::vector<InterfaceElement> Interface::Layout() {
+    Runtime& runtime = Runtime::Require();
+    const Vector2 window(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    std::vector<Placed> placed;
+    // Rects of the elements laid out so far, for children without a rect of their own.
+    std::unordered_map<const SceneObject*, PixelRect> rects;
+    for (SceneObject* object : runtime.AllObjects()) {
+        if (!object->activeInHierarchy() || !IsElement(*object)) continue;
+        Canvas* canvas = CanvasOf(*object);
+        Placed p;
+        p.sortingOrder = canvas ? canvas->sortingOrder : 0;
+        InterfaceElement& e = p.element;
+        e.object = object;
+        e.alpha = CanvasGroup::EffectiveAlpha(*object);
+        if (canvas && canvas->referenceResolution.x > 0.0f &&
+            canvas->referenceResolution.y > 0.0f) {
+            Vector2 ratio = window / canvas->referenceResolution;
+            e.scale = std::min(ratio.x, ratio.y);
+        }
+        if (auto* rect = object->GetComponent<ScreenRect>()) {
+            Vector2 centre = rect->screenPosition;
+            if (canvas && canvas->referenceResolution.x > 0.0f &&
+                canvas->referenceResolution.y > 0.0f)
+                centre *= window / canvas->referenceResolution;
+            e.rect.size = rect->size * e.scale;
+            e.rect.min = centre - e.rect.size * 0.5f;
+        } else {
+            const PixelRect* parentRect = nullptr;
+            for (Transform* t = object->transform().parent(); t && !parentRect; t = t->parent()) {
+                auto found = rects.find(&t->gameObject());
+                if (found != rects.end()) parentRect = &found->second;
+            }
+            if (parentRect) {
+                e.rect = *parentRect;
+            } else if (canvas) {
+                e.rect = PixelRect{{0.0f, 0.0f}, window};
+            } else {
+                // A label in the world, over its object's point on the screen.
+                Camera* camera = Camera::main();
+                if (!camera || !HasEnabled<Text>(*object)) continue;
+                Vector3 at = camera->WorldToScreenPoint(object->transform().position());
+                if (at.z <= 0.0f) continue;
+                e.inWorld = true;
+                e.rect = PixelRect{{at.x, at.y}, {0.0f, 0.0f}};
+            }
+        }
+        e.catchesTouches = !e.inWorld && CanvasGroup::ReceivesTouches(*object) &&
+                           (HasEnabled<Image>(*object) || IsControl(*object));
+        rects[object] = e.rect;
+        placed.push_back(p);
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.sortingOrder < b.sortingOrder;
+    });
+    std::vector<InterfaceElement> out;
+    out.reserve(placed.size());
+    for (const Placed& p : placed)
+        out.push_back(p.element);
+    return out;
+}
+
+SceneObject* Interface::ElementAt(const Vector2& point) {
+    std::vector<InterfaceElement> elements = Layout();
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        if (it->catchesTouches && it->rect.Contains(point)) return it->object;
+    }
+    return nullptr;
+}
+
+SceneObject* Interface::Click(const Vector2& point) {
+    PointerDown(point);
+    SceneObject* control = State().pressed.Get();
+    PointerUp(point);
+    return control;
+}
+
+void Interface::PointerDown(const Vector2& point) {
+    InterfaceState& state = State();
+    SceneObject* control = ControlOf(ElementAt(point));
+    state.pressed = control;
+    state.down = true;
+    // A press anywhere else ends typing into the focused field.
+    if (SceneObject* focused = state.focused.Get(); focused && focused != control) Submit();
+    if (control) Follow(*control, point, true);
+}
+
+void Interface::PointerMove(const Vector2& point) {
+    InterfaceState& state = State();
+    if (!state.down) return;
+    if (SceneObject* control = state.pressed.Get()) Follow(*control, point, true);
+}
+
+void Interface::PointerUp(const Vector2& point) {
+    InterfaceState& state = State();
+    if (!state.down) return;
+    state.down = false;
+    SceneObject* control = state.pressed.Get();
+    state.pressed = nullptr;
+    if (!control) return;
+    if (control->GetComponent<ScriptedJoystick>()) Follow(*control, point, false);
+    // A click: the pointer comes up over the control it went down on.
+    if (ControlOf(ElementAt(point)) != control) return;
+    if (auto* button = control->GetComponent<Button>(); button && button->enabled()) {
+        button->Click();
+    } else if (auto* toggle = control->GetComponent<Toggle>(); toggle && toggle->enabled()) {
+        if (Interactable(*control)) toggle->SetIsOn(!toggle->isOn());
+    } else if (auto* field = control->GetComponent<InputField>(); field && field->enabled()) {
+        if (Interactable(*control)) State().focused = control;
+    }
+}
+
+InputField* Interface::FocusedField() {
+    SceneObject* focused = State().focused.Get();
+    if (!focused || !focused->activeInHierarchy()) return nullptr;
+    InputField* field = focused->GetComponent<InputField>();
+    return field && field->enabled() ? field : nullptr;
+}
+
+void Interface::Type(const std::string& utf8) {
+    InputField* field = FocusedField();
+    if (!field || utf8.empty()) return;
+    field->SetTextWithoutNotify(field->text() + utf8);
+    field->onValueChanged.Invoke(field->text());
+}
+
+void Interface::Backspace() {
+    InputField* field = FocusedField();
+    if (!field || field->text().empty()) return;
+    std::string text = field->text();
+    // Drop one character, not one byte of UTF-8.
+    size_t cut = text.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.erase(cut);
+    field->SetTextWithoutNotify(text);
+    field->onValueChanged.Invoke(field->text());
+}
+
+void Interface::Submit() {
+    InputField* field = FocusedField();
+    State().focused = nullptr;
+    if (field) field->onEndEdit.Invoke(field->text());
+}
+
+}  // namespace engine

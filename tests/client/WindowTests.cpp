@@ -1,0 +1,138 @@
+// The window as a player meets it, under a virtual display (Xvfb): the scene drawn where the
+// camera's projection puts it, the HUD where its canvas puts it, and a scripted click that goes
+// through the window's own input path to a button's listener. A run without any display says so.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <stb/stb_image.h>
+
+#include "engine/Engine.h"
+#include "engine/Registration.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+
+fs::path SourceDir() {
+    const char* dir = std::getenv("TARVEX_SOURCE_DIR");
+    return dir ? fs::path(dir) : fs::current_path();
+}
+
+/// Runs a shell command; returns its exit status and what it printed (both streams).
+std::pair<int, std::string> Shell(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return {-1, "cannot start: " + command};
+    std::array<char, 512> buffer;
+    while (fgets(buffer.data(), buffer.size(), pipe))
+        output += buffer.data();
+    int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+struct Pixel {
+    int r, g, b;
+};
+
+class Png {
+  public:
+    explicit Png(const fs::path& path) {
+        pixels_.reset(stbi_load(path.c_str(), &width_, &height_, nullptr, 3));
+    }
+    bool loaded() const { return pixels_ != nullptr; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// The pixel at a screen point counted from the bottom-left, as the engine's are.
+    Pixel At(float x, float y) const {
+        int px = std::clamp(static_cast<int>(x), 0, width_ - 1);
+        int py = std::clamp(height_ - 1 - static_cast<int>(y), 0, height_ - 1);
+        const unsigned char* p = pixels_.get() + (static_cast<size_t>(py) * width_ + px) * 3;
+        return {p[0], p[1], p[2]};
+    }
+
+  private:
+    struct Free {
+        void operator()(unsigned char* p) const { stbi_image_free(p); }
+    };
+    std::unique_ptr<unsigned char, Free> pixels_;
+    int width_ = 0, height_ = 0;
+};
+
+::testing::AssertionResult Dominant(const Pixel& p, char channel) {
+    int main = channel == 'r' ? p.r : channel == 'g' ? p.g : p.b;
+    int others = channel == 'r'   ? std::max(p.g, p.b)
+                 : channel == 'g' ? std::max(p.r, p.b)
+                                  : std::max(p.r, p.g);
+    if (main > 90 && main > others + 40) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") is not mostly " << channel;
+}
+
+}  // namespace
+
+TEST(WindowTest, WithoutADisplayPlaySaysSoInOneLineAndNamesTheHeadlessCommand) {
+    auto [status, output] = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                  std::string(TARVEX_BINARY) + " play");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(output.find("tarvex run opening"), std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+}
+
+TEST(WindowTest, TheSceneTheHudAndAClickThroughTheWindow) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    fs::path shot =
+        fs::temp_directory_path() / ("tarvex-window-" + std::to_string(getpid()) + ".png");
+    std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' " + std::string(TARVEX_BINARY) +
+                          " play --scenes " + scenes.string() + " --scene Window --frames 20" +
+                          " --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                          " --input " + (scenes / "click.json").string() + " --screenshot " +
+                          shot.string() + " --data-dir " +
+                          (fs::temp_directory_path() / "tarvex-window-data").string();
+    auto [status, output] = Shell(command);
+    ASSERT_EQ(status, 0) << output;
+    Png png(shot);
+    fs::remove(shot);
+    ASSERT_TRUE(png.loaded());
+    ASSERT_EQ(png.width(), kWidth);
+    ASSERT_EQ(png.height(), kHeight);
+
+    // Where things should be: the same scene, projected by the engine's own camera.
+    engine::RegisterEngineTypes();
+    engine::Runtime runtime{engine::SceneLibrary(scenes)};
+    engine::Screen::SetResolution(kWidth, kHeight);
+    runtime.LoadScene("Window");
+    runtime.Frame();
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    auto screen = [&](engine::Vector3 world) { return camera->WorldToScreenPoint(world); };
+
+    engine::Vector3 character = screen({0, 1, 0});
+    EXPECT_TRUE(Dominant(png.At(character.x, character.y), 'r')) << "the character";
+    engine::Vector3 ground = screen({-8, 0, -6});
+    EXPECT_TRUE(Dominant(png.At(ground.x, ground.y), 'g')) << "the ground";
+    EXPECT_TRUE(Dominant(png.At(kWidth / 2.0f, kHeight - 5.0f), 'b')) << "the sky";
+    // The HUD panel: its reference-resolution rect scaled to half size.
+    Pixel panel = png.At(100 * 0.5f, 660 * 0.5f);
+    EXPECT_GT(panel.r, 200);
+    EXPECT_GT(panel.g, 200);
+    EXPECT_LT(panel.b, 80);
+    // The click on Go filled its meter to the right end; the covered button never heard its.
+    Pixel meter = png.At((640 + 180) * 0.5f, 60 * 0.5f);
+    Pixel meter2 = png.At((640 + 180) * 0.5f, 120 * 0.5f);
+    EXPECT_TRUE(Dominant(meter, 'b')) << "the clicked button's meter";
+    EXPECT_FALSE(Dominant(meter2, 'b')) << "the covered button's meter";
+}
