@@ -92,6 +92,12 @@ void AIShooter::Update() {
                 motion = direction * moveSpeed * dt;
             } else {
                 state = State::Shoot;
+                if (now >= strafeUntil_) {
+                    strafeUntil_ = now + strafeTime;
+                    strafeSign_ = engine::Random::value() < 0.5f ? -1.0f : 1.0f;
+                }
+                const engine::Vector3 side{direction.z, 0.0f, -direction.x};
+                motion = side * (strafeSign_ * strafeSpeed * dt);
             }
         } else {
             state = State::Shoot;
@@ -184,6 +190,8 @@ void AIShooter::Describe(engine::TypeBuilder<AIShooter>& t) {
     t.Field("fieldOfView", &AIShooter::fieldOfView);
     t.Field("attackRange", &AIShooter::attackRange);
     t.Field("moveSpeed", &AIShooter::moveSpeed);
+    t.Field("strafeSpeed", &AIShooter::strafeSpeed);
+    t.Field("strafeTime", &AIShooter::strafeTime);
     t.Field("layerMask", &AIShooter::layerMask);
     t.Field("eyeHeight", &AIShooter::eyeHeight);
     t.Field("aimHeight", &AIShooter::aimHeight);

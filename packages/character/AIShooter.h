@@ -37,6 +37,10 @@ class AIShooter : public engine::Component, public Damageable {
     /// Closer than this it stops and shoots; farther (but in sight) it chases.
     float attackRange = 20.0f;
     float moveSpeed = 3.0f;
+    /// While shooting it steps sideways at this speed, changing side (drawn from the random
+    /// source) every `strafeTime` seconds.
+    float strafeSpeed = 1.5f;
+    float strafeTime = 1.5f;
     /// What its sight and shots test: the player's layer and whatever hides the player.
     MaskField layerMask = MaskOf({kDefaultLayer, kPlayerLayer, kVehicleLayer});
     /// Height of its eyes and gun over its object's origin.
@@ -80,6 +84,8 @@ class AIShooter : public engine::Component, public Damageable {
     float nextSearchAt_ = 0.0f;
     float tracerOffAt_ = -1.0f;
     float fallSpeed_ = 0.0f;
+    float strafeSign_ = 1.0f;
+    float strafeUntil_ = 0.0f;
 };
 
 }  // namespace character
