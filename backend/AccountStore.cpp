@@ -7,15 +7,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <stdexcept>
 
 #include <fmt/format.h>
+
+#include "backend/EmailKey.h"
+#include "engine/core/Log.h"
 
 namespace backend {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+/// 2: e-mail addresses are unique by their Unicode case fold (email_key), not by ASCII case alone.
+constexpr int kSchemaVersion = 2;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players (
@@ -154,6 +159,7 @@ AccountStore::AccountStore(const std::filesystem::path& file) : file_(file.strin
                             file_, found, kSchemaVersion));
         }
         Exec(kSchema);
+        if (found < 2) AddEmailKeys();
         Exec(fmt::format("PRAGMA user_version = {}", kSchemaVersion).c_str());
     } catch (...) {
         for (auto& [sql, statement] : statements_)
@@ -161,6 +167,52 @@ AccountStore::AccountStore(const std::filesystem::path& file) : file_(file.strin
         statements_.clear();
         sqlite3_close(db_);
         db_ = nullptr;
+        throw;
+    }
+}
+
+void AccountStore::AddEmailKeys() {
+    Exec("BEGIN IMMEDIATE");
+    try {
+        {
+            // Another process may have done it while this one waited for the lock.
+            Statement version(*this, "PRAGMA user_version");
+            if (version.Step() && version.Int(0).value_or(0) >= 2) {
+                Exec("COMMIT");
+                return;
+            }
+        }
+        Exec("ALTER TABLE players ADD COLUMN email_key TEXT");
+        // Accounts made before keep their address; where two spellings of one address were
+        // stored, the older account owns it and the newer one is found by its own spelling.
+        std::set<std::string> taken;
+        std::vector<std::pair<std::string, std::string>> keys;
+        Statement all(*this,
+                      "SELECT player_id, email FROM players WHERE email IS NOT NULL "
+                      "ORDER BY created, rowid");
+        while (all.Step()) {
+            std::string player = *all.Text(0);
+            std::string email = *all.Text(1);
+            auto key = EmailKey(email);
+            if (!key) continue;
+            if (!taken.insert(*key).second) {
+                engine::Log::Warning(fmt::format(
+                    "backend: account {} shares its e-mail address with an older one but for "
+                    "case; it signs in with its own spelling only",
+                    player));
+                continue;
+            }
+            keys.emplace_back(player, *key);
+        }
+        for (auto& [player, key] : keys) {
+            Statement set(*this, "UPDATE players SET email_key = ?2 WHERE player_id = ?1");
+            set.Bind(1, player).Bind(2, key).Step();
+        }
+        Exec("CREATE UNIQUE INDEX players_email_key ON players(email_key)");
+        Exec("PRAGMA user_version = 2");
+        Exec("COMMIT");
+    } catch (...) {
+        Exec("ROLLBACK");
         throw;
     }
 }
@@ -328,8 +380,13 @@ std::optional<PlayerRecord> AccountStore::FindPlayer(const std::string& playFabI
 
 std::optional<PlayerRecord> AccountStore::FindByEmail(const std::string& email) {
     std::lock_guard lock(mutex_);
-    Statement find(*this, "SELECT player_id FROM players WHERE email = ?1");
-    find.Bind(1, email);
+    // First an account whose address an older one shares but for case: it keeps its own
+    // spelling (as stored before addresses were folded beyond ASCII).
+    Statement legacy(*this, "SELECT player_id FROM players WHERE email_key IS NULL AND email = ?1");
+    legacy.Bind(1, email);
+    if (legacy.Step()) return FindPlayerLocked(*legacy.Text(0));
+    Statement find(*this, "SELECT player_id FROM players WHERE email_key = ?1");
+    find.Bind(1, EmailKey(email).value_or(email));
     if (!find.Step()) return std::nullopt;
     return FindPlayerLocked(*find.Text(0));
 }
@@ -392,8 +449,9 @@ std::optional<AddCredentialsOutcome> AccountStore::CheckCredentialsLocked(
     if (!player || player->username || player->email) {
         return AddCredentialsOutcome::AccountAlreadyLinked;
     }
-    Statement byEmail(*this, "SELECT 1 FROM players WHERE email = ?1");
-    if (byEmail.Bind(1, email).Step()) return AddCredentialsOutcome::EmailTaken;
+    Statement byEmail(*this, "SELECT 1 FROM players WHERE email_key = ?1 OR email = ?2");
+    if (byEmail.Bind(1, EmailKey(email).value_or(email)).Bind(2, email).Step())
+        return AddCredentialsOutcome::EmailTaken;
     Statement byName(*this, "SELECT 1 FROM players WHERE username = ?1");
     if (byName.Bind(1, username).Step()) return AddCredentialsOutcome::UsernameTaken;
     return std::nullopt;
@@ -407,9 +465,14 @@ AddCredentialsOutcome AccountStore::AddUsernamePassword(const std::string& playF
         // Checked again inside the transaction: another request may have taken the name meanwhile.
         if (auto taken = CheckCredentialsLocked(playFabId, username, email)) return *taken;
         Statement update(*this,
-                         "UPDATE players SET username = ?2, email = ?3, password_hash = ?4 "
-                         "WHERE player_id = ?1");
-        update.Bind(1, playFabId).Bind(2, username).Bind(3, email).Bind(4, passwordHash).Step();
+                         "UPDATE players SET username = ?2, email = ?3, password_hash = ?4, "
+                         "email_key = ?5 WHERE player_id = ?1");
+        update.Bind(1, playFabId)
+            .Bind(2, username)
+            .Bind(3, email)
+            .Bind(4, passwordHash)
+            .Bind(5, EmailKey(email).value_or(email))
+            .Step();
         return AddCredentialsOutcome::Added;
     });
 }

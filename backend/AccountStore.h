@@ -96,6 +96,9 @@ class AccountStore {
   private:
     class Statement;
 
+    /// Gives every stored e-mail address its Unicode-folded key (the step to schema 2).
+    void AddEmailKeys();
+
     /// A change waiting for the next batch.
     struct PendingWrite {
         std::function<void()> run;

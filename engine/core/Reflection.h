@@ -33,6 +33,8 @@ struct FieldInfo {
     std::string name;
     std::function<void(void* owner, const Json& value, ReadContext& context)> read;
     std::function<Json(const void* owner)> write;
+    /// State the runtime keeps and dumps show, which scene data cannot set.
+    bool readOnly = false;
 };
 
 /// One operation callable by name, with no parameter or one.
@@ -169,6 +171,19 @@ class RecordBuilder {
                           }
                       },
                       [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }});
+        return *this;
+    }
+
+    /// State that dumps show and scene data cannot set (reading it fails, naming the field).
+    template <class V>
+    RecordBuilder& ReadOnly(std::string name, std::function<V(const R&)> get) {
+        std::string field = name;
+        fields_.push_back(FieldInfo{
+            std::move(name),
+            [field](void*, const Json&, ReadContext& context) {
+                context.Fail("'" + field + "' is kept by the runtime and cannot be set");
+            },
+            [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }, true});
         return *this;
     }
 

@@ -14,6 +14,7 @@
 #include "engine/scene/SceneLibrary.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Interface.h"
 #include "engine/ui/Toggle.h"
 
 namespace engine {
@@ -356,33 +357,36 @@ void ScriptedInput::ApplyStep(Runtime& runtime, FixedFrameClock* clock, const St
             }
             break;
         case Kind::Click:
-            if (SceneObject* o = object()) {
-                if (auto* button = o->GetComponent<Button>()) {
-                    if (pointerPress_) {
-                        pointerPress_(*o);
-                    } else {
-                        button->Click();
-                    }
-                } else {
-                    Log::Error(fmt::format("{}: '{}' has no Button", where(), step.path));
-                }
-            }
-            break;
         case Kind::Text:
-            if (SceneObject* o = object()) {
-                if (auto* field = o->GetComponent<InputField>()) {
-                    field->SetText(step.value.get<std::string>());
-                } else {
-                    Log::Error(fmt::format("{}: '{}' has no InputField", where(), step.path));
-                }
-            }
-            break;
         case Kind::Toggle:
             if (SceneObject* o = object()) {
-                if (auto* toggle = o->GetComponent<Toggle>()) {
-                    toggle->SetIsOn(step.flag);
+                Selectable* control = nullptr;
+                const char* type = "Toggle";
+                if (step.kind == Kind::Click) {
+                    control = o->GetComponent<Button>();
+                    type = "Button";
+                } else if (step.kind == Kind::Text) {
+                    control = o->GetComponent<InputField>();
+                    type = "InputField";
                 } else {
-                    Log::Error(fmt::format("{}: '{}' has no Toggle", where(), step.path));
+                    control = o->GetComponent<Toggle>();
+                }
+                if (!control) {
+                    Log::Error(fmt::format("{}: '{}' has no {}", where(), step.path, type));
+                } else if (step.kind == Kind::Click && pointerPress_) {
+                    pointerPress_(*o);  // the window's own pointer path
+                } else if (SceneObject* cover = Interface::CoveringElement(*o)) {
+                    // As the player's press on the control's centre: what is drawn over it and
+                    // catches touches takes the press instead.
+                    Log::Warning(fmt::format("{}: '{}' is covered by '{}', which takes the press",
+                                             where(), step.path, cover->Path()));
+                } else if (step.kind == Kind::Click) {
+                    static_cast<Button*>(control)->Click();
+                } else if (step.kind == Kind::Text) {
+                    static_cast<InputField*>(control)->SetTextByPlayer(
+                        step.value.get<std::string>());
+                } else {
+                    static_cast<Toggle*>(control)->SetIsOnByPlayer(step.flag);
                 }
             }
             break;

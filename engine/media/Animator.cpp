@@ -75,15 +75,25 @@ float Animator::normalizedTime() const {
     const State* state = FindState(state_);
     if (!state) return 0.0f;
     if (state->length <= 0.0f) return 1.0f;
-    return static_cast<float>((runtime().time() - stateStartedAt_) / state->length);
+    double played = playedBefore_ + (running_ ? runtime().time() - resumedAt_ : 0.0);
+    return static_cast<float>(played / state->length);
 }
 
 void Animator::Enter(const std::string& stateName) {
     state_ = stateName;
-    stateStartedAt_ = runtime().time();
+    playedBefore_ = 0.0;
+    resumedAt_ = runtime().time();
+}
+
+void Animator::OnDisable() {
+    // The state's time stands still until the animator runs again.
+    if (running_) playedBefore_ += runtime().time() - resumedAt_;
+    running_ = false;
 }
 
 void Animator::OnEnable() {
+    running_ = true;
+    resumedAt_ = runtime().time();
     if (!entered_) {
         entered_ = true;
         if (!state_.empty() && !FindState(state_)) {
@@ -155,6 +165,7 @@ void Animator::Describe(TypeBuilder<Animator>& t) {
     t.Field("states", &Animator::states_);
     t.Field("transitions", &Animator::transitions_);
     t.Field("state", &Animator::state_);
+    t.ReadOnly<float>("normalizedTime", [](const Animator& a) { return a.normalizedTime(); });
     t.Operation("SetTrigger", &Animator::SetTrigger);
     t.Operation("ResetTrigger", &Animator::ResetTrigger);
     t.Operation("Play", &Animator::Play);

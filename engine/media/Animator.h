@@ -18,6 +18,10 @@
 ///   order, at once after every parameter change, on being enabled and again every frame, only
 ///   while the animator is enabled on an active object; each try takes the first transition that
 ///   holds (at most one); a transition never leads to the state already playing.
+/// - A state's time runs by the game clock only while the animator is enabled on an active
+///   object: disabling the animator (or deactivating its object) pauses it where it is, and it
+///   goes on from there when enabled again; the state is kept. So exit times and the normalised
+///   time count only the time the animator was running.
 /// - A trigger stays set until a transition uses it or ResetTrigger clears it.
 /// - Setting or reading a parameter that the animator does not have logs a warning and does
 ///   nothing (reads false), as does a parameter of the other kind.
@@ -73,13 +77,15 @@ class Animator : public Component {
     /// The state it plays ("" before it first starts, or without states).
     const std::string& currentState() const { return state_; }
     bool IsInState(std::string_view stateName) const { return state_ == stateName; }
-    /// How many lengths of the current state have played since it began (by the game clock).
+    /// How many lengths of the current state have played since it began (game time while
+    /// running; see the rules above).
     float normalizedTime() const;
 
     const std::vector<Parameter>& parameters() const { return parameters_; }
     const std::vector<State>& states() const { return states_; }
 
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     static void Describe(TypeBuilder<Animator>& t);
@@ -96,7 +102,10 @@ class Animator : public Component {
     std::vector<State> states_;
     std::vector<Transition> transitions_;
     std::string state_;
-    double stateStartedAt_ = 0.0;
+    /// Seconds the current state played before the animator last resumed, and when that was.
+    double playedBefore_ = 0.0;
+    double resumedAt_ = 0.0;
+    bool running_ = false;
     bool entered_ = false;  // has begun playing its first state
 };
 

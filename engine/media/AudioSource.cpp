@@ -14,7 +14,7 @@ void AudioSource::Play() {
     }
     hasPlayback_ = static_cast<bool>(clip);
     playing_ = clip;
-    startedAt_ = runtime().time();
+    startedAt_ = runtime().unscaledTime();
 }
 
 void AudioSource::Stop() {
@@ -24,13 +24,18 @@ void AudioSource::Stop() {
 
 bool AudioSource::isPlaying() const {
     if (!hasPlayback_) return false;
+    if (!(clip == playing_)) {
+        // Another clip was given to the playing source: that stopped it, for good.
+        hasPlayback_ = false;
+        return false;
+    }
     if (loop) return playing_.length > 0.0f;
-    return runtime().time() < startedAt_ + playing_.length;
+    return runtime().unscaledTime() < startedAt_ + playing_.length;
 }
 
 float AudioSource::time() const {
     if (!isPlaying()) return 0.0f;
-    double elapsed = runtime().time() - startedAt_;
+    double elapsed = runtime().unscaledTime() - startedAt_;
     if (loop) elapsed = std::fmod(elapsed, static_cast<double>(playing_.length));
     return static_cast<float>(elapsed);
 }
@@ -54,6 +59,10 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
     t.Field("volume", &AudioSource::volume);
     t.Field("loop", &AudioSource::loop);
     t.Field("playOnAwake", &AudioSource::playOnAwake);
+    // What plays now, for dumps.
+    t.ReadOnly<bool>("isPlaying", [](const AudioSource& a) { return a.isPlaying(); });
+    t.ReadOnly<float>("time", [](const AudioSource& a) { return a.time(); });
+    t.ReadOnly<AudioClip>("playingClip", [](const AudioSource& a) { return a.playingClip(); });
     t.Operation("Play", &AudioSource::Play);
     t.Operation("Stop", &AudioSource::Stop);
 }

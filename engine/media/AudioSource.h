@@ -1,6 +1,8 @@
 #pragma once
-/// A sound player on an object. Headless, playback is a span of the game clock: a clip started
-/// at time t plays while the clock is below t + its length (a looping one until stopped).
+/// A sound player on an object. Playback runs in real seconds, whatever the time scale: a clip
+/// started at unscaled time t plays while the unscaled clock is below t + its length (a looping
+/// one until stopped). Giving a playing source another clip stops it; so does deactivating or
+/// disabling it.
 
 #include "engine/core/Reflection.h"
 #include "engine/media/AudioClip.h"
@@ -9,7 +11,7 @@ namespace engine {
 
 class AudioSource : public Component {
   public:
-    /// The clip that Play starts.
+    /// The clip that Play starts; another clip given while playing stops the playback.
     AudioClip clip;
     /// 0..1.
     float volume = 1.0f;
@@ -23,7 +25,7 @@ class AudioSource : public Component {
     void Play();
     /// Ends playback.
     void Stop();
-    /// Whether a clip is playing at the current game time.
+    /// Whether a clip is playing now (by the unscaled clock).
     bool isPlaying() const;
     /// Seconds into the playing clip (0 when none plays).
     float time() const;
@@ -38,7 +40,7 @@ class AudioSource : public Component {
   private:
     AudioClip playing_;
     double startedAt_ = 0.0;
-    bool hasPlayback_ = false;
+    mutable bool hasPlayback_ = false;  // cleared on first seeing another clip
 };
 
 }  // namespace engine

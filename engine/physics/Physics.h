@@ -101,9 +101,10 @@ struct Physics {
     static Vector3 gravity();
     static void SetGravity(const Vector3& gravity);
 
-    /// Moves every collider to its object's placement and layer now (each physics step does it
-    /// anyway); queries in between see colliders where the last step left them, except those
-    /// enabled or changed since and character controllers, which are where they are now.
+    /// Moves every collider to its object's placement now (each physics step does it anyway);
+    /// queries in between see colliders where the last step left them, except those enabled or
+    /// changed since and character controllers, which are where they are now. Layers are never
+    /// late: a query tests each collider's layer as its object has it at the moment.
     static void SyncTransforms();
 };
 

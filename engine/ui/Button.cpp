@@ -6,18 +6,13 @@
 
 namespace engine {
 
-bool Button::AcceptsPress() const {
-    return isActiveAndEnabled() && interactable && CanvasGroup::AllowsInteraction(gameObject()) &&
-           CanvasGroup::ReceivesTouches(gameObject());
-}
-
 void Button::Click() {
     if (AcceptsPress()) onClick.Invoke();
 }
 
 void Button::Describe(TypeBuilder<Button>& t) {
     t.Name("Button");
-    t.Field("interactable", &Button::interactable);
+    t.Field("interactable", &Selectable::interactable);
     t.Field("onClick", &Button::onClick);
     t.Operation("Click", &Button::Click);
 }

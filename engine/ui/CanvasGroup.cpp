@@ -44,6 +44,11 @@ void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& t) {
     t.Field("alpha", &CanvasGroup::alpha);
     t.Field("interactable", &CanvasGroup::interactable);
     t.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    // As the controls beneath see them, this group and those above combined.
+    t.ReadOnly<float>("effectiveAlpha",
+                      [](const CanvasGroup& g) { return EffectiveAlpha(g.gameObject()); });
+    t.ReadOnly<bool>("effectiveInteractable",
+                     [](const CanvasGroup& g) { return AllowsInteraction(g.gameObject()); });
 }
 
 }  // namespace engine

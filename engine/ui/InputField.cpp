@@ -12,6 +12,12 @@ void InputField::SetText(std::string text) {
     onEndEdit.Invoke(text_);
 }
 
+bool InputField::SetTextByPlayer(std::string text) {
+    if (!AcceptsInput()) return false;
+    SetText(std::move(text));
+    return true;
+}
+
 std::string InputField::DisplayText() const {
     if (contentType != ContentType::Password) return text_;
     // One mark per character, not per byte of UTF-8.
@@ -29,6 +35,7 @@ void InputField::Describe(TypeBuilder<InputField>& t) {
         "text", [](const InputField& x) { return x.DisplayText(); },
         [](InputField& x, std::string v) { x.SetTextWithoutNotify(std::move(v)); });
     t.Field("contentType", &InputField::contentType);
+    t.Field("interactable", &Selectable::interactable);
     t.Field("onValueChanged", &InputField::onValueChanged);
     t.Field("onEndEdit", &InputField::onEndEdit);
     t.Operation("SetText", &InputField::SetText);

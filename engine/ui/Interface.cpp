@@ -72,19 +72,15 @@ std::optional<PixelRect> RectOf(const SceneObject& object) {
     return std::nullopt;
 }
 
-bool Interactable(const SceneObject& object) {
-    return CanvasGroup::AllowsInteraction(object) && CanvasGroup::ReceivesTouches(object);
-}
-
 /// Moves a slider or an on-screen stick on `control` to the pointer at `point`.
 void Follow(SceneObject& control, const Vector2& point, bool held) {
     auto rect = RectOf(control);
     if (!rect) return;
     if (auto* slider = control.GetComponent<Slider>(); slider && slider->enabled()) {
-        if (!Interactable(control)) return;
         float t = rect->size.x > 0.0f ? (point.x - rect->min.x) / rect->size.x : 0.0f;
         t = Clamp01(t);
-        slider->SetValue(slider->minValue() + t * (slider->maxValue() - slider->minValue()));
+        slider->SetValueByPlayer(slider->minValue() +
+                                 t * (slider->maxValue() - slider->minValue()));
     }
     if (auto* stick = control.GetComponent<ScriptedJoystick>()) {
         Vector2 half = rect->size * 0.5f;
@@ -203,9 +199,9 @@ void Interface::PointerUp(const Vector2& point) {
     if (auto* button = control->GetComponent<Button>(); button && button->enabled()) {
         button->Click();
     } else if (auto* toggle = control->GetComponent<Toggle>(); toggle && toggle->enabled()) {
-        if (Interactable(*control)) toggle->SetIsOn(!toggle->isOn());
+        toggle->SetIsOnByPlayer(!toggle->isOn());
     } else if (auto* field = control->GetComponent<InputField>(); field && field->enabled()) {
-        if (Interactable(*control)) State().focused = control;
+        if (field->AcceptsInput()) State().focused = control;
     }
 }
 
@@ -213,7 +209,15 @@ InputField* Interface::FocusedField() {
     SceneObject* focused = State().focused.Get();
     if (!focused || !focused->activeInHierarchy()) return nullptr;
     InputField* field = focused->GetComponent<InputField>();
-    return field && field->enabled() ? field : nullptr;
+    return field && field->AcceptsInput() ? field : nullptr;
+}
+
+SceneObject* Interface::CoveringElement(const SceneObject& control) {
+    auto rect = RectOf(control);
+    if (!rect) return nullptr;
+    SceneObject* top = ElementAt(rect->center());
+    if (!top || ControlOf(top) == &control) return nullptr;
+    return top;
 }
 
 void Interface::Type(const std::string& utf8) {

@@ -74,7 +74,12 @@ class Interface {
     static void PointerMove(const Vector2& point);
     static void PointerUp(const Vector2& point);
 
-    /// The text field that typing goes to, or nullptr.
+    /// The element that a press at the centre of `control` would land on instead of it (one
+    /// drawn over it that catches touches), or nullptr when nothing covers it or it is not laid
+    /// out. Scripted presses by path use it.
+    static SceneObject* CoveringElement(const SceneObject& control);
+
+    /// The text field that typing goes to, or nullptr (also when it stopped accepting input).
     static InputField* FocusedField();
     /// Typing into the focused field: text is appended, a backspace drops the last character,
     /// return ends the edit (and the focus).

@@ -19,6 +19,12 @@ void Slider::SetValue(float value) {
     Apply(value, true);
 }
 
+bool Slider::SetValueByPlayer(float value) {
+    if (!AcceptsInput()) return false;
+    SetValue(value);
+    return true;
+}
+
 void Slider::SetValueWithoutNotify(float value) {
     Apply(value, false);
 }
@@ -49,6 +55,7 @@ void Slider::Describe(TypeBuilder<Slider>& t) {
     t.Property<float>(
         "value", [](const Slider& x) { return x.value(); },
         [](Slider& x, float v) { x.value_ = v; });
+    t.Field("interactable", &Selectable::interactable);
     t.Field("onValueChanged", &Slider::onValueChanged);
     t.Operation("SetValue", &Slider::SetValue);
 }

@@ -2,11 +2,11 @@
 /// A slider: a value between a minimum and a maximum, with listeners told of real changes.
 
 #include "engine/core/Event.h"
-#include "engine/core/Reflection.h"
+#include "engine/ui/Selectable.h"
 
 namespace engine {
 
-class Slider : public Component {
+class Slider : public Selectable {
   public:
     float minValue() const { return minValue_; }
     float maxValue() const { return maxValue_; }
@@ -17,6 +17,9 @@ class Slider : public Component {
 
     /// Sets the value, clamped to the range; the listeners run when the value changes.
     void SetValue(float value);
+    /// The player moves the slider (a drag): as SetValue when the slider accepts input (see
+    /// Selectable), nothing otherwise. Returns whether it was accepted.
+    bool SetValueByPlayer(float value);
     /// Sets the value, clamped to the range, without telling the listeners.
     void SetValueWithoutNotify(float value);
     /// Changing an end of the range clamps the value into it (telling the listeners when that

@@ -10,8 +10,15 @@ void Toggle::SetIsOn(bool isOn) {
     onValueChanged.Invoke(isOn);
 }
 
+bool Toggle::SetIsOnByPlayer(bool isOn) {
+    if (!AcceptsInput()) return false;
+    SetIsOn(isOn);
+    return true;
+}
+
 void Toggle::Describe(TypeBuilder<Toggle>& t) {
     t.Name("Toggle");
+    t.Field("interactable", &Selectable::interactable);
     t.Property<bool>(
         "isOn", [](const Toggle& x) { return x.isOn(); },
         [](Toggle& x, bool v) { x.SetIsOnWithoutNotify(v); });

@@ -220,6 +220,25 @@ const std::vector<Case>& Cases() {
          Auth::C,
          1006,
          400},
+        {"add: e-mail address beyond ASCII, then in another case",
+         "AddUsernamePassword",
+         {{"Username", "carol1"}, {"Email", "üser@exämple.com"}, {"Password", "secret-c"}},
+         Auth::C,
+         0,
+         200,
+         [](World& w, const Answer&) {
+             // Upper case, and the decomposed form of the lower case: one address.
+             for (const char* spelling : {"ÜSER@EXÄMPLE.COM", "u\u0308ser@exa\u0308mple.com"}) {
+                 SCOPED_TRACE(spelling);
+                 auto taken = Call(
+                     w.router(), "AddUsernamePassword",
+                     {{"Username", "bob1"}, {"Email", spelling}, {"Password", "secret-b"}}, w.b);
+                 EXPECT_EQ(taken.body["errorCode"], 1006);
+                 auto login = Call(w.router(), "LoginWithEmailAddress",
+                                   Title({{"Email", spelling}, {"Password", "secret-c"}}));
+                 EXPECT_EQ(login.Data()["PlayFabId"], w.cId);
+             }
+         }},
         {"add: user name taken (in another case)",
          "AddUsernamePassword",
          {{"Username", "ALICE1"}, {"Email", "carol@example.com"}, {"Password", "secret-c"}},

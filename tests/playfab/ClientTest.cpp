@@ -169,6 +169,37 @@ TEST(ClientTest, OutcomesArriveInALaterFrameAndNotAfterTheClientIsGone) {
     EXPECT_EQ(login.calls, 1) << "an outcome for a destroyed client is dropped";
 }
 
+TEST(ClientTest, RequestsInFlightAreCountedUntilTheirOutcomeIsHandedOverOrDropped) {
+    // The count lets a headless run wait for answers; a miscount would stall every later frame.
+    backend::LocalBackend local(":memory:", TestConfig());
+    auto answering = std::make_shared<InProcessTransport>(
+        [&](const HttpRequest& request) { return local.GetRouter().Handle(request); });
+    engine::MainThreadQueue mainThread;
+    Outcome<LoginResult> login;
+    PlayFabClient client(kTitle, answering, mainThread);
+    client.LoginWithCustomID({"", "c-1", true, std::nullopt, {}}, login.Success(), login.Error());
+    ASSERT_TRUE(mainThread.WaitForWork(std::chrono::seconds(5)));
+    EXPECT_FALSE(mainThread.Empty()) << "the outcome is there once the work has ended";
+    EXPECT_EQ(login.calls, 0);
+
+    // A transport that never answers: the work ends with the client that sent it.
+    struct Silent : Transport {
+        std::vector<Done> held;
+        void Send(HttpRequest, Done done) override { held.push_back(std::move(done)); }
+    };
+    auto silent = std::make_shared<Silent>();
+    {
+        PlayFabClient quiet(kTitle, silent, mainThread);
+        quiet.LoginWithCustomID({"", "c-2", true, std::nullopt, {}}, login.Success(),
+                                login.Error());
+        quiet.LoginWithCustomID({"", "c-3", true, std::nullopt, {}}, login.Success(),
+                                login.Error());
+        EXPECT_EQ(mainThread.WorkInFlight(), 2);
+    }
+    EXPECT_EQ(mainThread.WorkInFlight(), 0);
+    EXPECT_TRUE(mainThread.WaitForWork(std::chrono::milliseconds(0)));
+}
+
 TEST(ClientTest, AFailingInProcessBackEndIsAConnectionError) {
     engine::MainThreadQueue mainThread;
     PlayFabClient client(

@@ -1,15 +1,18 @@
-// Interface controls: slider and fill clamping, change listeners, switches, text fields, and how
-// canvas groups pass opacity and block presses down the hierarchy.
+// Interface controls: slider and fill clamping, change listeners, switches, text fields, how
+// canvas groups pass opacity and block presses down the hierarchy, which player changes a control
+// takes, and which element a press lands on.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "engine/input/ScriptedInput.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Interface.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "tests/engine/Recorder.h"
@@ -156,4 +159,84 @@ TEST_F(ControlTest, GroupAlphaMultipliesDownNestedGroups) {
     button.onClick.AddListener([&] { ++clicks; });
     button.Click();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ControlTest, SwitchesFieldsAndSlidersTakeThePlayersChangesOnlyWhereAButtonWould) {
+    // Panel (group) / Controls: each control's own flag, the group's flags, activity.
+    SceneObject& panel = runtime->CreateObject("Panel");
+    auto& group = panel.AddComponent<CanvasGroup>();
+    auto& toggle = runtime->CreateObject("Switch", &panel.transform()).AddComponent<Toggle>();
+    auto& field = runtime->CreateObject("Field", &panel.transform()).AddComponent<InputField>();
+    auto& slider = runtime->CreateObject("Slider", &panel.transform()).AddComponent<Slider>();
+    struct Case {
+        const char* label;
+        bool ownFlag, groupInteractable, groupBlocks, enabled, accepted;
+    };
+    const Case cases[] = {
+        {"all open", true, true, true, true, true},
+        {"not interactable itself", false, true, true, true, false},
+        {"group not interactable", true, false, true, true, false},
+        {"group lets touches through", true, true, false, true, false},
+        {"disabled", true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        group.interactable = c.groupInteractable;
+        group.blocksRaycasts = c.groupBlocks;
+        for (Selectable* s : std::initializer_list<Selectable*>{&toggle, &field, &slider}) {
+            s->interactable = c.ownFlag;
+            s->SetEnabled(c.enabled);
+        }
+        toggle.SetIsOnWithoutNotify(false);
+        field.SetTextWithoutNotify("");
+        slider.SetValueWithoutNotify(0.0f);
+        EXPECT_EQ(toggle.SetIsOnByPlayer(true), c.accepted);
+        EXPECT_EQ(field.SetTextByPlayer("typed"), c.accepted);
+        EXPECT_EQ(slider.SetValueByPlayer(0.5f), c.accepted);
+        EXPECT_EQ(toggle.isOn(), c.accepted);
+        EXPECT_EQ(field.text(), c.accepted ? "typed" : "");
+        EXPECT_EQ(slider.value(), c.accepted ? 0.5f : 0.0f);
+        // Code is never refused.
+        toggle.SetIsOn(true);
+        EXPECT_TRUE(toggle.isOn());
+    }
+}
+
+TEST_F(ControlTest, APressGoesToTheTopElementThatCatchesTouches) {
+    // A button, and an overlay drawn after it over its centre.
+    Load("Menu", R"({"name": "Menu", "objects": [
+        {"name": "Play", "components": [
+            {"type": "ScreenRect", "screenPosition": [100, 100], "size": [80, 40]},
+            {"type": "Image"}, {"type": "Button"}],
+         "children": [{"name": "Label", "components": [{"type": "Text", "text": "Play"}]}]},
+        {"name": "Overlay", "components": [
+            {"type": "ScreenRect", "screenPosition": [110, 100], "size": [40, 40]},
+            {"type": "Image"}, {"type": "CanvasGroup"}]}]})");
+    auto& button = *Object("Play").GetComponent<Button>();
+    int clicks = 0;
+    button.onClick.AddListener([&] { ++clicks; });
+    auto script = ScriptedInput::FromJson(Json::parse(R"([{"at": 0, "click": "Play"}])"), "s");
+    auto press = [&] {
+        auto copy = script;
+        copy.Apply(*runtime, nullptr);
+    };
+
+    // Covered at its centre: the overlay takes the press, by path and at the point alike.
+    press();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(LogHas(LogLevel::Warning, "'Play' is covered by 'Overlay'"));
+    EXPECT_EQ(Interface::Click({100, 100}), nullptr);  // the overlay is no control
+    EXPECT_EQ(clicks, 0);
+    // Where the overlay does not reach, the button is on top (its label catches nothing).
+    EXPECT_EQ(Interface::Click({70, 100}), &Object("Play"));
+    EXPECT_EQ(clicks, 1);
+
+    // An overlay that lets touches through, or an inactive one, covers nothing.
+    Object("Overlay").GetComponent<CanvasGroup>()->blocksRaycasts = false;
+    press();
+    EXPECT_EQ(clicks, 2);
+    Object("Overlay").GetComponent<CanvasGroup>()->blocksRaycasts = true;
+    Object("Overlay").SetActive(false);
+    press();
+    EXPECT_EQ(clicks, 3);
 }

@@ -1,13 +1,17 @@
-// Media models: audio playback by the game clock, the animator's parameters and states, and
-// materials shared by name.
+// Media models: audio playback in real seconds, the animator's parameters, states and state time,
+// materials shared by name, and what dumps show of them.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/media/Animator.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
 #include "engine/media/MeshRenderer.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/StateDump.h"
 #include "tests/engine/Recorder.h"
 
 using namespace engine;
@@ -41,15 +45,29 @@ TEST_F(MediaTest, AudioPlaysForItsLengthAndARestartCutsOff) {
     source.Stop();
     EXPECT_FALSE(source.isPlaying());
 
-    // A stopped clock holds the clip where it is.
+    // Audio plays in real seconds: a stopped game clock neither holds nor slows it.
     source.loop = false;
     source.Play();
     Time::SetTimeScale(0.0f);
     Frames(1);
-    float position = source.time();
-    Frames(10);
+    const double clock = runtime->time();
+    EXPECT_FLOAT_EQ(source.time(), 0.25f);
+    Frames(6);  // 1.75 s of real time: still within the 2 s clip
+    EXPECT_EQ(runtime->time(), clock);
+    EXPECT_FLOAT_EQ(source.time(), 1.75f);
+    Frames(1);
+    EXPECT_FALSE(source.isPlaying());
+
+    // Another clip given to a playing source stops it; the same clip again does not.
+    Time::SetTimeScale(1.0f);
+    source.Play();
+    source.clip = AudioClip{"Long", 2.0f};
     EXPECT_TRUE(source.isPlaying());
-    EXPECT_EQ(source.time(), position);
+    source.clip = AudioClip{"Welcome", 1.0f};
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(source.playingClip(), AudioClip{});
+    source.clip = AudioClip{"Long", 2.0f};  // and giving the first back does not restart it
+    EXPECT_FALSE(source.isPlaying());
 }
 
 TEST_F(MediaTest, AudioOnDisabledSourceDoesNotPlay) {
@@ -149,4 +167,66 @@ TEST_F(MediaTest, LinePointsOutsideTheListAreRefused) {
     EXPECT_EQ(runtime->log().Count(LogLevel::Error), 2u);
     line.SetPositionCount(3);
     EXPECT_EQ(line.GetPosition(2), Vector3(0.0f));
+}
+
+TEST_F(MediaTest, AnAnimatorsStateTimeStandsStillWhileItDoesNotRun) {
+    SetFrameTime(0.25);
+    Load("Anim", R"({"objects": [{"name": "Rig", "components": [{"type": "Animator",
+        "states": [{"name": "Swing", "length": 2}, {"name": "Rest"}],
+        "transitions": [{"from": "Swing", "to": "Rest", "exitTime": 1}]}]}]})");
+    auto& animator = *Object("Rig").GetComponent<Animator>();
+    Frames(2);  // 0.5 s of 2
+    EXPECT_FLOAT_EQ(animator.normalizedTime(), 0.25f);
+    struct Pause {
+        const char* how;
+        std::function<void(bool)> run;
+    };
+    const Pause pauses[] = {
+        {"animator disabled", [&](bool on) { animator.SetEnabled(on); }},
+        {"object inactive", [&](bool on) { Object("Rig").SetActive(on); }},
+    };
+    float expected = 0.25f;
+    for (const Pause& p : pauses) {
+        SCOPED_TRACE(p.how);
+        p.run(false);
+        Frames(8);  // 2 s that do not count
+        EXPECT_FLOAT_EQ(animator.normalizedTime(), expected);
+        EXPECT_EQ(animator.currentState(), "Swing");
+        p.run(true);
+        Frames(1);
+        expected += 0.125f;
+        EXPECT_FLOAT_EQ(animator.normalizedTime(), expected);
+    }
+    Frames(4);  // 1 s more: 2 s of running in all
+    EXPECT_EQ(animator.currentState(), "Rest");
+}
+
+TEST_F(MediaTest, DumpsShowWhatPlaysAndHowGroupsCombine) {
+    SetFrameTime(0.25);
+    Load("Show", R"({"objects": [
+        {"name": "Voice", "components": [{"type": "AudioSource",
+            "clip": {"clip": "Hello", "length": 3}}]},
+        {"name": "Rig", "components": [{"type": "Animator", "states": [{"name": "A", "length": 4}]}]},
+        {"name": "Hud", "components": [{"type": "CanvasGroup", "alpha": 0.5}], "children": [
+            {"name": "Panel", "components": [
+                {"type": "CanvasGroup", "alpha": 0.5, "interactable": false}]}]}]})");
+    Frames(4);  // 1 s
+    auto fields = [&](const std::string& path) {
+        return DumpObject(Object(path))["components"][0]["fields"];
+    };
+    EXPECT_EQ(fields("Voice")["isPlaying"], true);
+    EXPECT_EQ(fields("Voice")["time"], 1.0);
+    EXPECT_EQ(fields("Voice")["playingClip"], Json::parse(R"({"clip": "Hello", "length": 3.0})"));
+    EXPECT_EQ(fields("Rig")["normalizedTime"], 0.25);
+    EXPECT_EQ(fields("Hud/Panel")["effectiveAlpha"], 0.25);
+    EXPECT_EQ(fields("Hud/Panel")["effectiveInteractable"], false);
+    EXPECT_EQ(fields("Hud")["effectiveInteractable"], true);
+
+    // The runtime's own state cannot be written by a scene.
+    library.AddScene("Bad", R"({"objects": [{"name": "V", "components": [
+        {"type": "AudioSource", "isPlaying": true}]}]})");
+    auto problems = SceneLoader::Check(library, "Bad", false);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_THAT(problems[0].ToString(),
+                testing::HasSubstr("isPlaying: 'isPlaying' is kept by the runtime"));
 }

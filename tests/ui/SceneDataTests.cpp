@@ -75,8 +75,10 @@ Json DumpFields(Runtime& runtime) {
             const TypeInfo* type = component->Type();
             if (!type || type->name == "Transform") continue;
             Json fields = Json::object();
-            for (const FieldInfo& field : type->fields)
+            for (const FieldInfo& field : type->fields) {
+                if (field.readOnly) continue;  // shown by dumps, never read back
                 fields[field.name] = field.write(static_cast<const Component*>(component.get()));
+            }
             out[object->Path() + " " + type->name] = fields;
         }
     }
