@@ -360,7 +360,7 @@ TEST_F(PackageTest, TheCameraClampsItsPitchAvoidsWallsAndKeepsTheHeroUprightDuri
     }
     // While the ability is in use the camera keeps its heading but drops its tilt, and the hero
     // faces the same way, upright.
-    runtime->input().AddMouseDelta(300, 0);  // a turn of 30 degrees, looking down
+    runtime->input().AddMouseDelta(30, 0);  // a turn of 30 degrees
     Get<AbilityFlag>("Hero").on = true;
     runtime->Frame();
     const engine::Quaternion camera = Object("Cam").transform().rotation();
