@@ -10,6 +10,11 @@ constexpr int kOut = 1;
 constexpr int kLastStanding = 2;
 }  // namespace
 
+void MatchOutcome::Start() {
+    for (auto* shooter : engine::FindObjectsOfType<character::AIShooter>())
+        shooters_.emplace_back(shooter);
+}
+
 void MatchOutcome::Update() {
     if (outcome != kPlaying) return;
     MatchStartup& startup = *matchStartup;
@@ -19,15 +24,15 @@ void MatchOutcome::Update() {
         outcomeText->SetText(outText);
         return;
     }
-    // Every AI shooter of the scene, active or already deactivated after its death.
-    bool anyAlive = false, anyShooter = false;
-    for (engine::SceneObject* object : runtime().AllObjects()) {
-        if (auto* shooter = object->GetComponent<character::AIShooter>()) {
-            anyShooter = true;
-            anyAlive = anyAlive || shooter->IsAlive();
+    // Every AI shooter of the match, active or already put away after its death.
+    bool anyAlive = false;
+    for (const auto& shooter : shooters_) {
+        if (shooter && shooter->IsAlive()) {
+            anyAlive = true;
+            break;
         }
     }
-    if (anyShooter && !anyAlive) {
+    if (!shooters_.empty() && !anyAlive) {
         outcome = kLastStanding;
         outcomeText->SetText(winText);
     }

@@ -4,6 +4,7 @@
 /// The camera stays on the scene either way; escape leads back to the menu.
 
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 
@@ -11,6 +12,9 @@ namespace engine {
 class Text;
 }
 class MatchStartup;
+namespace character {
+class AIShooter;
+}
 
 class MatchOutcome : public engine::Component {
   public:
@@ -24,7 +28,12 @@ class MatchOutcome : public engine::Component {
     /// 0 while the match goes on, 1 out, 2 the last one standing.
     int outcome = 0;
 
+    void Start() override;
     void Update() override;
 
     static void Describe(engine::TypeBuilder<MatchOutcome>& t);
+
+  private:
+    /// The match's AI shooters, as the match began (a deactivated one is still counted).
+    std::vector<engine::Ref<character::AIShooter>> shooters_;
 };

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -40,12 +41,16 @@ constexpr float kPlayerDamage = 0.0f;
 constexpr int kWarmUpFrames = 120;
 const engine::Vector3 kSpawn{0.0f, 0.05f, 285.0f};
 
-/// Where shooter k of n stands: rings of 10 to 24 m around the spawn point, inside the shooters'
-/// attack range, so that every one of them sees the player, strafes and fires.
+/// Shooters' sight and attack range in the benchmark: every one of them, wherever it stands,
+/// sees the player, steps sideways and fires.
+constexpr float kAttackRange = 40.0f;
+
+/// Where shooter k of n stands: 17 rings of 6 to 38 m around the spawn point, a couple of metres
+/// apart at N = 1,000.
 engine::Vector3 ShooterPosition(int k, int n) {
-    const int rings = 8;
+    const int rings = 17;
     const int ring = k % rings;
-    const float radius = 10.0f + 2.0f * static_cast<float>(ring);
+    const float radius = 6.0f + 2.0f * static_cast<float>(ring);
     const float angle = 6.2831853f * static_cast<float>(k) / static_cast<float>(std::max(1, n)) +
                         0.37f * static_cast<float>(ring);
     return {kSpawn.x + radius * std::sin(angle), 0.05f, kSpawn.z + radius * std::cos(angle)};
@@ -87,6 +92,7 @@ Json MatchScene(int shooters) {
             for (Json& c : shooter["components"]) {
                 if (c["type"] != "AIShooter") continue;
                 c["animator"] = {{"ref", "Enemies/" + name + "/Body"}};
+                c["attackRange"] = kAttackRange;
                 c["tracer"] = {{"ref", "Enemies/" + name}, {"component", "LineRenderer"}};
             }
             children.push_back(shooter);
@@ -121,13 +127,14 @@ struct RuntimeMatch {
         shooter->Current()->magazineSize = shooter->Current()->ammo = 1 << 30;
         shooter->Current()->damage = kPlayerDamage;
         runtime->input().SetKey(engine::KeyCode::Mouse0, true);
-        runtime->input().SetAxis("Horizontal", 0.3f);
+
         for (int i = 0; i < kWarmUpFrames; ++i)
             Frame();
     }
     void Frame() {
         // The player walks to and fro, looks round and keeps firing.
-        if (frame % 120 == 0) runtime->input().SetAxis("Vertical", (frame / 120) % 2 ? -1.0f : 1.0f);
+        if (frame % 120 == 0)
+            runtime->input().SetAxis("Vertical", (frame / 120) % 2 ? -1.0f : 1.0f);
         runtime->input().AddMouseDelta(4.0f, 0.0f);
         runtime->Frame();
         ++frame;
@@ -143,6 +150,15 @@ struct RuntimeMatch {
 // ---- the same work over Bullet directly ----
 
 constexpr int kDefault = 0, kPlayer = 8, kEnemy = 10, kVehicle = 11;
+// Broadphase groups: bit 0 static, bit 1 moving, then one bit per layer (layer + 2), which the
+// ray casts' masks select.
+constexpr int kStaticGroup = 1, kMovingGroup = 2;
+constexpr int Layers(std::initializer_list<int> layers) {
+    int bits = 0;
+    for (int layer : layers)
+        bits |= 1 << (layer + 2);
+    return bits;
+}
 constexpr float kSkin = 0.01f;
 constexpr int kSlides = 4;
 
@@ -157,7 +173,9 @@ struct MaskedRay : btCollisionWorld::ClosestRayResultCallback {
 /// Sweeps and contacts of one capsule against everything else.
 struct SweepOthers : btCollisionWorld::ClosestConvexResultCallback {
     SweepOthers(const btCollisionObject* self, const btVector3& from, const btVector3& to)
-        : ClosestConvexResultCallback(from, to), self_(self), direction_((to - from).normalized()) {}
+        : ClosestConvexResultCallback(from, to),
+          self_(self),
+          direction_((to - from).normalized()) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return proxy->m_clientObject != self_;
     }
@@ -222,26 +240,33 @@ struct PlainMatch {
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(shapes.back().get());
         object->setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
-        world.addCollisionObject(object.get(), 1 << kDefault, -1);
+        // Resting, and paired with moving objects only, as the engine keeps its static colliders.
+        object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        object->setActivationState(ISLAND_SLEEPING);
+        world.addCollisionObject(object.get(), kStaticGroup | 1 << (kDefault + 2), kMovingGroup);
         statics.push_back(std::move(object));
     }
-    std::unique_ptr<btCollisionObject> AddCapsule(btCapsuleShape& shape, const engine::Vector3& foot,
-                                                  int layer) {
+    std::unique_ptr<btCollisionObject> AddCapsule(btCapsuleShape& shape,
+                                                  const engine::Vector3& foot, int layer) {
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(&shape);
         object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
         object->setWorldTransform(
             btTransform(btQuaternion::getIdentity(), btVector3(foot.x, foot.y + 0.9f, foot.z)));
-        world.addCollisionObject(object.get(), 1 << layer, -1);
+        object->setActivationState(DISABLE_DEACTIVATION);
+        world.addCollisionObject(object.get(), kMovingGroup | 1 << (layer + 2), -1);
         return object;
     }
 
     explicit PlainMatch(int n) {
         // The match's ground, buildings and cover.
         AddStatic({0, -0.5f, 0}, {400, 0.5f, 400});
-        const float buildings[][6] = {{40, 6, 150, 15, 6, 10},  {-45, 4, 180, 12, 4, 15},
-                                      {60, 15, 60, 5, 15, 5},   {-60, 5, 60, 10, 5, 10},
-                                      {120, 3, 90, 8, 3, 6},    {-90, 3, -60, 6, 3, 5},
+        const float buildings[][6] = {{40, 6, 150, 15, 6, 10},
+                                      {-45, 4, 180, 12, 4, 15},
+                                      {60, 15, 60, 5, 15, 5},
+                                      {-60, 5, 60, 10, 5, 10},
+                                      {120, 3, 90, 8, 3, 6},
+                                      {-90, 3, -60, 6, 3, 5},
                                       {6, 0.6f, 270, 1.5f, 0.6f, 0.5f},
                                       {-7, 0.6f, 262, 1.5f, 0.6f, 0.5f},
                                       {10, 0.6f, 245, 1.5f, 0.6f, 0.5f},
@@ -320,20 +345,21 @@ struct PlainMatch {
         const btVector3 p = player.object->getWorldTransform().getOrigin();
         yaw += 4.0f * 0.1f * 10.0f;
         const glm::quat look = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0));
-        const glm::vec3 forward = look * glm::vec3(0, 0, 1), right = look * glm::vec3(1, 0, 0);
+        const glm::vec3 forward = look * glm::vec3(0, 0, 1);
         const float walk = (frame / 120) % 2 ? -1.0f : 1.0f;
-        const glm::vec3 step = (forward * walk + right * 0.3f) * (4.0f * dt);
+        const glm::vec3 step = forward * (walk * 4.0f * dt);
         player.fall = player.grounded ? 2.0f : player.fall + 20.0f * dt;
         Move(player, btVector3(step.x, -player.fall * dt, step.z));
         const btVector3 pivot = p + btVector3(0, 0.7f, 0);
         const glm::vec3 back = look * glm::vec3(0.3f, 0, -4.0f);
-        MaskedRay wall(pivot, pivot + btVector3(back.x, back.y, back.z), 1 << kDefault | 1 << kVehicle);
+        MaskedRay wall(pivot, pivot + btVector3(back.x, back.y, back.z),
+                       Layers({kDefault, kVehicle}));
         world.rayTest(wall.m_rayFromWorld, wall.m_rayToWorld, wall);
         const btVector3 eye = pivot + btVector3(back.x, back.y, back.z);
         if (now >= nextPlayerShot) {
             nextPlayerShot = now + 0.12f;
             const btVector3 to = eye + btVector3(forward.x, forward.y, forward.z) * 150.0f;
-            MaskedRay shot(eye, to, 1 << kDefault | 1 << kEnemy | 1 << kVehicle);
+            MaskedRay shot(eye, to, Layers({kDefault, kEnemy, kVehicle}));
             world.rayTest(eye, to, shot);
             ++shotsFired;
             if (shot.hasHit()) {
@@ -344,24 +370,30 @@ struct PlainMatch {
             }
         }
         // Every shooter: its line of sight, a turn, a move, a shot.
-        const btVector3 target = player.object->getWorldTransform().getOrigin() + btVector3(0, 0.1f, 0);
+        const btVector3 target =
+            player.object->getWorldTransform().getOrigin() + btVector3(0, 0.1f, 0);
         for (Capsule& c : shooters) {
             const btVector3 at = c.object->getWorldTransform().getOrigin();
             const btVector3 from = at + btVector3(0, 0.6f, 0);
-            MaskedRay sight(from, target, 1 << kDefault | 1 << kPlayer | 1 << kVehicle);
-            world.rayTest(from, target, sight);
-            const bool sees = sight.hasHit() && sight.m_collisionObject == player.object.get();
+            MaskedRay sight(from, target, Layers({kDefault, kPlayer, kVehicle}));
+            const bool inRange = (target - from).length() <= 40.0f;
+            bool sees = false;
+            if (inRange) {
+                world.rayTest(from, target, sight);
+                sees = sight.hasHit() && sight.m_collisionObject == player.object.get();
+            }
             btVector3 motion(0, 0, 0);
             if (sees) {
                 btVector3 to = target - at;
                 to.setY(0);
                 const float distance = to.length();
                 const btVector3 direction = to / std::max(distance, 1e-4f);
-                c.rotation = glm::slerp(
-                    c.rotation,
-                    glm::quatLookAtLH(glm::vec3(direction.x(), 0, direction.z()), glm::vec3(0, 1, 0)),
-                    std::min(1.0f, 8.0f * dt));
-                if (distance > 25.0f) {
+                c.rotation =
+                    glm::slerp(c.rotation,
+                               glm::quatLookAtLH(glm::vec3(direction.x(), 0, direction.z()),
+                                                 glm::vec3(0, 1, 0)),
+                               std::min(1.0f, 8.0f * dt));
+                if (distance > kAttackRange) {
                     motion = direction * (3.0f * dt);
                 } else {
                     if (now >= c.strafeUntil) {

@@ -11,6 +11,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "packages/character/AIShooter.h"
+#include "packages/effects/BrightnessContrastSaturation.h"
+#include "packages/effects/WaterDrops.h"
 #include "packages/character/Shooter.h"
 #include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/ThirdPersonController.h"
@@ -107,6 +109,21 @@ TEST_F(MatchSceneTest, TheZoneWearsTheIdlePlayerDownAndTheHudSaysSo) {
             EXPECT_EQ(ai->currentHealth, ai->maxHealth) << ai->gameObject().Path();
         EXPECT_EQ(Errors(), 0u) << AllLog();
     }
+}
+
+TEST_F(MatchSceneTest, WadingIntoThePondWetsTheCameraLens) {
+    StartMatch(6, CharacterIdentifier::DAMIEN);
+    auto& lens = *Object("Main Camera").GetComponent<effects::WaterDrops>();
+    EXPECT_FALSE(lens.enabled());
+    const engine::Vector3 pond = Object("World/Pond").transform().position();
+    Object("Damien").transform().SetPosition({pond.x, 0.05f, pond.z});
+    Frames(4);
+    EXPECT_TRUE(lens.enabled());
+    EXPECT_TRUE(Object("Main Camera").GetComponent<effects::BrightnessContrastSaturation>()->enabled());
+    Object("Damien").transform().SetPosition(Object("SpawnPoint").transform().position());
+    Frames(4);
+    EXPECT_FALSE(lens.enabled());
+    EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 
 TEST_F(MatchSceneTest, TheLastOneStandingIsTold) {

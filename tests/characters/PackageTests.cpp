@@ -27,6 +27,14 @@ using engine::Json;
 using engine::KeyCode;
 using engine::Vector3;
 
+/// An ability whose in-use flag the test sets.
+class AbilityFlag : public engine::Component, public character::AbilityUse {
+  public:
+    bool on = false;
+    bool IsUsingAbility() const override { return on; }
+    static void Describe(engine::TypeBuilder<AbilityFlag>& t) { t.Name("Test.AbilityFlag"); }
+};
+
 /// A component that records the ids its pick-up event brings.
 class PickUpLog : public engine::Component {
   public:
@@ -43,6 +51,7 @@ class PackageTest : public characters_testing::CharactersTest {
     void SetUp() override {
         CharactersTest::SetUp();
         engine::TypeRegistry::Global().Register<PickUpLog>();
+        engine::TypeRegistry::Global().Register<AbilityFlag>();
         SetFrameTime(0.02);
     }
 
@@ -65,6 +74,7 @@ class PackageTest : public characters_testing::CharactersTest {
                 {{"type", "ThirdPersonCamera"},
                  {"target", {{"ref", "Hero"}}},
                  {"input", {{"ref", "Hero"}}},
+                 {"tarvexActionMode", {{"ref", "Hero"}, {"component", "Test.AbilityFlag"}}},
                  {"pitch", 0},
                  {"shoulder", 0}}}}},
              {{"name", "Hero"},
@@ -85,7 +95,8 @@ class PackageTest : public characters_testing::CharactersTest {
                  {"camera", {{"ref", "Cam"}}},
                  {"onPickUp",
                   {{{"ref", "Log"}, {"component", "Test.PickUpLog"}, {"method", "Picked"}}}}},
-                {{"type", "Cirvane.SimpleHealth"}}}},
+                {{"type", "Cirvane.SimpleHealth"}},
+                {{"type", "Test.AbilityFlag"}}}},
               {"children",
                {{{"name", "Pistol"},
                  {"active", false},
@@ -347,6 +358,18 @@ TEST_F(PackageTest, TheCameraClampsItsPitchAvoidsWallsAndKeepsTheHeroUprightDuri
         Frames(2);
         EXPECT_FLOAT_EQ(rig.pitch, mouseY < 0 ? rig.maxPitch : rig.minPitch);
     }
+    // While the ability is in use the camera keeps its heading but drops its tilt, and the hero
+    // faces the same way, upright.
+    runtime->input().AddMouseDelta(30, 0);  // a turn of 30 degrees
+    Get<AbilityFlag>("Hero").on = true;
+    runtime->Frame();
+    const engine::Quaternion camera = Object("Cam").transform().rotation();
+    const engine::Quaternion hero = Object("Hero").transform().rotation();
+    EXPECT_NEAR(camera.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(camera.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(camera, hero)), 1.0f, 1e-5f);
+    EXPECT_NEAR(Object("Hero").transform().up().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(Object("Hero").transform().eulerAngles().y, 120.0f, 0.01f);
 }
 
 TEST_F(PackageTest, AnAIShooterGoesFromIdleToChaseToShootAndIsPutAwayAfterDeath) {
