@@ -11,11 +11,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "packages/character/AIShooter.h"
-#include "packages/effects/BrightnessContrastSaturation.h"
-#include "packages/effects/WaterDrops.h"
 #include "packages/character/Shooter.h"
 #include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/ThirdPersonController.h"
+#include "packages/effects/BrightnessContrastSaturation.h"
+#include "packages/effects/WaterDrops.h"
 #include "tests/zone/ZoneFixture.h"
 #include "zone/SimpleHealth.h"
 
@@ -119,7 +119,8 @@ TEST_F(MatchSceneTest, WadingIntoThePondWetsTheCameraLens) {
     Object("Damien").transform().SetPosition({pond.x, 0.05f, pond.z});
     Frames(4);
     EXPECT_TRUE(lens.enabled());
-    EXPECT_TRUE(Object("Main Camera").GetComponent<effects::BrightnessContrastSaturation>()->enabled());
+    EXPECT_TRUE(
+        Object("Main Camera").GetComponent<effects::BrightnessContrastSaturation>()->enabled());
     Object("Damien").transform().SetPosition(Object("SpawnPoint").transform().position());
     Frames(4);
     EXPECT_FALSE(lens.enabled());

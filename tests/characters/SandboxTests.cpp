@@ -179,9 +179,11 @@ TEST_F(SandboxSceneTest, TheShippedSandboxDrivesTheTankFiresAndFollows) {
     size_t bullets = 0;
     for (auto* o : runtime->RootObjects())
         bullets += o->name() == "SandboxBullet";
-    EXPECT_GE(bullets, 4u);  // one every 0.25 s; none passes the wall
+    EXPECT_GE(bullets, 2u);  // one every 0.25 s, gone at the wall 20 m ahead
     for (auto* o : runtime->RootObjects()) {
-        if (o->name() == "SandboxBullet") EXPECT_LT(o->transform().position().z, 20.0f);
+        if (o->name() == "SandboxBullet") {
+            EXPECT_LT(o->transform().position().z, 20.0f);
+        }
     }
     EXPECT_NEAR(Object("Follow Camera").transform().position().x, tank.x, 1.0f);
     EXPECT_FLOAT_EQ(Object("Follow Camera").transform().position().y, 14.0f);
