@@ -203,6 +203,10 @@ class Runtime {
     void SetBeforeInput(std::function<void()> hook) { beforeInput_ = std::move(hook); }
     /// Called last in every frame (the client's drawing).
     void SetDraw(std::function<void()> hook) { draw_ = std::move(hook); }
+    /// Called whenever an object's layer changes (the physics world's queries follow at once).
+    void SetLayerChanged(std::function<void(SceneObject&)> hook) {
+        layerChanged_ = std::move(hook);
+    }
     /// Called once when a quit takes effect, before any quit handler runs and anything is torn
     /// down: the last look at the run's state (the final dump).
     void SetBeforeQuit(std::function<void()> hook) { beforeQuit_ = std::move(hook); }
@@ -324,6 +328,7 @@ class Runtime {
     const uint64_t serial_;                          // this runtime's number in the process
     StepHook physicsStep_;
     std::function<void()> beforeInput_, draw_, beforeQuit_;
+    std::function<void(SceneObject&)> layerChanged_;
     std::vector<std::function<void()>> sceneChangeHooks_;
     std::chrono::milliseconds awaitPostedWork_{0};
     std::vector<std::function<void()>> awaited_;  // posted work this frame hands over

@@ -191,7 +191,9 @@ void SceneObject::SetLayer(int layer) {
             fmt::format("SetLayer: an object's layer is 0..31, not {} ('{}' keeps layer {})", layer,
                         Path(), layer_));
     }
+    if (layer == layer_) return;
     layer_ = layer;
+    if (runtime_->layerChanged_) runtime_->layerChanged_(*this);
 }
 
 void SceneObject::SetActive(bool active) {

@@ -575,6 +575,9 @@ struct PhysicsWorld::Impl {
 
         for (auto& a : record.actors) {
             a->object->setUserIndex(record.layer);
+            // A body holding colliders of other objects has their layers too: queries look at
+            // each of its colliders.
+            a->object->setUserIndex2(a->isBody && !record.guests.empty() ? 1 : 0);
             a->single = a->compound || a->colliders.empty() ? nullptr : a->colliders.front();
             a->singleSerial = a->single ? a->single->serial_ : 0;
             a->serials.clear();
@@ -772,6 +775,14 @@ PhysicsWorld& PhysicsWorld::Of(Runtime& runtime) {
         world.runtime_ = &runtime;
         world.impl_->filter.settings = &runtime.settings();
         world.impl_->runtime = &runtime;
+        runtime.SetLayerChanged([w = &world](SceneObject& object) {
+            // Queries read the layer Bullet holds: give it the new one now. Pairs are filtered
+            // anew in the next step.
+            if (PhysicsObject* record = w->impl_->Find(object)) {
+                for (auto& actor : record->actors)
+                    actor->object->setUserIndex(object.layer());
+            }
+        });
         runtime.SetPhysicsStep([w = &world](float deltaTime) { w->Step(deltaTime); });
     }
     return world;
@@ -1273,11 +1284,11 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         : from_(from), to_(to), mask_(mask) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        // The object's layer as it is now, not as the last step saw it; a body's colliders on
-        // objects of their own are filtered one by one.
-        const Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return actor && (!actor->owner->guests.empty() ||
-                         LayerMask::Contains(mask_, actor->owner->object->layer()));
+        // The layer is kept up to date on the collision object; a body's colliders on objects
+        // of their own are filtered one by one.
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return ActorOf(object) &&
+               (object->getUserIndex2() || LayerMask::Contains(mask_, object->getUserIndex()));
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
                              bool normalInWorldSpace) override {
@@ -1288,8 +1299,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
                         : 0;
         if (Contains(*actor, child, from_)) return m_closestHitFraction;
         Collider* collider = actor->ColliderAt(child);
-        if (!collider || !LayerMask::Contains(mask_, collider->gameObject().layer()))
+        if (!collider || (result.m_collisionObject->getUserIndex2() &&
+                          !LayerMask::Contains(mask_, collider->gameObject().layer()))) {
             return m_closestHitFraction;
+        }
         btScalar fraction = result.m_hitFraction;
         btVector3 surface = normalInWorldSpace
                                 ? result.m_hitNormalLocal
@@ -1324,11 +1337,11 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const btCollisionObject* probe, uint32_t mask) : probe_(probe), mask_(mask) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        // The object's layer as it is now, not as the last step saw it; a body's colliders on
-        // objects of their own are filtered one by one.
-        const Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return actor && (!actor->owner->guests.empty() ||
-                         LayerMask::Contains(mask_, actor->owner->object->layer()));
+        // The layer is kept up to date on the collision object; a body's colliders on objects
+        // of their own are filtered one by one.
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return ActorOf(object) &&
+               (object->getUserIndex2() || LayerMask::Contains(mask_, object->getUserIndex()));
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int,
                              int indexA, const btCollisionObjectWrapper* b, int,
@@ -1340,7 +1353,9 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         if (!actor) return 0;
         int child = probeFirst ? indexB : indexA;
         Collider* c = actor->ColliderAt(child);
-        if (c && LayerMask::Contains(mask_, c->gameObject().layer()))
+        const btCollisionObject* other =
+            probeFirst ? b->getCollisionObject() : a->getCollisionObject();
+        if (c && (!other->getUserIndex2() || LayerMask::Contains(mask_, c->gameObject().layer())))
             found.emplace_back(actor->SerialAt(child), c);
         return 0;
     }
