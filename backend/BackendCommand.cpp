@@ -103,6 +103,7 @@ int RunBackendServer(const BackendServerOptions& options) {
         settings.host = address.first;
         settings.port = address.second;
         settings.threads = options.threads;
+        settings.maxConnectionsPerAddress = options.connectionsPerAddress;
         settings.tlsCertFile = options.tlsCertFile;
         settings.tlsKeyFile = options.tlsKeyFile;
         Server server(backend.GetRouter(), settings);
@@ -144,6 +145,11 @@ void AddBackendCommand(CLI::App& app, std::function<void(int)> setExitCode) {
     command->add_option("--threads", options->threads, "Requests handled at once")
         ->capture_default_str()
         ->check(CLI::Range(1, 1024));
+    command
+        ->add_option("--connections-per-address", options->connectionsPerAddress,
+                     "Connections open at once from one client address (0: no limit)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65536));
     command
         ->add_option("--signin-burst", options->config.throttle.burstLimit,
                      "Sign-ins per client address per burst window")

@@ -18,7 +18,8 @@ struct BackendServerOptions {
     std::string database;                   // empty: backend.sqlite3 in the data directory
     std::string dataDir;                    // empty: the user's data directory
     int threads = 64;
-    std::string tlsCertFile;  // both set: HTTPS, on any address
+    int connectionsPerAddress = 128;  // 0: no limit of its own
+    std::string tlsCertFile;          // both set: HTTPS, on any address
     std::string tlsKeyFile;
     BackendConfig config;
 };

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
@@ -281,7 +282,7 @@ Server::Server(Router& router, ServerSettings settings)
         log.text.clear();
         log.starting = true;
     }
-    const unsigned int ioThreads = 2;
+    const unsigned int ioThreads = std::clamp(std::thread::hardware_concurrency() / 4, 2u, 8u);
     std::vector<MHD_OptionItem> options = {
         {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&LogFromLibrary), &log},
         {MHD_OPTION_SOCK_ADDR, 0, &address},

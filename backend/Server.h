@@ -2,11 +2,12 @@
 /// The local back end as an HTTP server (libmicrohttpd): plain HTTP on a loopback address, or
 /// HTTPS (GnuTLS) on any address.
 ///
-/// Connections are read by a few event-driven threads, so a slow or idle connection costs a socket
-/// and a little memory, never a thread. A request must arrive whole (headers and body) within
-/// `requestSeconds` of its first byte being awaited, or its connection is closed; a body is
-/// refused with 413 as soon as it passes the router's limit, however it is framed. Requests that
-/// have arrived whole are answered by `threads` workers.
+/// Connections are read by a few event-driven threads (a quarter of the cores, 2 to 8), so a slow
+/// or idle connection costs a socket and a little memory, never a thread. A request must arrive
+/// whole (headers and body) within `readTimeoutSeconds` of the connection opening (or of the
+/// previous answer on a kept-alive connection), or its connection is closed; a body is refused with
+/// 413 as soon as it passes the router's limit, however it is framed. Requests that have arrived
+/// whole are answered by `threads` workers.
 
 #include <atomic>
 #include <condition_variable>

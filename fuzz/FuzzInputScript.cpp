@@ -1,8 +1,11 @@
 // Input scripts from arbitrary bytes: read as a file is, then applied to a small scene. Any
 // problem must be a LoadError or a logged error.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -10,6 +13,22 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/SceneLibrary.h"
+#include "engine/storage/StoredSettings.h"
+
+namespace {
+
+/// A data directory of this process's own, in memory where there is such a place.
+const std::filesystem::path& DataDir() {
+    static const std::filesystem::path dir = [] {
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
+        return base / ("tarvex-fuzz-data-" + std::to_string(::getpid()));
+    }();
+    return dir;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = [] {
@@ -31,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             {"name": "Label", "components": [{"type": "Text", "text": "hello"}]},
             {"name": "Button", "components": [{"type": "Button"}]}]}]})");
     engine::Runtime runtime(library);
+    // Stored settings and the embedded back end's database stay out of the user's data directory.
+    engine::SetDataDir(runtime, DataDir());
     auto clock = std::make_unique<engine::FixedFrameClock>(0.25);
     engine::FixedFrameClock* fixed = clock.get();
     runtime.SetFrameClock(std::move(clock));

@@ -3,12 +3,15 @@
 //
 //   backend_bench load   [--clients 200] [--seconds 20]   sign in and link, over and over
 //   backend_bench faults [--clients 32] [--rounds 3]      kill -9 the server while clients register
-//   backend_bench backend ...                             the server itself (as `tarvex backend`)
+//   backend_bench hostile [--slow 400]                     slow clients and oversized chunked
+//   bodies backend_bench backend ...                             the server itself (as `tarvex
+//   backend`)
 //
 // Both runs print a Markdown table; RESULTS.md holds the figures of the last run.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sodium.h>
 #include <sys/socket.h>
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -86,6 +90,7 @@ class ServerProcess {
     ~ServerProcess() {
         if (pid_ > 0) Stop(SIGTERM);
     }
+    pid_t Pid() const { return pid_; }
     void Stop(int signal) {
         ::kill(pid_, signal);
         ::waitpid(pid_, nullptr, 0);
@@ -172,12 +177,13 @@ int RunLoad(int clients, double seconds, bool minimalCost) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     int port = FreePort();
-    std::vector<std::string> extra;
+    // Every client here comes from 127.0.0.1: no limit of connections per address.
+    std::vector<std::string> extra = {"--connections-per-address", "0"};
     backend::PasswordCost cost;
     if (minimalCost) {
         cost = backend::PasswordCost::Minimal();
-        extra = {"--hash-ops", std::to_string(cost.opsLimit), "--hash-memory",
-                 std::to_string(cost.memLimit)};
+        extra.insert(extra.end(), {"--hash-ops", std::to_string(cost.opsLimit), "--hash-memory",
+                                   std::to_string(cost.memLimit)});
     }
     ServerProcess server(port, dir / "load.sqlite3", extra);
 
@@ -311,8 +317,12 @@ int RunFaults(int clients, int rounds, double secondsPerRound) {
     fs::create_directories(dir);
     fs::path db = dir / "faults.sqlite3";
     auto minimal = backend::PasswordCost::Minimal();
-    std::vector<std::string> extra = {"--hash-ops", std::to_string(minimal.opsLimit),
-                                      "--hash-memory", std::to_string(minimal.memLimit)};
+    std::vector<std::string> extra = {"--hash-ops",
+                                      std::to_string(minimal.opsLimit),
+                                      "--hash-memory",
+                                      std::to_string(minimal.memLimit),
+                                      "--connections-per-address",
+                                      "0"};
     std::vector<Registration> acknowledged;
     long unanswered = 0;
     long lost = 0, verified = 0;
@@ -400,6 +410,146 @@ int RunFaults(int clients, int rounds, double secondsPerRound) {
     return lost == 0 ? 0 : 1;
 }
 
+/// A line of /proc/PID/status in MiB ("VmRSS", "VmHWM").
+double ProcessMiB(pid_t pid, const std::string& field) {
+    std::ifstream status(fmt::format("/proc/{}/status", pid));
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1)) / 1024.0;
+    }
+    return 0;
+}
+
+/// A socket connected to the server from the loopback address `from` (127.0.0.x), or -1.
+int ConnectFrom(int port, const char* from) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// Sign-in times (ms) of one kept-alive client making `count` custom-id sign-ins.
+std::vector<double> SignInTimes(int port, int count) {
+    Client client(port);
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        auto start = Clock::now();
+        auto answer = client.Post("LoginWithCustomID", {{"TitleId", kTitle},
+                                                        {"CustomId", fmt::format("hostile-{}", i)},
+                                                        {"CreateAccount", true}});
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (!Ok(answer)) times.back() = 1e9;  // counted as never answered
+    }
+    return times;
+}
+
+int RunHostile(int slowCount) {
+    fs::path dir = fs::temp_directory_path() / fmt::format("tarvex-hostile-{}", ::getpid());
+    fs::create_directories(dir);
+    int port = FreePort();
+    ServerProcess server(port, dir / "db.sqlite3", {"--hash-ops", "1", "--hash-memory", "8192"});
+    const int kSignIns = 300;
+
+    std::vector<double> quiet = SignInTimes(port, kSignIns);
+    double rssQuiet = ProcessMiB(server.Pid(), "VmRSS");
+
+    // Slow clients from four other loopback addresses (the server holds at most 128 connections
+    // from one address), each sending its request a byte every 200 ms.
+    std::vector<int> slow;
+    const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    for (int i = 0; i < slowCount; ++i) {
+        int fd = ConnectFrom(port, sources[i % 4]);
+        if (fd < 0) continue;
+        const char start[] = "POST /Client/LoginWithCustomID HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+        ::send(fd, start, sizeof start - 1, MSG_NOSIGNAL);
+        slow.push_back(fd);
+    }
+    std::atomic<bool> trickling = true;
+    std::thread trickle([&] {
+        while (trickling) {
+            for (int fd : slow)
+                ::send(fd, "s", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::vector<double> busy = SignInTimes(port, kSignIns);
+    // However they trickle, each slow request is cut off 5 s after its connection opened.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    int closed = 0;
+    for (int fd : slow) {
+        char buffer[256];
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, 0) > 0 && ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
+            ++closed;
+    }
+    trickling = false;
+    trickle.join();
+    for (int fd : slow)
+        ::close(fd);
+
+    // Six clients at once each try to post a chunked body of 400 MiB.
+    const size_t kBody = 400u << 20;
+    std::vector<size_t> sent(6, 0);
+    std::vector<std::thread> posters;
+    for (size_t c = 0; c < sent.size(); ++c) {
+        posters.emplace_back([&, c] {
+            int fd = ConnectFrom(port, "127.0.0.6");
+            if (fd < 0) return;
+            std::string head =
+                "POST /Client/LoginWithCustomID HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                "application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+            ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+            std::string chunk =
+                fmt::format("{:x}\r\n", 64 * 1024) + std::string(64 * 1024, ' ') + "\r\n";
+            while (sent[c] < kBody) {
+                ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent[c] += static_cast<size_t>(n);
+            }
+            ::close(fd);
+        });
+    }
+    for (auto& t : posters)
+        t.join();
+    double rssPeak = ProcessMiB(server.Pid(), "VmHWM");
+    std::vector<double> after = SignInTimes(port, 50);
+
+    auto row = [](const char* what, std::vector<double> times) {
+        size_t failed =
+            std::count_if(times.begin(), times.end(), [](double t) { return t >= 1e9; });
+        fmt::print("| {} | {} | {:.2f} | {:.2f} | {} |\n", what, times.size(),
+                   Percentile(times, 0.5), Percentile(times, 0.99), failed);
+    };
+    fmt::print("| sign-ins | requests | p50 ms | p99 ms | unanswered |\n|---|---|---|---|---|\n");
+    row("alone", quiet);
+    row(fmt::format("with {} slow connections open", slow.size()).c_str(), busy);
+    row("after the chunked bodies", after);
+    double p50Ratio = Percentile(busy, 0.5) / std::max(Percentile(quiet, 0.5), 1e-9);
+    fmt::print("\nslow connections open: {} of {}; closed by the server 6.5 s later: {}\n",
+               slow.size(), slowCount, closed);
+    fmt::print("p50 with the slow connections / p50 alone: {:.2f}\n", p50Ratio);
+    size_t most = *std::max_element(sent.begin(), sent.end());
+    fmt::print("chunked 400 MiB bodies: the most any of the 6 sent before the close: {:.1f} MiB\n",
+               static_cast<double>(most) / (1 << 20));
+    fmt::print("server memory: {:.0f} MiB after the quiet sign-ins, peak over the run {:.0f} MiB\n",
+               rssQuiet, rssPeak);
+    server.Stop(SIGTERM);
+    fs::remove_all(dir);
+    bool ok = closed == static_cast<int>(slow.size()) && most < (64u << 20);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -426,6 +576,13 @@ int main(int argc, char** argv) {
     faults->add_option("--seconds", roundSeconds, "Seconds before each kill")
         ->capture_default_str();
     faults->callback([&] { exitCode = RunFaults(faultClients, rounds, roundSeconds); });
+
+    int slowCount = 400;
+    auto* hostile =
+        app.add_subcommand("hostile", "Slow clients and oversized chunked bodies beside sign-ins");
+    hostile->add_option("--slow", slowCount, "Slow connections to hold open")
+        ->capture_default_str();
+    hostile->callback([&] { exitCode = RunHostile(slowCount); });
 
     engine::Log::Process().SetKeepEntries(false);
     engine::Log::Process().AddSink(engine::StderrSink(engine::LogLevel::Info));

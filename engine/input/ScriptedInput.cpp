@@ -380,6 +380,11 @@ void ScriptedInput::ApplyStep(Runtime& runtime, FixedFrameClock* clock, const St
                     // catches touches takes the press instead.
                     Log::Warning(fmt::format("{}: '{}' is covered by '{}', which takes the press",
                                              where(), step.path, cover->Path()));
+                } else if (!control->AcceptsInput()) {
+                    Log::Warning(fmt::format(
+                        "{}: '{}' takes no input now (disabled, inactive, not interactable, or "
+                        "under a canvas group that is not interactable or lets touches through)",
+                        where(), step.path));
                 } else if (step.kind == Kind::Click) {
                     static_cast<Button*>(control)->Click();
                 } else if (step.kind == Kind::Text) {

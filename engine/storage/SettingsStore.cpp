@@ -114,7 +114,9 @@ void SettingsStore::Load() {
         Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
         if (doc.is_discarded()) {
             problem = "is not valid JSON";
-        } else if (!doc.is_object() || doc.value("version", 0) != kFormatVersion ||
+        } else if (!doc.is_object() || !doc.contains("version") ||
+                   !doc["version"].is_number_integer() ||
+                   doc["version"].get<std::int64_t>() != kFormatVersion ||
                    !doc.contains("values") || !doc["values"].is_object()) {
             problem = fmt::format("is not a version {} settings file", kFormatVersion);
         } else {

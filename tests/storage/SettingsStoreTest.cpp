@@ -112,6 +112,7 @@ TEST_F(SettingsStoreTest, ACorruptFileIsKeptAsideAndReadsAsDefaults) {
         {"not JSON", "{\"version\": 1, \"values\": {"},
         {"another format", "[1, 2, 3]"},
         {"a newer version", R"({"version": 9, "values": {}})"},
+        {"a version beyond any integer", R"({"version": 1.1e112, "values": {}})"},
         {"a malformed entry",
          R"({"version": 1, "values": {"PlayFabAuthType": {"type": "int", "value": "3"}}})"},
         {"empty", ""},

@@ -239,4 +239,9 @@ TEST_F(ControlTest, APressGoesToTheTopElementThatCatchesTouches) {
     Object("Overlay").SetActive(false);
     press();
     EXPECT_EQ(clicks, 3);
+    // A refused press says why.
+    button.interactable = false;
+    press();
+    EXPECT_EQ(clicks, 3);
+    EXPECT_TRUE(LogHas(LogLevel::Warning, "'Play' takes no input now"));
 }
