@@ -29,6 +29,7 @@ if [ $arm64 -eq 1 ]; then
         g++-aarch64-linux-gnu qemu-user libc6-dev:arm64
         libbullet-dev:arm64 libsqlite3-dev:arm64 libsodium-dev:arm64
         libcurl4-openssl-dev:arm64 libssl-dev:arm64 libcpp-httplib-dev:arm64
+        libmicrohttpd-dev:arm64 libicu-dev:arm64
         libspdlog-dev:arm64 libfmt-dev:arm64
         libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64
     )

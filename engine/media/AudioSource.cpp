@@ -49,6 +49,10 @@ void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }
 
+void AudioSource::Update() {
+    isPlaying();  // a clip given meanwhile stops the playback, even if given back later
+}
+
 void AudioSource::OnDisable() {
     Stop();
 }

@@ -34,6 +34,8 @@ class AudioSource : public Component {
 
     void OnEnable() override;
     void OnDisable() override;
+    /// Notices another clip given since the last frame (reads notice it at once).
+    void Update() override;
 
     static void Describe(TypeBuilder<AudioSource>& t);
 

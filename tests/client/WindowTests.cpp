@@ -96,12 +96,16 @@ TEST(WindowTest, TheSceneTheHudAndAClickThroughTheWindow) {
     fs::path scenes = SourceDir() / "tests/client/scenes";
     fs::path shot =
         fs::temp_directory_path() / ("tarvex-window-" + std::to_string(getpid()) + ".png");
-    std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' " + std::string(TARVEX_BINARY) +
-                          " play --scenes " + scenes.string() + " --scene Window --frames 20" +
-                          " --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                          " --input " + (scenes / "click.json").string() + " --screenshot " +
-                          shot.string() + " --data-dir " +
-                          (fs::temp_directory_path() / "tarvex-window-data").string();
+    // Under the sanitizers the window's system libraries (D-Bus, the GL driver that SDL unloads
+    // before exit) leave allocations that no code of ours owns; leak checks stay on elsewhere.
+    std::string command =
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" "
+        "xvfb-run -a -s '-screen 0 1024x768x24' " +
+        std::string(TARVEX_BINARY) + " play --scenes " + scenes.string() +
+        " --scene Window --frames 20" + " --size " + std::to_string(kWidth) + "x" +
+        std::to_string(kHeight) + " --input " + (scenes / "click.json").string() +
+        " --screenshot " + shot.string() + " --data-dir " +
+        (fs::temp_directory_path() / "tarvex-window-data").string();
     auto [status, output] = Shell(command);
     ASSERT_EQ(status, 0) << output;
     Png png(shot);

@@ -68,6 +68,12 @@ TEST_F(MediaTest, AudioPlaysForItsLengthAndARestartCutsOff) {
     EXPECT_EQ(source.playingClip(), AudioClip{});
     source.clip = AudioClip{"Long", 2.0f};  // and giving the first back does not restart it
     EXPECT_FALSE(source.isPlaying());
+    // Also when nothing reads the source in between: the frame notices.
+    source.Play();
+    source.clip = AudioClip{"Welcome", 1.0f};
+    Frames(1);
+    source.clip = AudioClip{"Long", 2.0f};
+    EXPECT_FALSE(source.isPlaying());
 }
 
 TEST_F(MediaTest, AudioOnDisabledSourceDoesNotPlay) {
