@@ -127,6 +127,25 @@ TEST_F(MatchSceneTest, WadingIntoThePondWetsTheCameraLens) {
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 
+TEST_F(MatchSceneTest, ASeededFightRepeatsAndAnotherSeedDiffers) {
+    // The sentry ahead of the spawn point is hit once (so it turns and fights back), then the
+    // player stands in its fire: what lands is drawn from the run's random source.
+    auto fight = [&](uint64_t seed) {
+        StartMatch(seed, CharacterIdentifier::ZAIN);
+        auto& sentry = *Object("Enemies/Enemy 1").GetComponent<character::AIShooter>();
+        sentry.TakeHit(1);
+        RunUntil(runtime->time() + 20);
+        return std::make_pair(sentry.hits, sentry.shotsFired);
+    };
+    const auto first = fight(21);
+    EXPECT_GT(first.second, 5);
+    EXPECT_EQ(fight(21), first);
+    bool differs = false;
+    for (uint64_t seed : {22u, 23u, 24u})
+        differs = differs || fight(seed).first != first.first;
+    EXPECT_TRUE(differs);
+}
+
 TEST_F(MatchSceneTest, TheLastOneStandingIsTold) {
     StartMatch(5, CharacterIdentifier::MARIA);
     for (auto* ai : runtime->FindAll<character::AIShooter>())
