@@ -26,7 +26,8 @@ using engine::Vector3;
 
 namespace {
 
-constexpr int kShadowMapSize = 2048;
+/// Shadow map sizes of the quality levels' shadow resolutions (Low .. VeryHigh).
+constexpr int kShadowMapSizes[] = {512, 1024, 2048, 4096};
 constexpr const char* kEmission = "_EMISSION";
 
 const char* const kLitVertex = R"(#version 330 core
@@ -76,18 +77,21 @@ uniform sampler2D uTexture;
 uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
+uniform float uShadowDistance;
 out vec4 outColor;
 float Lit(vec3 normal) {
-    if (uShadows == 0) return 1.0;
+    if (uShadows == 0 || distance(vWorld, uCamera) > uShadowDistance) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = max(0.0025 * (1.0 - dot(normal, -uLightDirection)), 0.0008);
     if (uShadows == 1) return texture(uShadowMap, vec3(p.xy, p.z - bias));
+    // Soft: four filtered taps around the point (each already blends four texels).
     float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-    return sum / 9.0;
+    for (int i = 0; i < 4; ++i) {
+        vec2 offset = vec2((i & 1) == 0 ? -0.75 : 0.75, (i & 2) == 0 ? -0.75 : 0.75);
+        sum += texture(uShadowMap, vec3(p.xy + offset * uShadowTexel, p.z - bias));
+    }
+    return sum * 0.25;
 }
 void main() {
     vec3 normal = normalize(vNormal);
@@ -318,8 +322,10 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     Vector3 lightDirection = light ? glm::normalize(light->direction()) : Vector3(0, -1, 0);
     Vector3 lightColor =
         light ? Vector3(light->color) * light->intensity : Vector3(0.0f, 0.0f, 0.0f);
-    const float shadowDistance =
-        runtime.ClassState<engine::QualityState>().current().shadowDistance;
+    const engine::QualityLevel& quality = runtime.ClassState<engine::QualityState>().current();
+    const float shadowDistance = quality.shadowDistance;
+    const int shadowSize =
+        kShadowMapSizes[std::clamp(static_cast<int>(quality.shadowResolution), 0, 3)];
     const bool shadows =
         light && light->shadows != engine::Light::Shadows::None && shadowDistance > 0.0f;
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
@@ -329,9 +335,16 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glFrontFace(GL_CW);
     glm::mat4 lightViewProjection(1.0f);
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     if (shadows) {
+        if (shadowFbo_ && shadowSize_ != shadowSize) {
+            glDeleteFramebuffers(1, &shadowFbo_);
+            glDeleteTextures(1, &shadowMap_);
+            shadowFbo_ = shadowMap_ = 0;
+        }
         if (!shadowFbo_) {
-            shadowSize_ = kShadowMapSize;
+            shadowSize_ = shadowSize;
             glGenTextures(1, &shadowMap_);
             glBindTexture(GL_TEXTURE_2D, shadowMap_);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0,
@@ -364,7 +377,7 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
         glUniformMatrix4fv(At(depthProgram_, "uViewProjection"), 1, GL_FALSE,
                            glm::value_ptr(lightViewProjection));
         DrawBatches(true, false);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, width, height);
     }
 
@@ -385,6 +398,7 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     glUniform1f(At(litProgram_, "uFogEnd"), environment.fogEnd);
     glUniform1i(At(litProgram_, "uShadows"), shadows ? static_cast<int>(light->shadows) : 0);
     glUniform1f(At(litProgram_, "uShadowTexel"), shadowSize_ ? 1.0f / shadowSize_ : 0.0f);
+    glUniform1f(At(litProgram_, "uShadowDistance"), shadowDistance);
     glUniform1i(At(litProgram_, "uTexture"), 0);
     glUniform1i(At(litProgram_, "uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE1);

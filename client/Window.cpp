@@ -17,10 +17,12 @@
 #include <stb/stb_image_write.h>
 #include <nlohmann/json.hpp>
 
+#include "client/Audio.h"
 #include "client/GL.h"
 #include "client/InputFeed.h"
 #include "client/InterfaceDrawer.h"
 #include "client/Renderer.h"
+#include "client/ScreenPasses.h"
 #include "client/Textures.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/ScriptedInput.h"
@@ -108,9 +110,19 @@ struct WindowSystem {
     }
 };
 
+/// With only an X display named, SDL goes to X11 at once (without first asking for Wayland).
+void PreferX11() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (x11 && *x11 && !(wayland && *wayland) && !(asked && *asked))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
 }  // namespace
 
 bool DisplayAvailable(std::string& why) {
+    PreferX11();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     auto set = [](const char* name) {
         const char* value = std::getenv(name);
@@ -139,6 +151,7 @@ bool DisplayAvailable(std::string& why) {
 
 int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
                  engine::ScriptedInput* script) {
+    PreferX11();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "tarvex play: cannot start the window: %s\n", SDL_GetError());
         return 1;
@@ -175,10 +188,13 @@ int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
 
     std::unique_ptr<Textures> textures;
     std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<ScreenPasses> passes;
+    Audio audio(options.scenesDir);
     std::unique_ptr<InterfaceDrawer> drawer;
     try {
         textures = std::make_unique<Textures>(options.scenesDir);
         renderer = std::make_unique<Renderer>(options.scenesDir, *textures);
+        passes = std::make_unique<ScreenPasses>();
         drawer = std::make_unique<InterfaceDrawer>(*textures);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarvex play: %s\n", error.what());
@@ -225,11 +241,15 @@ int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
     int screenshotKeyCount = 0;
     bool screenshotKey = false;
     double drawMs = 0.0, interfaceMs = 0.0;
+    int interfaceCalls = 0;
 
     // The runtime's last frame step: the scene, then the interface over it.
     runtime.SetDraw([&] {
         auto t0 = Clock::now();
-        renderer->Draw(runtime, width, height);
+        int sceneWidth = width, sceneHeight = height;
+        passes->Begin(runtime, width, height, sceneWidth, sceneHeight);
+        renderer->Draw(runtime, sceneWidth, sceneHeight);
+        passes->Finish(runtime, width, height);
         if (measuring) glFinish();
         auto t1 = Clock::now();
         ImGui_ImplOpenGL3_NewFrame();
@@ -237,7 +257,11 @@ int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
         ImGui::NewFrame();
         drawer->Draw(static_cast<float>(height), runtime.unscaledTime());
         ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        ImDrawData* drawData = ImGui::GetDrawData();
+        ImGui_ImplOpenGL3_RenderDrawData(drawData);
+        interfaceCalls = 0;
+        for (int i = 0; i < drawData->CmdListsCount; ++i)
+            interfaceCalls += drawData->CmdLists[i]->CmdBuffer.Size;
         if (measuring) glFinish();
         auto t2 = Clock::now();
         drawMs = Milliseconds(t1 - t0);
@@ -285,6 +309,7 @@ int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
         drawMs = interfaceMs = 0.0;
         runtime.Frame();
         double frameMs = Milliseconds(Clock::now() - simulationStart);
+        audio.Update(runtime);
 
         // The cursor as the game wants it.
         locked = runtime.input().GetCursorLockMode() == engine::CursorLockMode::Locked;
@@ -298,7 +323,8 @@ int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
             times.drawing.push_back(drawMs);
             times.interface.push_back(interfaceMs);
             times.total.push_back(Milliseconds(Clock::now() - frameStart));
-            times.drawCalls.push_back(renderer->drawCalls() + 1);  // + the interface's
+            // The scene's, the screen pass and the interface's.
+            times.drawCalls.push_back(renderer->drawCalls() + 1 + interfaceCalls);
         }
         ++frame;
         if (options.frames && frame >= *options.frames) break;

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <stb/stb_image.h>
 
@@ -70,6 +73,30 @@ class Png {
     int width_ = 0, height_ = 0;
 };
 
+/// A data directory of this test process's own.
+std::string DataDir() {
+    return (fs::temp_directory_path() / ("tarvex-window-data-" + std::to_string(getpid())))
+        .string();
+}
+
+/// Runs tarvex under its own virtual display. Tests run in parallel: each process starts its
+/// search for a free display number at its own place, and a server that lost a race for a
+/// number is retried. Under the sanitizers the window's process keeps every memory check but the
+/// leak report: the window's system libraries (D-Bus, the GL driver that SDL unloads before
+/// exit) leave allocations that no code of ours owns; leak checks stay on elsewhere.
+std::pair<int, std::string> PlayInXvfb(const std::string& arguments,
+                                       const std::string& environment = "") {
+    std::pair<int, std::string> result;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int first = 100 + static_cast<int>((getpid() * 7 + attempt * 131) % 800);
+        result = Shell(environment + " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"" +
+                       " xvfb-run -a -n " + std::to_string(first) + " -s '-screen 0 1024x768x24' " +
+                       TARVEX_BINARY + " play " + arguments);
+        if (result.first == 0 || result.second.find("not available") == std::string::npos) break;
+    }
+    return result;
+}
+
 ::testing::AssertionResult Dominant(const Pixel& p, char channel) {
     int main = channel == 'r' ? p.r : channel == 'g' ? p.g : p.b;
     int others = channel == 'r'   ? std::max(p.g, p.b)
@@ -96,17 +123,11 @@ TEST(WindowTest, TheSceneTheHudAndAClickThroughTheWindow) {
     fs::path scenes = SourceDir() / "tests/client/scenes";
     fs::path shot =
         fs::temp_directory_path() / ("tarvex-window-" + std::to_string(getpid()) + ".png");
-    // Under the sanitizers the window's system libraries (D-Bus, the GL driver that SDL unloads
-    // before exit) leave allocations that no code of ours owns; leak checks stay on elsewhere.
-    std::string command =
-        "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" "
-        "xvfb-run -a -s '-screen 0 1024x768x24' " +
-        std::string(TARVEX_BINARY) + " play --scenes " + scenes.string() +
-        " --scene Window --frames 20" + " --size " + std::to_string(kWidth) + "x" +
-        std::to_string(kHeight) + " --input " + (scenes / "click.json").string() +
-        " --screenshot " + shot.string() + " --data-dir " +
-        (fs::temp_directory_path() / "tarvex-window-data").string();
-    auto [status, output] = Shell(command);
+    std::string command = "--scenes " + scenes.string() + " --scene Window --frames 20" +
+                          " --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                          " --input " + (scenes / "click.json").string() + " --screenshot " +
+                          shot.string() + " --data-dir " + DataDir();
+    auto [status, output] = PlayInXvfb(command);
     ASSERT_EQ(status, 0) << output;
     Png png(shot);
     fs::remove(shot);
@@ -139,4 +160,25 @@ TEST(WindowTest, TheSceneTheHudAndAClickThroughTheWindow) {
     Pixel meter2 = png.At((640 + 180) * 0.5f, 120 * 0.5f);
     EXPECT_TRUE(Dominant(meter, 'b')) << "the clicked button's meter";
     EXPECT_FALSE(Dominant(meter2, 'b')) << "the covered button's meter";
+}
+
+TEST(WindowTest, APlayingSourceIsHeardThroughTheSoundDevice) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    // SDL's disk driver writes what the device would play: float stereo samples.
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    fs::path heard = fs::temp_directory_path() / ("tarvex-sound-" + std::to_string(getpid()));
+    auto [status, output] = PlayInXvfb(
+        "--scenes " + scenes.string() + " --scene Sound --frames 30 --data-dir " + DataDir(),
+        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + heard.string());
+    ASSERT_EQ(status, 0) << output;
+    std::ifstream in(heard, std::ios::binary);
+    std::vector<float> samples;
+    float sample = 0.0f;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
+        samples.push_back(std::abs(sample));
+    fs::remove(heard);
+    ASSERT_FALSE(samples.empty());
+    // The clip's peak is 12000 / 32768; a source without a sound file adds nothing to it.
+    EXPECT_NEAR(*std::max_element(samples.begin(), samples.end()), 12000.0f / 32768.0f, 0.02f);
 }

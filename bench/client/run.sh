@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The window's frame under Xvfb and Mesa's software renderer: the match at 1280x720 at each of
+# the three graphics settings (the game starts at Low; Mid is the project's default level), beside
+# an empty window (a camera, nothing to draw) in the same run. Each play runs FRAMES frames of
+# fixed game time and writes its frame-time figures (the first 10 frames, which build meshes and
+# shaders, left out); the table takes the median of PLAYS plays of each.
+#
+#   bench/client/run.sh              # prints a Markdown table
+#   FRAMES=600 PLAYS=5 bench/client/run.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+tarvex=${TARVEX:-$root/build/tarvex}
+frames=${FRAMES:-600}
+plays=${PLAYS:-3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+scenes=$work/scenes
+mkdir -p "$scenes"
+cp "$root"/scenes/*.json "$scenes"/
+cp "$root"/bench/client/scenes/*.json "$scenes"/
+# The graphics setting is chosen as the menu chooses it, by its selector.
+python3 - "$scenes/mobileXXX.json" "$scenes/BenchMatch.json" <<'PY'
+import json, re, sys
+text = open(sys.argv[1]).read()
+text = "\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//"))
+scene = json.loads(text)
+scene["name"] = "BenchMatch"
+scene["objects"].append({"name": "Graphics", "components": [{"type": "SettingManagerTemporary"}]})
+json.dump(scene, open(sys.argv[2], "w"))
+PY
+for level in Low Mid High; do
+    echo "[{\"at\": 0.05, \"call\": \"Graphics\", \"component\": \"SettingManagerTemporary\", \"method\": \"Set$level\"}]" >"$work/$level.json"
+done
+
+# One play; its figures go to $work/<label>-<n>.json.
+play() {  # label scene n [options]
+    local label=$1 scene=$2 n=$3
+    shift 3
+    xvfb-run -a -s "-screen 0 1280x720x24" "$tarvex" play --scenes "$scenes" --scene "$scene" \
+        --frames "$frames" --size 1280x720 --seed 1 --data-dir "$work/data" \
+        --stats "$work/$label-$n.json" "$@" >/dev/null 2>&1
+}
+for n in $(seq "$plays"); do  # interleaved, so that all see the same machine
+    play empty EmptyWindow "$n"
+    for level in Low Mid High; do
+        play "$level" BenchMatch "$n" --input "$work/$level.json"
+    done
+done
+
+python3 - "$work" "$plays" <<'PY'
+import json, statistics, sys
+work, plays = sys.argv[1], int(sys.argv[2])
+def figures(label):
+    runs = [json.load(open(f"{work}/{label}-{n}.json")) for n in range(1, plays + 1)]
+    med = lambda key: statistics.median(r[key]["median"] for r in runs)
+    return {"sim": med("simulationMs"), "draw": med("drawingMs"), "ui": med("interfaceMs"),
+            "frame": med("frameMs"), "calls": runs[-1]["drawCallsPerFrame"]}
+empty = figures("empty")
+print("| window | simulation ms | drawing ms | interface ms | frame ms | fps | draw calls | frame / empty |")
+print("|---|---:|---:|---:|---:|---:|---:|---:|")
+rows = [("empty window", empty)] + [(f"match, {level}", figures(level)) for level in ("Low", "Mid", "High")]
+for name, f in rows:
+    print(f"| {name} | {f['sim']:.2f} | {f['draw']:.2f} | {f['ui']:.2f} | {f['frame']:.2f} "
+          f"| {1000 / f['frame']:.0f} | {f['calls']} | {f['frame'] / empty['frame']:.1f}x |")
+PY

@@ -1,0 +1,154 @@
+#include "client/Audio.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/media/AudioSource.h"
+
+namespace client {
+
+namespace {
+constexpr int kRate = 48000;
+constexpr int kChannels = 2;
+}  // namespace
+
+Audio::Audio(std::filesystem::path scenesDir) : scenesDir_(std::move(scenesDir)) {
+    // Without a sound card or a sound server there is nothing to open (and the sound libraries
+    // would only complain on the terminal); a driver named in SDL_AUDIODRIVER is always tried.
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    const char* server = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (!(asked && *asked) && !(server && *server) && !std::filesystem::exists("/dev/snd", ec))
+        return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec wanted{};
+    wanted.freq = kRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = kChannels;
+    wanted.samples = 1024;
+    wanted.callback = &Audio::Mix;
+    wanted.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec_, 0);
+    if (!device_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+Audio::~Audio() {
+    if (!device_) return;
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::shared_ptr<const Audio::Samples> Audio::Load(const std::string& clip) {
+    auto found = clips_.find(clip);
+    if (found != clips_.end()) return found->second;
+    std::shared_ptr<const Samples> samples;
+    std::filesystem::path file = scenesDir_ / "audio" / (clip + ".wav");
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (std::filesystem::is_regular_file(file) &&
+        SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) {
+        SDL_AudioCVT convert;
+        if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
+                              kChannels, kRate) >= 0) {
+            std::vector<Uint8> work(static_cast<size_t>(length) * std::max(convert.len_mult, 1));
+            std::memcpy(work.data(), buffer, length);
+            convert.buf = work.data();
+            convert.len = static_cast<int>(length);
+            if (SDL_ConvertAudio(&convert) == 0) {
+                auto out =
+                    std::make_shared<Samples>(static_cast<size_t>(convert.len_cvt) / sizeof(float));
+                std::memcpy(out->data(), work.data(), out->size() * sizeof(float));
+                samples = std::move(out);
+            }
+        }
+        SDL_FreeWAV(buffer);
+        if (!samples) engine::Log::Warning("sound file '" + file.string() + "' cannot be read");
+    }
+    clips_[clip] = samples;
+    return samples;
+}
+
+void Audio::Update(engine::Runtime& runtime) {
+    if (!device_) return;
+    auto stop = [&](Followed& f) {
+        if (f.voice < 0) return;
+        std::lock_guard lock(mutex_);
+        voices_.erase(f.voice);
+        f.voice = -1;
+    };
+    // Sources that are gone stop at once.
+    std::erase_if(followed_, [&](Followed& f) {
+        if (f.source) return false;
+        stop(f);
+        return true;
+    });
+    for (engine::AudioSource* source : runtime.FindAll<engine::AudioSource>()) {
+        auto it = std::find_if(followed_.begin(), followed_.end(),
+                               [&](const Followed& f) { return f.source.Get() == source; });
+        if (it == followed_.end()) {
+            followed_.push_back(Followed{source, {}, 0.0f, -1});
+            it = followed_.end() - 1;
+        }
+        Followed& f = *it;
+        const bool playing = source->isPlaying();
+        const float time = source->time();
+        const std::string& clip = source->playingClip().name;
+        // A new clip, a start after silence, or a playback that went back to its start.
+        const bool started =
+            playing && (f.voice < 0 || clip != f.clip || time + 0.05f < f.lastTime);
+        if (!playing || started) stop(f);
+        if (started) {
+            if (auto samples = Load(clip)) {
+                Voice voice{samples, 0, source->volume, source->loop};
+                voice.position =
+                    std::min(samples->size(), static_cast<size_t>(time * kRate) * kChannels);
+                std::lock_guard lock(mutex_);
+                f.voice = nextVoice_++;
+                voices_[f.voice] = voice;
+            }
+        } else if (f.voice >= 0) {
+            std::lock_guard lock(mutex_);
+            if (auto v = voices_.find(f.voice); v != voices_.end())
+                v->second.volume = source->volume;
+        }
+        f.clip = clip;
+        f.lastTime = time;
+    }
+    // Sources on objects that went inactive are no longer found: they stop too.
+    for (Followed& f : followed_) {
+        engine::AudioSource* source = f.source.Get();
+        if (source && !source->gameObject().activeInHierarchy()) stop(f);
+    }
+}
+
+void Audio::Mix(void* self, Uint8* stream, int bytes) {
+    auto& audio = *static_cast<Audio*>(self);
+    auto* out = reinterpret_cast<float*>(stream);
+    const size_t count = static_cast<size_t>(bytes) / sizeof(float);
+    std::fill_n(out, count, 0.0f);
+    std::lock_guard lock(audio.mutex_);
+    for (auto it = audio.voices_.begin(); it != audio.voices_.end();) {
+        Voice& v = it->second;
+        const Samples& s = *v.samples;
+        for (size_t i = 0; i < count && !s.empty(); ++i) {
+            if (v.position >= s.size()) {
+                if (!v.loop) break;
+                v.position = 0;
+            }
+            out[i] += s[v.position++] * v.volume;
+        }
+        it = (!v.loop && v.position >= s.size()) ? audio.voices_.erase(it) : std::next(it);
+    }
+    for (size_t i = 0; i < count; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+}  // namespace client

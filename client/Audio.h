@@ -1,0 +1,70 @@
+#pragma once
+/// Sound through SDL audio: each AudioSource that plays is heard from the clip's sound file,
+/// `scenes/audio/<clip name>.wav`, started, cut off and restarted as the runtime says (a source
+/// whose playback time jumps back has been restarted). A clip without a file, or a machine
+/// without a sound device, stays silent; the runtime keeps the clips' timing either way.
+///
+/// Missing: positional sound (every source is heard at its volume, in the middle), streaming
+/// of long files (each file is read whole on first use), formats other than WAV.
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Runtime;
+class AudioSource;
+}  // namespace engine
+
+namespace client {
+
+class Audio {
+  public:
+    /// Opens the default sound device; without one the player stays silent.
+    explicit Audio(std::filesystem::path scenesDir);
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    /// Once a frame, after the runtime's frame: follows every source's playback.
+    void Update(engine::Runtime& runtime);
+
+    bool open() const { return device_ != 0; }
+
+  private:
+    /// A clip's samples in the device's format: interleaved float stereo.
+    using Samples = std::vector<float>;
+    struct Voice {
+        std::shared_ptr<const Samples> samples;
+        size_t position = 0;  // in floats
+        float volume = 1.0f;
+        bool loop = false;
+    };
+    struct Followed {
+        engine::Ref<engine::AudioSource> source;
+        std::string clip;
+        float lastTime = 0.0f;
+        int voice = -1;  // the key in voices_, -1 when silent
+    };
+
+    std::shared_ptr<const Samples> Load(const std::string& clip);
+    static void Mix(void* self, Uint8* stream, int bytes);
+
+    std::filesystem::path scenesDir_;
+    SDL_AudioDeviceID device_ = 0;
+    SDL_AudioSpec spec_{};
+    std::map<std::string, std::shared_ptr<const Samples>> clips_;  // nullptr: no file
+    std::vector<Followed> followed_;
+    std::mutex mutex_;  // guards voices_: the device mixes on its own thread
+    std::map<int, Voice> voices_;
+    int nextVoice_ = 0;
+};
+
+}  // namespace client

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The README's screenshots, taken in the window under a virtual display (Xvfb): the login screen
+# (the opening scene once its loading bar has filled) and the match. Rerun after changing what
+# they show:
+#
+#   scripts/screenshots.sh            # writes docs/screenshots/*.png
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+tarvex=${TARVEX:-$root/build/tarvex}
+out=$root/docs/screenshots
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+
+shot() {  # file frames [play options]
+    local file=$1 frames=$2
+    shift 2
+    # A fresh data directory each time: no stored sign-in skips the login form.
+    xvfb-run -a -s "-screen 0 1280x720x24" "$tarvex" play --frames "$frames" --size 1280x720 \
+        --seed 1 --data-dir "$work/data-$file" --screenshot "$out/$file" "$@"
+    echo "wrote docs/screenshots/$file"
+}
+shot login.png 360
+shot match.png 300 --scene mobileXXX
