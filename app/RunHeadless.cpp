@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -6,13 +7,17 @@
 
 #include <fmt/format.h>
 
+#include "app/Dumps.h"
 #include "app/RunOptions.h"
 #include "app/Services.h"
 #include "app/Types.h"
 #include "engine/Engine.h"
+#include "engine/input/Recording.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/StateDump.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace tarvex {
 
@@ -21,18 +26,6 @@ namespace {
 constexpr double kDefaultSeconds = 60.0;
 /// Longer than any request may take (the HTTPS transport gives up after 15 s).
 constexpr std::chrono::milliseconds kAwaitBackgroundWork{20000};
-
-/// One state dump (the dump contract): a JSON object a line.
-engine::Json Dump(engine::Runtime& runtime) {
-    engine::Json dump = engine::Json::object();
-    dump["frame"] = runtime.frameCount();
-    dump["time"] = engine::detail::FloatJson(static_cast<float>(runtime.time()));
-    dump["timeScale"] = engine::detail::FloatJson(runtime.timeScale());
-    dump["scene"] = runtime.sceneName();
-    dump["quality"] = QualityState(runtime);
-    dump["objects"] = engine::DumpObjects(runtime);
-    return dump;
-}
 
 /// The project settings file's problems: nullopt without a file, empty when it is sound.
 std::optional<std::vector<engine::LoadProblem>> SettingsProblems(
@@ -51,6 +44,35 @@ void PrintProblems(const engine::LoadError& error) {
         std::fprintf(stderr, "%s\n", problem.ToString().c_str());
     }
 }
+
+/// A replay's own data directory, removed when the run ends.
+class ReplayDataDir {
+  public:
+    ReplayDataDir() = default;
+    ReplayDataDir(const ReplayDataDir&) = delete;
+    ReplayDataDir& operator=(const ReplayDataDir&) = delete;
+    ~ReplayDataDir() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    /// Makes the directory, with the recording's stored settings in it.
+    std::filesystem::path Make(const engine::Json& header) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-replay-XXXXXX");
+        if (!mkdtemp(pattern.data())) {
+            throw std::runtime_error("cannot make a data directory for the replay");
+        }
+        dir_ = pattern;
+        if (header.contains("storedSettings")) {
+            std::ofstream out(dir_ / engine::SettingsStore::kFileName);
+            out << header["storedSettings"].dump() << '\n';
+            if (!out) throw std::runtime_error("cannot write the replay's stored settings");
+        }
+        return dir_;
+    }
+
+  private:
+    std::filesystem::path dir_;
+};
 
 }  // namespace
 
@@ -129,68 +151,94 @@ int RunHeadless(const RunOptions& options) {
             return 3;
         }
     }
-    std::ofstream dumpStream;
-    if (!options.dumpFile.empty()) {
-        dumpStream.open(options.dumpFile, std::ios::out | std::ios::trunc);
-        if (!dumpStream) {
-            std::fprintf(stderr, "tarvex run: cannot write the dump file '%s'\n",
-                         options.dumpFile.c_str());
-            return 1;
+    // A recording says how its session ran: the seed, the character, the window's size.
+    const engine::RecordingInfo* recording = script ? script->recording() : nullptr;
+    RunOptions run = options;
+    if (recording) {
+        const engine::Json& header = recording->header;
+        if (!run.seed && header.contains("seed")) run.seed = header["seed"].get<uint64_t>();
+        if (run.character.empty() && header.contains("character")) {
+            run.character = header["character"].get<std::string>();
         }
+        if (header.contains("scene") && header["scene"] != run.scene) {
+            std::fprintf(stderr, "tarvex run: %s was recorded from the scene %s, not %s\n",
+                         options.inputFile.c_str(), header["scene"].dump().c_str(),
+                         run.scene.c_str());
+        }
+        // By default a replay runs as many frames as were recorded.
+        if (!run.frames && !run.seconds) run.frames = script->LastFrame() + 1;
     }
-
-    engine::Runtime runtime(library);
-    if (options.seed) runtime.random().Seed(*options.seed);
-    auto clock = std::make_unique<engine::FixedFrameClock>(options.frameTime);
-    engine::FixedFrameClock* fixedClock = clock.get();
-    runtime.SetFrameClock(std::move(clock));
-    runtime.log().SetKeepEntries(false);
-    runtime.log().AddSink(engine::StderrSink(engine::LogLevel::Error));
-    if (!options.logFile.empty()) {
+    // A replay without --data-dir starts from the recorded stored settings in a data directory of
+    // its own, so that neither this machine's settings nor its back end's database shape it, and
+    // nothing of the user's is written.
+    ReplayDataDir replayDir;
+    if (recording && run.dataDir.empty()) {
         try {
-            runtime.log().AddSink(engine::FileSink(options.logFile));
+            run.dataDir = replayDir.Make(recording->header).string();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "tarvex run: %s\n", error.what());
             return 1;
         }
     }
-    ConfigureServices(runtime, options);
-    // Each answer of the back end arrives in the frame after its request, however fast frames
-    // run: a headless run does not depend on the machine's speed.
-    runtime.SetAwaitPostedWork(kAwaitBackgroundWork);
+
+    engine::Runtime runtime(library);
+    if (run.seed) runtime.random().Seed(*run.seed);
+    engine::FixedFrameClock* fixedClock = nullptr;
+    if (recording) {
+        runtime.SetFrameClock(
+            std::make_unique<engine::ReplayFrameClock>(recording->frameTimes, run.frameTime));
+        if (recording->header.contains("window")) {
+            const engine::Json& window = recording->header["window"];
+            engine::Screen::SetResolution(window[0].get<int>(), window[1].get<int>());
+        }
+    } else {
+        auto clock = std::make_unique<engine::FixedFrameClock>(run.frameTime);
+        fixedClock = clock.get();
+        runtime.SetFrameClock(std::move(clock));
+    }
+    runtime.log().SetKeepEntries(false);
+    runtime.log().AddSink(engine::StderrSink(engine::LogLevel::Error));
+    if (!run.logFile.empty()) {
+        try {
+            runtime.log().AddSink(engine::FileSink(run.logFile));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "tarvex run: %s\n", error.what());
+            return 1;
+        }
+    }
+    ConfigureServices(runtime, run);
+    if (recording) {
+        // The back end's answers come from the recording, in the frames they came in when it
+        // was made; nothing is sent, and no frame waits for background work, as in a window.
+        engine::RecordedAnswers::Of(runtime).Replay(script->answers());
+    } else {
+        // Each answer of the back end arrives in the frame after its request, however fast
+        // frames run: a headless run does not depend on the machine's speed.
+        runtime.SetAwaitPostedWork(kAwaitBackgroundWork);
+    }
     if (script) runtime.SetBeforeInput([&] { script->Apply(runtime, fixedClock); });
 
-    std::vector<double> dumpAt = options.dumpAt;
-    std::sort(dumpAt.begin(), dumpAt.end());
-    size_t nextDump = 0;
-    auto writeDump = [&] {
-        if (dumpStream) dumpStream << Dump(runtime).dump() << '\n';
-    };
-    // A quit tears everything down: the final dump shows the state at the quit instead.
-    bool finalDumpWritten = false;
-    runtime.SetBeforeQuit([&] {
-        writeDump();
-        finalDumpWritten = true;
-    });
+    std::optional<DumpWriter> dumps;
+    try {
+        dumps.emplace(runtime, run.dumpFile, run.dumpAt);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tarvex run: %s\n", error.what());
+        return 1;
+    }
 
-    runtime.LoadScene(options.scene);
+    runtime.LoadScene(run.scene);
     long long frame = 0;
     while (!runtime.HasQuit()) {
-        if (options.frames && frame >= *options.frames) break;
+        if (run.frames && frame >= *run.frames) break;
         runtime.Frame();
         ++frame;
-        if (runtime.HasQuit()) break;  // the quit's dump stands for any due in this frame
-        bool dumped = false;
-        while (nextDump < dumpAt.size() && runtime.time() + 1e-9 >= dumpAt[nextDump]) {
-            if (!dumped) writeDump();
-            dumped = true;
-            ++nextDump;
-        }
-        if (!options.frames && runtime.time() + 1e-9 >= options.seconds.value_or(kDefaultSeconds)) {
+        dumps->AfterFrame();
+        if (runtime.HasQuit()) break;
+        if (!run.frames && runtime.time() + 1e-9 >= run.seconds.value_or(kDefaultSeconds)) {
             break;
         }
     }
-    if (!finalDumpWritten) writeDump();  // always at the end
+    dumps->AtEnd();
     return 0;
 }
 

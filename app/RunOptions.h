@@ -38,6 +38,7 @@ struct PlayOptions {
     bool fullscreen = false;
     std::string screenshot;  // with --frames: the last frame as a PNG
     std::string statsFile;   // frame-time figures (benchmarks)
+    std::string recordFile;  // the session, recorded for `tarvex run --input` to replay
 };
 
 /// Plays the game in a window from `options.scene` (the first scene when empty); without a

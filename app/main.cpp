@@ -155,7 +155,12 @@ void ParseSize(const std::string& text, tarvex::PlayOptions& play) {
 }
 
 void AddPlayOptions(CLI::App& command, tarvex::RunOptions& options, tarvex::PlayOptions& play,
-                    std::string& size) {
+                    std::string& size, std::string& dumpAt) {
+    command.add_option("--record", play.recordFile,
+                       "record the session for `tarvex run SCENE --input FILE` to replay");
+    command.add_option("--dump", options.dumpFile, "state dumps, JSON Lines (as run's)");
+    command.add_option("--dump-at", dumpAt,
+                       "game times T1,T2,... to dump at (and always at the end)");
     command.add_option("--scene", options.scene,
                        std::string("the scene to start at (default: ") + tarvex::kFirstScene + ")");
     command.add_option("--size", size, "the window's size WxH in pixels (default 1280x720)");
@@ -187,10 +192,10 @@ int main(int argc, char** argv) {
 
     tarvex::RunOptions playOptions;
     tarvex::PlayOptions playWindow;
-    std::string playSize;
+    std::string playSize, playDumpAt;
     auto* play =
         app.add_subcommand("play", "the game in a window from its first scene (the default)");
-    AddPlayOptions(*play, playOptions, playWindow, playSize);
+    AddPlayOptions(*play, playOptions, playWindow, playSize, playDumpAt);
 
     tarvex::RunOptions runOptions;
     std::string runDumpAt;
@@ -218,6 +223,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
         if (!runDumpAt.empty()) runOptions.dumpAt = ParseTimes(runDumpAt);
+        if (!playDumpAt.empty()) playOptions.dumpAt = ParseTimes(playDumpAt);
         if (!playSize.empty()) ParseSize(playSize, playWindow);
     } catch (const CLI::ParseError& error) {
         int status = app.exit(error);

@@ -5,7 +5,6 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/input/KeyCode.h"
-#include "engine/ui/Interface.h"
 
 namespace client {
 
@@ -105,11 +104,11 @@ float Stick(SDL_GameController* controller, SDL_GameControllerAxis axis) {
 }  // namespace
 
 void InputFeed::SetKey(int engineKey, bool down) {
-    if (engineKey != 0) runtime_.input().SetKey(static_cast<KeyCode>(engineKey), down);
+    if (engineKey != 0) runtime_.devices().Key(static_cast<KeyCode>(engineKey), down);
 }
 
 void InputFeed::Feed(const SDL_Event& event, int height, bool cursorLocked) {
-    engine::MainThreadQueue& post = runtime_.MainThread();
+    engine::DeviceInput& devices = runtime_.devices();
     auto point = [height](int x, int y) {
         return engine::Vector2(static_cast<float>(x), static_cast<float>(height - y));
     };
@@ -118,30 +117,27 @@ void InputFeed::Feed(const SDL_Event& event, int height, bool cursorLocked) {
         case SDL_KEYUP: {
             if (event.key.repeat) {
                 // Held keys repeat only inside a text field.
-                if (event.key.keysym.sym == SDLK_BACKSPACE)
-                    post.Post([] { engine::Interface::Backspace(); });
+                if (event.key.keysym.sym == SDLK_BACKSPACE) devices.Backspace();
                 break;
             }
             bool down = event.type == SDL_KEYDOWN;
             SetKey(static_cast<int>(FromSdl(event.key.keysym.sym)), down);
-            if (down && event.key.keysym.sym == SDLK_BACKSPACE)
-                post.Post([] { engine::Interface::Backspace(); });
+            if (down && event.key.keysym.sym == SDLK_BACKSPACE) devices.Backspace();
             if (down &&
                 (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER))
-                post.Post([] { engine::Interface::Submit(); });
+                devices.Submit();
             break;
         }
         case SDL_TEXTINPUT: {
-            std::string text = event.text.text;
-            post.Post([text] { engine::Interface::Type(text); });
+            devices.Text(event.text.text);
             break;
         }
         case SDL_MOUSEMOTION: {
-            runtime_.input().AddMouseDelta(static_cast<float>(event.motion.xrel),
-                                           static_cast<float>(-event.motion.yrel));
+            devices.MouseMotion(static_cast<float>(event.motion.xrel),
+                                static_cast<float>(-event.motion.yrel));
             if (!cursorLocked) {
                 engine::Vector2 at = point(event.motion.x, event.motion.y);
-                post.Post([at] { engine::Interface::PointerMove(at); });
+                devices.PointerMove(at);
             }
             break;
         }
@@ -152,9 +148,9 @@ void InputFeed::Feed(const SDL_Event& event, int height, bool cursorLocked) {
             if (event.button.button == SDL_BUTTON_LEFT && !cursorLocked) {
                 engine::Vector2 at = point(event.button.x, event.button.y);
                 if (down) {
-                    post.Post([at] { engine::Interface::PointerDown(at); });
+                    devices.PointerDown(at);
                 } else {
-                    post.Post([at] { engine::Interface::PointerUp(at); });
+                    devices.PointerUp(at);
                 }
             }
             break;
@@ -180,7 +176,7 @@ void InputFeed::Feed(const SDL_Event& event, int height, bool cursorLocked) {
                 KeyCode key = event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT
                                   ? KeyCode::Mouse0
                                   : KeyCode::Mouse1;
-                runtime_.input().SetKey(key, event.caxis.value > 16000);
+                devices.Key(key, event.caxis.value > 16000);
             }
             break;
         default:
@@ -194,18 +190,18 @@ void InputFeed::PollController() {
     float y = -Stick(controller_, SDL_CONTROLLER_AXIS_LEFTY);
     // The stick drives the axes while it is deflected, and hands them back to the keys after.
     if (x != 0.0f || y != 0.0f) {
-        runtime_.input().SetAxis("Horizontal", x);
-        runtime_.input().SetAxis("Vertical", y);
+        runtime_.devices().Axis("Horizontal", x);
+        runtime_.devices().Axis("Vertical", y);
         sticksActive_ = true;
     } else if (sticksActive_) {
-        runtime_.input().ClearAxisOverride("Horizontal");
-        runtime_.input().ClearAxisOverride("Vertical");
+        runtime_.devices().ReleaseAxis("Horizontal");
+        runtime_.devices().ReleaseAxis("Vertical");
         sticksActive_ = false;
     }
     float lookX = Stick(controller_, SDL_CONTROLLER_AXIS_RIGHTX);
     float lookY = -Stick(controller_, SDL_CONTROLLER_AXIS_RIGHTY);
     if (lookX != 0.0f || lookY != 0.0f)
-        runtime_.input().AddMouseDelta(lookX * kStickLookSpeed, lookY * kStickLookSpeed);
+        runtime_.devices().MouseMotion(lookX * kStickLookSpeed, lookY * kStickLookSpeed);
 }
 
 }  // namespace client

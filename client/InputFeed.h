@@ -1,9 +1,9 @@
 #pragma once
-/// The one place where the window's input enters the runtime: SDL events become raw keys, axes
-/// and mouse movement of engine::InputState, and pointer presses and typing of engine::Interface.
-/// Everything is handed over before the runtime's frame and takes effect in its input step
-/// (presses and typing are posted to the main-thread queue, which the input step empties). A
-/// recorder of sessions sits here: what passes through Feed is all the runtime ever hears.
+/// The one place where the window's input enters the runtime: SDL events become raw keys, axes,
+/// mouse movement, pointer presses and typing of engine::DeviceInput, the runtime's door for
+/// devices. Everything is handed over before the runtime's frame and takes effect in its input
+/// step; the session recorder listens at that door, so what passes through Feed is all the
+/// runtime ever hears, and all that a recording holds.
 ///
 /// Mapping: keyboard keys by their key codes (letters, digits, arrows, escape, return, space,
 /// shift, control...); mouse movement → "Mouse X" / "Mouse Y"; mouse buttons → Mouse0..Mouse2 and,

@@ -25,6 +25,7 @@
 #include "client/ScreenPasses.h"
 #include "client/Textures.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Recording.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Interface.h"
@@ -202,12 +203,13 @@ int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
     }
 
     engine::FixedFrameClock* fixedClock = nullptr;
+    // A recorded session keeps each frame's time (the recorder sits between clock and runtime).
     if (options.frames) {
         auto clock = std::make_unique<engine::FixedFrameClock>(options.frameTime);
         fixedClock = clock.get();
-        runtime.SetFrameClock(std::move(clock));
+        engine::SessionRecorder::SetFrameClock(runtime, std::move(clock));
     } else {
-        runtime.SetFrameClock(std::make_unique<engine::RealFrameClock>());
+        engine::SessionRecorder::SetFrameClock(runtime, std::make_unique<engine::RealFrameClock>());
     }
 
     int width = options.width, height = options.height;
@@ -281,7 +283,9 @@ int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
     while (!closed && !runtime.HasQuit()) {
         auto frameStart = Clock::now();
         SDL_GL_GetDrawableSize(system.window, &width, &height);
-        engine::Screen::SetResolution(width, height);
+        if (width != engine::Screen::width() || height != engine::Screen::height()) {
+            runtime.devices().WindowSize(width, height);
+        }
         bool locked = runtime.input().GetCursorLockMode() == engine::CursorLockMode::Locked;
 
         // Events.
@@ -309,6 +313,7 @@ int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
         drawMs = interfaceMs = 0.0;
         runtime.Frame();
         double frameMs = Milliseconds(Clock::now() - simulationStart);
+        if (options.afterFrame) options.afterFrame();
         audio.Update(runtime);
 
         // The cursor as the game wants it.

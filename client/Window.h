@@ -12,6 +12,7 @@
 /// Missing: touch screens, several displays.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,8 @@ struct WindowOptions {
     std::string screenshot;
     /// Frame-time figures as JSON (simulation, drawing, interface, draw calls per frame).
     std::string statsFile;
+    /// Called after each of the runtime's frames (the state dumps of `play --dump`).
+    std::function<void()> afterFrame;
     /// Where models, textures and sprites are read from.
     std::filesystem::path scenesDir = "scenes";
 };

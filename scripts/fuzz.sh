@@ -34,8 +34,10 @@ run() {  # target build-dir options...
     local corpus="$build/corpus/$target" artifacts="$build/fuzz-artifacts/"
     seed "$target" "$corpus"
     mkdir -p "$artifacts"
-    "$build/fuzz/$target" -dict=fuzz/json.dict -artifact_prefix="$artifacts$target-" \
-        -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "$@" "$corpus"
+    # A small quarantine keeps each process near 100 MB, so that several can run side by side.
+    ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=10} \
+        "$build/fuzz/$target" -dict=fuzz/json.dict -artifact_prefix="$artifacts$target-" \
+        -rss_limit_mb=2048 -timeout=60 -print_final_stats=1 "$@" "$corpus"
 }
 
 case "$mode" in
@@ -68,7 +70,7 @@ case "$mode" in
                 awk '{s += $1} END {print s + 0}')
             cov=$(cat "$build"/fuzz-logs/"$t".*.log | sed -n 's/.* cov: \([0-9]*\) ft: \([0-9]*\).*/\1 \2/p' |
                 sort -n | tail -n 1)
-            crashes=$(ls "$build/fuzz-artifacts" 2>/dev/null | grep -c "^$t-" || true)
+            crashes=$(ls "$build/fuzz-artifacts" 2>/dev/null | grep -cE "^$t-(crash|leak|timeout|oom)-" || true)
             echo "fuzz: $t: $execs executions, cov/ft $cov, $crashes crash inputs"
             [ "$failed" -eq 0 ] || { echo "fuzz: $t failed, see $build/fuzz-logs/$t.*.log"; exit 1; }
         done

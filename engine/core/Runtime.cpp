@@ -147,6 +147,7 @@ void Runtime::AdvanceClock() {
 
 void Runtime::LatchInput() {
     if (beforeInput_) Guard(nullptr, "scripted input", beforeInput_);
+    devices_.Deliver(*this);
     input_.Latch(static_cast<float>(unscaledDeltaTime_));
 }
 

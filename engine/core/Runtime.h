@@ -21,6 +21,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/WakeQueue.h"
+#include "engine/input/DeviceInput.h"
 #include "engine/input/InputState.h"
 #include "engine/render/Environment.h"
 #include "engine/scene/ProjectSettings.h"
@@ -185,6 +186,8 @@ class Runtime {
     Logger& log() { return log_; }
     RandomSource& random() { return random_; }
     InputState& input() { return input_; }
+    /// The door for raw device input (the window, a replayed recording).
+    DeviceInput& devices() { return devices_; }
     MainThreadQueue& MainThread() { return mainThread_; }
     /// Headless runs: before handing over posted work each frame, wait (up to `limit`) for the
     /// announced background work in flight, so that an answer arrives in the frame after its
@@ -289,6 +292,7 @@ class Runtime {
     uint64_t hierarchyVersion_ = 0;
     RandomSource random_;
     InputState input_;
+    DeviceInput devices_;
     MainThreadQueue mainThread_;
     std::unique_ptr<FrameClock> clock_;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Math.h"
 #include "engine/input/KeyCode.h"
 
 namespace engine {
@@ -34,6 +35,9 @@ class InputState {
     void ClearAxisOverride(std::string_view name);
     /// Raw mouse movement, positive right and up.
     void AddMouseDelta(float dx, float dy);
+    /// Where the pointer is, in window pixels from the bottom-left corner (read at once).
+    void SetPointer(const Vector2& pixels) { pointer_ = pixels; }
+    Vector2 mousePosition() const { return pointer_; }
 
     /// Starts a frame: went-down / held / went-up from the events since the last latch, the
     /// key-driven axes moved by `unscaledDeltaTime`, and the mouse movement since the last latch.
@@ -89,6 +93,7 @@ class InputState {
     }};
     float mouseDx_ = 0.0f, mouseDy_ = 0.0f;
     float mouseX_ = 0.0f, mouseY_ = 0.0f;
+    Vector2 pointer_{0.0f, 0.0f};
     // Direct settings as written, and as the current frame sees them.
     std::map<std::string, float, std::less<>> pendingOverrides_;
     std::map<std::string, float, std::less<>> overrides_;

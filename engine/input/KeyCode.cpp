@@ -7,12 +7,12 @@ namespace engine {
 
 namespace {
 
-struct KeyName {
+struct NamedKey {
     std::string_view name;  // lower case
     KeyCode key;
 };
 
-constexpr KeyName kKeyNames[] = {
+constexpr NamedKey kKeyNames[] = {
     // The input names.
     {"backspace", KeyCode::Backspace},
     {"tab", KeyCode::Tab},
@@ -88,7 +88,7 @@ std::optional<KeyCode> KeyFromName(std::string_view name) {
         const char c = lower[0];
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return static_cast<KeyCode>(c);
     }
-    for (const KeyName& entry : kKeyNames) {
+    for (const NamedKey& entry : kKeyNames) {
         if (entry.name == lower) return entry.key;
     }
     if (const auto n = NumberedName(lower, "f", "", 1, 12)) {
@@ -104,6 +104,20 @@ std::optional<KeyCode> KeyFromName(std::string_view name) {
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad0) + *n);
     }
     return std::nullopt;
+}
+
+std::string KeyName(KeyCode key) {
+    const int code = static_cast<int>(key);
+    if ((code >= 'a' && code <= 'z') || (code >= '0' && code <= '9')) {
+        return std::string(1, static_cast<char>(std::toupper(code)));
+    }
+    for (const NamedKey& entry : kKeyNames) {
+        if (entry.key == key) return std::string(entry.name);
+    }
+    const int f1 = static_cast<int>(KeyCode::F1), keypad0 = static_cast<int>(KeyCode::Keypad0);
+    if (code >= f1 && code < f1 + 12) return "F" + std::to_string(code - f1 + 1);
+    if (code >= keypad0 && code < keypad0 + 10) return "[" + std::to_string(code - keypad0) + "]";
+    return "";
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 /// Key codes of keyboard keys and mouse buttons, and their names in scripts and scene files.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -101,5 +102,9 @@ inline constexpr int kKeyCodeCount = 326;
 /// "f1", "mouse 0", "[0]"), a letter or digit ("F", "f", "1"), or the code's own name
 /// ("UpArrow", "Alpha1"). None for an unknown name.
 std::optional<KeyCode> KeyFromName(std::string_view name);
+/// The name that KeyFromName reads back as `key`: the input name where there is one ("left
+/// shift", "mouse 0"), else the letter, digit, "F1".."F12" or "[0]".."[9]"; "" for None or a
+/// code that is no key.
+std::string KeyName(KeyCode key);
 
 }  // namespace engine

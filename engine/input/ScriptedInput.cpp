@@ -9,6 +9,7 @@
 #include "engine/core/Limits.h"
 #include "engine/core/ReadFile.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Recording.h"
 #include "engine/media/Animator.h"
 #include "engine/media/Material.h"
 #include "engine/scene/SceneLibrary.h"
@@ -34,9 +35,10 @@ class LiveReadContext final : public ReadContext {
     Runtime& runtime_;
 };
 
-const char* const kKinds[] = {"key",    "axis",   "joystick", "click",   "text", "toggle",
-                              "call",   "set",    "dt",       "quit",    "load", "timeScale",
-                              "active", "enable", "animator", "material"};
+const char* const kKinds[] = {"key",    "axis",   "joystick", "click",    "text",  "toggle",
+                              "call",   "set",    "dt",       "quit",     "load",  "timeScale",
+                              "active", "enable", "animator", "material", "mouse", "pointer",
+                              "wheel",  "type",   "edit",     "window",   "answer"};
 
 }  // namespace
 
@@ -53,18 +55,85 @@ ScriptedInput ScriptedInput::FromFile(const std::string& path) {
     return FromJson(SceneLibrary::Parse(text, path), path);
 }
 
-ScriptedInput ScriptedInput::FromJson(const Json& steps, const std::string& fileName) {
+ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileName) {
     ScriptedInput script;
     script.fileName_ = fileName;
     std::vector<LoadProblem> problems;
+    // A recording is the object form: its header, its frame times and its steps.
+    const bool recording = file.is_object();
     auto problem = [&](size_t i, const std::string& key, const std::string& message) {
-        std::string path = fmt::format("[{}]", i);
+        std::string path = fmt::format("{}[{}]", recording ? "steps" : "", i);
         if (!key.empty()) path += "." + key;
         problems.push_back(LoadProblem{fileName, path, 0, 0, message});
     };
-    if (!steps.is_array()) {
-        throw LoadError({LoadProblem{fileName, "", 0, 0, "an input script is an array of steps"}});
+    auto fileProblem = [&](const std::string& path, const std::string& message) {
+        problems.push_back(LoadProblem{fileName, path, 0, 0, message});
+    };
+    if (recording) {
+        script.recording_.emplace();
+        if (file.contains("recording")) {
+            if (file["recording"].is_object()) {
+                const Json& header = file["recording"];
+                script.recording_->header = header;
+                if (header.contains("seed") &&
+                    !(header["seed"].is_number_unsigned() ||
+                      (header["seed"].is_number_integer() && header["seed"].get<int64_t>() >= 0))) {
+                    fileProblem("recording.seed",
+                                "expected the seed as a whole number (0 or more)");
+                }
+                for (const char* key : {"scene", "character"}) {
+                    if (header.contains(key) && !header[key].is_string()) {
+                        fileProblem(fmt::format("recording.{}", key), "expected a string");
+                    }
+                }
+                if (header.contains("window")) {
+                    const Json& w = header["window"];
+                    const bool sound = w.is_array() && w.size() == 2 &&
+                                       std::all_of(w.begin(), w.end(), [](const Json& n) {
+                                           return n.is_number_integer() && n.get<int64_t>() >= 1 &&
+                                                  n.get<int64_t>() <= 1 << 16;
+                                       });
+                    if (!sound) {
+                        fileProblem("recording.window",
+                                    "expected the window size as [width, height] in pixels "
+                                    "(1 to 65536)");
+                    }
+                }
+            } else {
+                fileProblem("recording", "expected the recording's header as an object");
+            }
+        }
+        if (file.contains("frameTimes")) {
+            const Json& times = file["frameTimes"];
+            if (!times.is_array()) {
+                fileProblem("frameTimes", "expected an array of frame times in seconds");
+            } else {
+                for (size_t i = 0; i < times.size(); ++i) {
+                    if (!times[i].is_number() || !(times[i].get<double>() >= 0.0)) {
+                        fileProblem(fmt::format("frameTimes[{}]", i),
+                                    "a frame time is a number of seconds (0 or more)");
+                        break;
+                    }
+                    script.recording_->frameTimes.push_back(times[i].get<double>());
+                }
+            }
+        }
+        if (!file.contains("steps") || !file["steps"].is_array()) {
+            fileProblem("steps", "a recording needs \"steps\", an array of steps");
+        }
+        for (const auto& [key, value] : file.items()) {
+            if (key != "recording" && key != "frameTimes" && key != "steps") {
+                fileProblem(key, "unknown entry '" + key +
+                                     "' (a recording has recording, frameTimes and steps)");
+            }
+        }
+        if (!problems.empty()) throw LoadError(std::move(problems));
+    } else if (!file.is_array()) {
+        throw LoadError({LoadProblem{fileName, "", 0, 0,
+                                     "an input script is an array of steps (or a recording)"}});
     }
+    const Json& steps = recording ? file["steps"] : file;
+    size_t answerOrder = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
         const Json& s = steps[i];
         if (!s.is_object()) {
@@ -73,11 +142,26 @@ ScriptedInput ScriptedInput::FromJson(const Json& steps, const std::string& file
         }
         Step step;
         step.index = i;
-        if (!s.contains("at") || !s["at"].is_number() || s["at"].get<double>() < 0) {
-            problem(i, "at", "a step needs \"at\", a game time in seconds (0 or more)");
+        step.source = s;
+        if (s.contains("at") == s.contains("frame")) {
+            problem(i, s.contains("at") ? "frame" : "at",
+                    "a step needs either \"at\", a game time in seconds (0 or more), or "
+                    "\"frame\", a frame number (0 or more)");
             continue;
         }
-        step.at = s["at"].get<double>();
+        if (s.contains("at")) {
+            if (!s["at"].is_number() || !(s["at"].get<double>() >= 0)) {
+                problem(i, "at", "a step needs \"at\", a game time in seconds (0 or more)");
+                continue;
+            }
+            step.at = s["at"].get<double>();
+        } else {
+            if (!s["frame"].is_number_integer() || s["frame"].get<int64_t>() < 0) {
+                problem(i, "frame", "\"frame\" is a frame number (0 or more)");
+                continue;
+            }
+            step.frame = s["frame"].get<int64_t>();
+        }
         std::vector<std::string> kinds;
         for (const char* k : kKinds) {
             if (s.contains(k)) kinds.emplace_back(k);
@@ -86,7 +170,8 @@ ScriptedInput ScriptedInput::FromJson(const Json& steps, const std::string& file
             problem(i, "",
                     kinds.empty() ? "a step needs one of key, axis, joystick, click, text, "
                                     "toggle, call, set, dt, quit, load, timeScale, active, "
-                                    "enable, animator, material"
+                                    "enable, animator, material, mouse, pointer, wheel, type, "
+                                    "edit, window, answer"
                                   : "a step does one thing: " + kinds[0] + " and " + kinds[1]);
             continue;
         }
@@ -304,21 +389,156 @@ ScriptedInput ScriptedInput::FromJson(const Json& steps, const std::string& file
                 step.member = *keyword;
                 step.flag = *value;
             }
+        } else if (kind == "mouse" || kind == "window") {
+            step.kind = Kind::Device;
+            step.device.kind =
+                kind == "mouse" ? DeviceEvent::Kind::Mouse : DeviceEvent::Kind::Window;
+            const Json& pair = s[kind];
+            ok = pair.is_array() && pair.size() == 2 && pair[0].is_number() &&
+                 pair[1].is_number() && std::abs(pair[0].get<double>()) <= FLT_MAX &&
+                 std::abs(pair[1].get<double>()) <= FLT_MAX;
+            if (ok && kind == "window") {
+                ok = pair[0].is_number_integer() && pair[1].is_number_integer() &&
+                     pair[0].get<int64_t>() >= 1 && pair[1].get<int64_t>() >= 1 &&
+                     pair[0].get<int64_t>() <= 1 << 16 && pair[1].get<int64_t>() <= 1 << 16;
+            }
+            if (!ok) {
+                problem(i, kind,
+                        kind == "mouse" ? "expected the mouse movement as [dx, dy]"
+                                        : "expected the window size as [width, height] in "
+                                          "pixels (1 to 65536)");
+            } else {
+                step.device.value = {pair[0].get<float>(), pair[1].get<float>()};
+            }
+        } else if (kind == "pointer") {
+            step.kind = Kind::Device;
+            auto phase = requireString("pointer");
+            auto x = number("x", 0.0f);
+            auto y = number("y", 0.0f);
+            ok = phase && x && y;
+            if (phase) {
+                if (*phase == "down") {
+                    step.device.kind = DeviceEvent::Kind::PointerDown;
+                } else if (*phase == "move") {
+                    step.device.kind = DeviceEvent::Kind::PointerMove;
+                } else if (*phase == "up") {
+                    step.device.kind = DeviceEvent::Kind::PointerUp;
+                } else {
+                    problem(i, "pointer", "expected \"down\", \"move\" or \"up\"");
+                    ok = false;
+                }
+            }
+            if (ok) step.device.value = {*x, *y};
+        } else if (kind == "wheel") {
+            step.kind = Kind::Device;
+            step.device.kind = DeviceEvent::Kind::Wheel;
+            auto amount = number("wheel", 0.0f);
+            ok = amount.has_value();
+            if (ok) step.device.value = {0.0f, *amount};
+        } else if (kind == "type") {
+            step.kind = Kind::Device;
+            step.device.kind = DeviceEvent::Kind::Text;
+            auto text = requireString("type");
+            ok = text.has_value();
+            if (ok) step.device.text = *text;
+        } else if (kind == "edit") {
+            step.kind = Kind::Device;
+            auto edit = requireString("edit");
+            ok = edit && (*edit == "backspace" || *edit == "submit");
+            if (edit && !ok) problem(i, "edit", "expected \"backspace\" or \"submit\"");
+            if (ok) {
+                step.device.kind =
+                    *edit == "backspace" ? DeviceEvent::Kind::Backspace : DeviceEvent::Kind::Submit;
+            }
+        } else if (kind == "answer") {
+            // A back end's answer: handed to the game by the replay's transport, not applied.
+            auto call = requireString("path");
+            ok = call.has_value();
+            if (!s["answer"].is_number_integer() || s["answer"].get<int64_t>() < 0) {
+                problem(i, "answer", "expected the request's number (0 or more)");
+                ok = false;
+            }
+            if (step.frame < 0) {
+                problem(i, "at",
+                        "an answer is given by \"frame\", the frame it reached the game in");
+                ok = false;
+            }
+            if (!s.contains("outcome") || !s["outcome"].is_object()) {
+                problem(i, "outcome", "expected the answer's outcome as an object");
+                ok = false;
+            }
+            if (ok && !script.answers_
+                           .emplace(s["answer"].get<uint64_t>(),
+                                    RecordedAnswers::Answer{step.frame, *call, s["outcome"],
+                                                            answerOrder++})
+                           .second) {
+                problem(i, "answer", "request " + s["answer"].dump() + " is answered twice");
+            }
+            continue;
         }
-        if (ok) script.steps_.push_back(std::move(step));
+        // Keys, axes and quitting are device input: they enter through the devices' door, as a
+        // window's do, and a session recorded while a script plays keeps them.
+        if (ok && (step.kind == Kind::Key || step.kind == Kind::Quit || step.kind == Kind::Axis)) {
+            using DeviceKind = DeviceEvent::Kind;
+            step.device.kind = step.kind == Kind::Key    ? DeviceKind::Key
+                               : step.kind == Kind::Quit ? DeviceKind::Quit
+                               : step.flag               ? DeviceKind::AxisRelease
+                                                         : DeviceKind::Axis;
+            step.device.key = step.key;
+            step.device.down = step.flag;
+            step.device.text = step.path;
+            step.device.value = {step.x, 0.0f};
+            step.kind = Kind::Device;
+        }
+        if (ok) (step.frame >= 0 ? script.frameSteps_ : script.steps_).push_back(std::move(step));
     }
     if (!problems.empty()) throw LoadError(std::move(problems));
     std::stable_sort(script.steps_.begin(), script.steps_.end(),
                      [](const Step& a, const Step& b) { return a.at < b.at; });
+    std::stable_sort(script.frameSteps_.begin(), script.frameSteps_.end(),
+                     [](const Step& a, const Step& b) { return a.frame < b.frame; });
     return script;
 }
 
 void ScriptedInput::Apply(Runtime& runtime, FixedFrameClock* clock) {
-    while (next_ < steps_.size() && steps_[next_].at <= runtime.time() + 1e-9) {
-        const Step& step = steps_[next_++];
+    while (nextFrameStep_ < frameSteps_.size() &&
+           frameSteps_[nextFrameStep_].frame <= runtime.frameCount()) {
+        const Step& step = frameSteps_[nextFrameStep_++];
+        Record(runtime, step);
         runtime.Guard(nullptr, fmt::format("input step {} of {}", step.index, fileName_),
                       [&] { ApplyStep(runtime, clock, step); });
     }
+    while (next_ < steps_.size() && steps_[next_].at <= runtime.time() + 1e-9) {
+        const Step& step = steps_[next_++];
+        Record(runtime, step);
+        runtime.Guard(nullptr, fmt::format("input step {} of {}", step.index, fileName_),
+                      [&] { ApplyStep(runtime, clock, step); });
+    }
+    if (RecordedAnswers& answers = RecordedAnswers::Of(runtime); answers.replaying()) {
+        answers.DeliverDue(runtime);
+    }
+}
+
+void ScriptedInput::Record(Runtime& runtime, const Step& step) const {
+    // A session recorded while a script plays keeps the script's steps by frame. Device steps
+    // are heard at the devices' door, and a click in a window comes back as pointer events.
+    SessionRecorder* recorder = SessionRecorder::Of(runtime);
+    if (!recorder || step.kind == Kind::Device || step.kind == Kind::FrameTime ||
+        (step.kind == Kind::Click && pointerPress_)) {
+        return;
+    }
+    Json recorded = step.source;
+    recorded.erase("at");
+    recorded["frame"] = runtime.frameCount();
+    recorder->Step(std::move(recorded));
+}
+
+int64_t ScriptedInput::LastFrame() const {
+    int64_t last = recording_ ? static_cast<int64_t>(recording_->frameTimes.size()) : 0;
+    if (!frameSteps_.empty()) last = std::max(last, frameSteps_.back().frame);
+    for (const auto& [request, answer] : answers_)
+        last = std::max(last, answer.frame);
+    return last;
 }
 
 void ScriptedInput::ApplyStep(Runtime& runtime, FixedFrameClock* clock, const Step& step) {
@@ -430,6 +650,9 @@ void ScriptedInput::ApplyStep(Runtime& runtime, FixedFrameClock* clock, const St
             break;
         case Kind::Quit:
             runtime.Quit();
+            break;
+        case Kind::Device:
+            runtime.devices().Push(step.device);
             break;
         case Kind::Load:
             runtime.LoadScene(step.path);

@@ -22,15 +22,36 @@
 ///     {"at": 1, "animator": "Path", "trigger": "playSet"}
 ///     {"at": 1, "material": "Glow", "keyword": "_EMISSION", "value": false}
 ///                                                     a shared material's keyword on or off
+///
+/// Raw device input, as a window delivers it (handed over through DeviceInput):
+///
+///     {"at": 1, "mouse": [4, -2]}                     mouse movement, x right and y up
+///     {"at": 1, "pointer": "down", "x": 640, "y": 360}  also "move" and "up"; window pixels
+///                                                     from the bottom-left corner
+///     {"at": 1, "wheel": 1}
+///     {"at": 1, "type": "a@b.c"}                      typing into the focused text field
+///     {"at": 1, "edit": "backspace"}                  or "submit"
+///     {"at": 1, "window": [1280, 720]}                the window's size
+///
+/// Instead of "at", a step may give "frame": it applies at step 2 of that frame (the first frame
+/// is 0), also while the clock stands still. A recording (see Recording.h) is the object form
+/// {"recording": {...}, "frameTimes": [...], "steps": [...]}; its keys and quitting by frame
+/// come through DeviceInput too, and its {"frame", "answer", "path", "outcome"} steps are the
+/// back end's answers.
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <cstdint>
+#include <map>
+
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
+#include "engine/input/DeviceInput.h"
 #include "engine/input/KeyCode.h"
+#include "engine/input/Recording.h"
 
 namespace engine {
 
@@ -44,6 +65,12 @@ class ScriptedJoystick {
     virtual void SetScriptedInput(const Vector2& value, bool held) = 0;
 };
 
+/// What a recording holds beside its steps.
+struct RecordingInfo {
+    Json header = Json::object();    // scene, seed, window, the run's options
+    std::vector<double> frameTimes;  // of frames 1, 2, ...
+};
+
 class ScriptedInput {
   public:
     /// Reads a script; throws LoadError naming the file and the step's JSON path.
@@ -54,7 +81,15 @@ class ScriptedInput {
     /// time (no object at a path) are logged as errors; the run goes on.
     void Apply(Runtime& runtime, FixedFrameClock* clock);
 
-    bool Finished() const { return next_ >= steps_.size(); }
+    bool Finished() const { return next_ >= steps_.size() && nextFrameStep_ >= frameSteps_.size(); }
+
+    /// The recording's header and frame times; nullptr for a plain script.
+    const RecordingInfo* recording() const { return recording_ ? &*recording_ : nullptr; }
+    /// The back end's answers, by request number.
+    const std::map<uint64_t, RecordedAnswers::Answer>& answers() const { return answers_; }
+    /// The last frame that the file says something about (a recorded frame time, a step or an
+    /// answer by frame).
+    int64_t LastFrame() const;
 
     /// Where a window plays the script: click steps press the pointer over the button through
     /// `press` (the window's own input path) rather than clicking the button directly.
@@ -80,9 +115,11 @@ class ScriptedInput {
         Enable,
         Animator,
         Material,
+        Device,
     };
     struct Step {
         double at = 0.0;
+        int64_t frame = -1;  // set instead of `at`
         Kind kind = Kind::Key;
         std::string path;  // the object (or the axis name)
         KeyCode key = KeyCode::None;
@@ -90,15 +127,23 @@ class ScriptedInput {
         float x = 0.0f, y = 0.0f;
         std::string component, member;
         Json value;
+        DeviceEvent device;
+        Json source;       // the step as the file gives it
         size_t index = 0;  // in the file, for messages
     };
 
     void ApplyStep(Runtime& runtime, FixedFrameClock* clock, const Step& step);
+    /// Notes an applied step in the run's recording, if it records.
+    void Record(Runtime& runtime, const Step& step) const;
 
     std::string fileName_;
     std::function<void(SceneObject&)> pointerPress_;
     std::vector<Step> steps_;  // in order of `at`, file order among equal times
     size_t next_ = 0;
+    std::vector<Step> frameSteps_;  // in order of `frame`, file order among equal frames
+    size_t nextFrameStep_ = 0;
+    std::optional<RecordingInfo> recording_;
+    std::map<uint64_t, RecordedAnswers::Answer> answers_;
 };
 
 }  // namespace engine

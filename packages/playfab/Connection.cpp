@@ -11,6 +11,7 @@
 #include "packages/playfab/AuthService.h"
 #include "packages/playfab/CurlTransport.h"
 #include "packages/playfab/InProcessTransport.h"
+#include "packages/playfab/SessionTransport.h"
 
 namespace playfab {
 
@@ -88,8 +89,9 @@ AuthService& AuthService::Instance() {
     if (!state.service) {
         auto dataDir = engine::DataDir(runtime);
         state.service = std::make_unique<AuthService>(
-            playfab::MakeTransport(state.connection, dataDir), state.connection.titleId,
-            runtime.MainThread(), engine::StoredSettings(runtime),
+            playfab::SessionTransport(
+                runtime, [&] { return playfab::MakeTransport(state.connection, dataDir); }),
+            state.connection.titleId, runtime.MainThread(), engine::StoredSettings(runtime),
             playfab::LoadDeviceIdentity(dataDir));
     }
     return *state.service;

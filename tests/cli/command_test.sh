@@ -147,6 +147,24 @@ PY
 cmp -s "$work/a.jsonl" "$work/b.jsonl" || fail "two runs with one seed differ"
 python3 -c "import json,sys; d=json.loads(open(sys.argv[1]).read()); assert d['frame']==29, d['frame']" "$work/a.jsonl" || fail "--frames 30 ends at frame 29"
 
+# A recording replays with its own seed, window and frame times, as many frames as it holds.
+cat >"$work/session.json" <<'JSON'
+{"recording": {"scene": "Labels", "seed": 5, "window": [800, 600]},
+ "frameTimes": [0.02, 0.03, 0.02, 0.5],
+ "steps": [{"frame": 1, "key": "W", "down": true}, {"frame": 2, "pointer": "down", "x": 3, "y": 4}]}
+JSON
+expect_status 0 "replay" "$tarvex" run Labels --scenes "$scenes" --input "$work/session.json" \
+    --dump "$work/replay.jsonl"
+python3 -c "import json,sys; d=json.loads(open(sys.argv[1]).read()); assert (d['frame'], round(d['time'], 4)) == (4, 0.4033), d['time']" "$work/replay.jsonl" || fail "a replay runs its recorded frames and times (the last capped at 1/3 s)"
+expect_status 0 "replay in another scene" "$tarvex" run Controls --scenes "$scenes" \
+    --input "$work/session.json" --frames 1
+expect_in "$work/err" "was recorded from the scene \"Labels\", not Controls" "replay scene warning"
+echo '{"recording": {"seed": -1, "window": [0, 5]}, "frameTimes": [], "steps": [], "more": 1}' >"$work/bad-session.json"
+expect_status 3 "broken recording" "$tarvex" run Labels --scenes "$scenes" --input "$work/bad-session.json"
+expect_in "$work/err" "bad-session.json: recording.seed: expected the seed as a whole number" "broken recording seed"
+expect_in "$work/err" "bad-session.json: recording.window: expected the window size" "broken recording window"
+expect_in "$work/err" "bad-session.json: more: unknown entry 'more'" "broken recording entry"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
     exit 1

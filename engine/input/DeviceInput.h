@@ -1,0 +1,110 @@
+#pragma once
+/// Raw device input as a window delivers it: keys, mouse movement, the pointer in window pixels,
+/// the wheel, typed text, the window's size and its closing. This is the one door through which
+/// device input enters the runtime. Events are queued as they come and handed to the game when
+/// the next frame latches its input (step 2), so that a session recorded here and replayed from
+/// its file sees every event in the same frame, in the same order.
+///
+/// The pointer and typing go to the screen interface (buttons, switches, sliders, text fields,
+/// on-screen sticks), or to a pointer target set in its place; keys, axes and mouse movement go
+/// to InputState.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/input/KeyCode.h"
+
+namespace engine {
+
+class Runtime;
+
+/// One raw event.
+struct DeviceEvent {
+    enum class Kind {
+        Key,
+        Mouse,
+        Axis,         // a game controller's stick sets an axis (`text` names it, `value.x`)
+        AxisRelease,  // and hands it back to its keys
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        Wheel,
+        Text,
+        Backspace,
+        Submit,
+        Window,
+        Quit
+    };
+    Kind kind = Kind::Key;
+    KeyCode key = KeyCode::None;
+    bool down = false;
+    /// Mouse movement (x right, y up), pointer pixels from the bottom-left corner, the wheel's
+    /// turn in y, or the window's size.
+    Vector2 value{0.0f, 0.0f};
+    std::string text;
+};
+
+/// What the pointer and typing reach (the screen interface implements it).
+class PointerTarget {
+  public:
+    virtual ~PointerTarget() = default;
+    virtual void PointerDown(const Vector2& pixels) = 0;
+    virtual void PointerMove(const Vector2& pixels) = 0;
+    virtual void PointerUp(const Vector2& pixels) = 0;
+    virtual void Wheel(float amount) = 0;
+    virtual void Type(const std::string& utf8) = 0;
+    virtual void Backspace() = 0;
+    virtual void Submit() = 0;
+};
+
+/// Sees every event as it is handed to the game, with the frame it is handed to (a recorder).
+class DeviceListener {
+  public:
+    virtual ~DeviceListener() = default;
+    virtual void OnDeviceEvent(int64_t frame, const DeviceEvent& event) = 0;
+};
+
+class DeviceInput {
+  public:
+    // ---- from the window, at any time between frames ----
+
+    void Key(KeyCode key, bool down) { Push({DeviceEvent::Kind::Key, key, down}); }
+    /// Relative mouse movement in pixels, x right and y up.
+    void MouseMotion(float dx, float dy) { Push({DeviceEvent::Kind::Mouse, {}, false, {dx, dy}}); }
+    void PointerDown(const Vector2& pixels) { PushAt(DeviceEvent::Kind::PointerDown, pixels); }
+    void PointerMove(const Vector2& pixels) { PushAt(DeviceEvent::Kind::PointerMove, pixels); }
+    void PointerUp(const Vector2& pixels) { PushAt(DeviceEvent::Kind::PointerUp, pixels); }
+    void Wheel(float amount) { PushAt(DeviceEvent::Kind::Wheel, {0.0f, amount}); }
+    void Axis(const std::string& name, float value);
+    void ReleaseAxis(const std::string& name);
+    void Text(std::string utf8);
+    void Backspace() { Push({DeviceEvent::Kind::Backspace}); }
+    void Submit() { Push({DeviceEvent::Kind::Submit}); }
+    /// The window's drawable size in pixels (Screen.width and height from the next frame).
+    void WindowSize(int width, int height);
+    /// The window was closed: the run quits at the end of the frame.
+    void Quit() { Push({DeviceEvent::Kind::Quit}); }
+
+    /// Any event (a replay pushes what it read).
+    void Push(DeviceEvent event) { queue_.push_back(std::move(event)); }
+
+    // ---- the runtime ----
+
+    /// Step 2: hands the queued events to the game, in order (the runtime calls this).
+    void Deliver(Runtime& runtime);
+
+    /// Where pointer and typing events go in place of the screen interface (tests, tools).
+    void SetPointerTarget(PointerTarget* target) { pointerTarget_ = target; }
+    void SetListener(DeviceListener* listener) { listener_ = listener; }
+
+  private:
+    void PushAt(DeviceEvent::Kind kind, const Vector2& value) { Push({kind, {}, false, value}); }
+
+    std::vector<DeviceEvent> queue_;
+    PointerTarget* pointerTarget_ = nullptr;
+    DeviceListener* listener_ = nullptr;
+};
+
+}  // namespace engine
