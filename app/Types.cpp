@@ -6,6 +6,8 @@
 #include "characters/CameraLook.h"
 #include "characters/CharacterChoice.h"
 #include "characters/KeyboardMover.h"
+#include "characters/MatchOutcome.h"
+#include "characters/MatchStartup.h"
 #include "characters/Movement.h"
 #include "characters/Rotator.h"
 #include "characters/StaticVariableClass.h"
@@ -31,6 +33,7 @@
 #include "packages/character/AIShooter.h"
 #include "packages/character/DrawHideWeapons.h"
 #include "packages/character/GenericAnimationAction.h"
+#include "packages/character/InputButton.h"
 #include "packages/character/Inventory.h"
 #include "packages/character/ItemCollection.h"
 #include "packages/character/ItemListData.h"
@@ -87,6 +90,16 @@ void RegisterAllTypes() {
     registry.RegisterEnum<character::AIShooter::State>(
         "AIShooter.State", {{"Idle", 0}, {"Chase", 1}, {"Shoot", 2}, {"Dead", 3}});
     registry.Register<character::AIShooter>();
+    registry.RegisterEnum<character::InputButton::Action>("InputButton.Action", {{"Jump", 0},
+                                                                                 {"Crouch", 1},
+                                                                                 {"Slide", 2},
+                                                                                 {"Run", 3},
+                                                                                 {"Fire", 4},
+                                                                                 {"Aim", 5},
+                                                                                 {"Reload", 6},
+                                                                                 {"Ability", 7},
+                                                                                 {"PickUp", 8}});
+    registry.Register<character::InputButton>();
 
     // Characters and combat.
     registry.RegisterEnum<Tarvex::GameManager::CharacterIdentifier>(
@@ -108,6 +121,8 @@ void RegisterAllTypes() {
     registry.Register<movement>();
     registry.Register<cameraLook>();
     registry.Register<CameraFollow>();
+    registry.Register<MatchStartup>();
+    registry.Register<MatchOutcome>();
 
     // Front end.
     registry.Register<SliderRunTo1>();

@@ -33,6 +33,7 @@ class SimpleHealth : public engine::Component, public character::Damageable {
     /// A hit, then a pause of one second of game time during which no hit comes.
     engine::Routine DoDamageRoutine();
 
+    /// True from a hit until its one-second pause has run out.
     bool _wait = false;
 };
 

@@ -75,9 +75,15 @@ class SceneBuilder final : public ReadContext {
         }
         sceneRoots_ = roots;
         ReadAllFields();
+        if (checkTemplates_ && problems_.empty()) CheckTemplatesIn(file);
         Finish();
         return roots;
     }
+
+    /// A check also builds, against this scene's objects, every template the scene names (in
+    /// its objects or its fields, and the templates those name), so that references from a
+    /// template into the scene it is cloned into are checked where they must hold.
+    void SetCheckTemplates(bool check) { checkTemplates_ = check; }
 
     SceneObject& BuildTemplate(const SceneFile& file) {
         fileName_ = file.fileName;
@@ -407,6 +413,50 @@ class SceneBuilder final : public ReadContext {
     std::string fileName_;
     Scope scope_;
     int templateDepth_ = 0;
+    void CheckTemplatesIn(const SceneFile& scene) {
+        std::vector<std::string> pending, seen;
+        auto collect = [&](const Json& root) {
+            std::vector<const Json*> stack{&root};
+            while (!stack.empty()) {
+                const Json& v = *stack.back();
+                stack.pop_back();
+                if (v.is_object()) {
+                    if (auto it = v.find("template"); it != v.end() && it->is_string()) {
+                        std::string name = it->get<std::string>();
+                        if (std::find(seen.begin(), seen.end(), name) == seen.end()) {
+                            seen.push_back(name);
+                            pending.push_back(name);
+                        }
+                    }
+                    for (const auto& item : v.items())
+                        stack.push_back(&item.value());
+                } else if (v.is_array()) {
+                    for (const auto& item : v)
+                        stack.push_back(&item);
+                }
+            }
+        };
+        collect(scene.root);
+        const std::string sceneFile = scene.fileName;
+        while (!pending.empty()) {
+            const std::string name = pending.front();
+            pending.erase(pending.begin());
+            std::shared_ptr<const SceneFile> file;
+            try {
+                file = runtime_.scenes().Template(name);
+            } catch (const LoadError&) {
+                continue;  // already reported where the scene names it
+            }
+            collect(file->root);
+            const size_t before = problems_.size();
+            BuildTemplateTree(*file, nullptr);
+            ReadAllFields();
+            for (size_t i = before; i < problems_.size(); ++i)
+                problems_[i].message += " (as cloned into " + sceneFile + ")";
+        }
+    }
+
+    bool checkTemplates_ = false;
     bool buildingScene_ = false;
     std::size_t objectsMade_ = 0;
     bool stopped_ = false;  // a limit was passed: nothing more is built
@@ -428,15 +478,44 @@ SceneObject& SceneLoader::BuildTemplate(Runtime& runtime, const SceneFile& file,
     return builder.BuildTemplate(file);
 }
 
+namespace {
+/// Whether a problem is an unresolved reference to an object outside the template's own tree.
+bool IntoTheScene(const std::string& message, const std::string& templateRoot) {
+    const std::string prefix = "no object at path '";
+    if (message.rfind(prefix, 0) != 0 || message.back() != '\'') return false;
+    const std::string path = message.substr(prefix.size(), message.size() - prefix.size() - 1);
+    const std::string first = path.substr(0, path.find('/'));
+    return first != templateRoot;
+}
+}  // namespace
+
 std::vector<LoadProblem> SceneLoader::Check(const SceneLibrary& library, const std::string& name,
                                             bool isTemplate) {
     Runtime scratch(library);
     std::vector<SceneObject*> created;
     try {
         if (isTemplate) {
-            BuildTemplate(scratch, *library.Template(name), created);
+            auto file = library.Template(name);
+            try {
+                BuildTemplate(scratch, *file, created);
+            } catch (const LoadError& error) {
+                // A template may name objects of the scene it is cloned into: those references
+                // are checked with each scene that uses it, not here.
+                std::string root = file->name;
+                if (file->root.is_object() && file->root.contains("name") &&
+                    file->root["name"].is_string())
+                    root = file->root["name"].get<std::string>();
+                std::vector<LoadProblem> kept;
+                for (const auto& problem : error.problems()) {
+                    if (!IntoTheScene(problem.message, root)) kept.push_back(problem);
+                }
+                return kept;
+            }
         } else {
-            BuildScene(scratch, *library.Scene(name), created);
+            SceneBuilder builder(scratch, created);
+            builder.SetBuildingScene(true);
+            builder.SetCheckTemplates(true);
+            builder.BuildScene(*library.Scene(name));
         }
     } catch (const LoadError& error) {
         return error.problems();

@@ -92,6 +92,12 @@ void AIShooter::Update() {
                 motion = direction * moveSpeed * dt;
             } else {
                 state = State::Shoot;
+                if (now >= strafeUntil_) {
+                    strafeUntil_ = now + strafeTime;
+                    strafeSign_ = engine::Random::value() < 0.5f ? -1.0f : 1.0f;
+                }
+                const engine::Vector3 side{direction.z, 0.0f, -direction.x};
+                motion = side * (strafeSign_ * strafeSpeed * dt);
             }
         } else {
             state = State::Shoot;
@@ -136,6 +142,8 @@ void AIShooter::Shoot(const engine::Vector3& from, const engine::Vector3& at) {
 
 void AIShooter::TakeHit(float amount) {
     if (state == State::Dead) return;
+    // A hit alerts it: from now on it looks for the player all round, not only ahead.
+    if (state == State::Idle) state = State::Chase;
     currentHealth -= amount;
     if (currentHealth <= 0.0f) {
         currentHealth = 0.0f;
@@ -182,6 +190,8 @@ void AIShooter::Describe(engine::TypeBuilder<AIShooter>& t) {
     t.Field("fieldOfView", &AIShooter::fieldOfView);
     t.Field("attackRange", &AIShooter::attackRange);
     t.Field("moveSpeed", &AIShooter::moveSpeed);
+    t.Field("strafeSpeed", &AIShooter::strafeSpeed);
+    t.Field("strafeTime", &AIShooter::strafeTime);
     t.Field("layerMask", &AIShooter::layerMask);
     t.Field("eyeHeight", &AIShooter::eyeHeight);
     t.Field("aimHeight", &AIShooter::aimHeight);

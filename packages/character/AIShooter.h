@@ -1,9 +1,11 @@
 #pragma once
 /// An AI shooter: idle until the player's character comes into sight (within `sightRange`, inside
-/// the field of view, and seen by a ray cast), then chases it and, within `attackRange`, shoots
-/// it every `fireInterval` (a shot lands with `hitChance`, drawn from the run's random source, so
-/// a seeded run repeats). AI shooters fight only the player and take no zone damage. At 0 health
-/// it plays its death state and, `deathTime` later, its object is deactivated.
+/// the field of view, and seen by a ray cast), then it chases the character and, within
+/// `attackRange`, steps sideways and shoots it every `fireInterval`. A shot lands with
+/// `hitChance`, drawn from the run's random source, so a seeded run repeats. A hit alerts an idle
+/// shooter, which then looks for the player all round. AI shooters fight only the player and take
+/// no zone damage. At 0 health it plays its death state and, `deathTime` later, its object is
+/// deactivated.
 
 #include <string>
 
@@ -36,6 +38,10 @@ class AIShooter : public engine::Component, public Damageable {
     /// Closer than this it stops and shoots; farther (but in sight) it chases.
     float attackRange = 20.0f;
     float moveSpeed = 3.0f;
+    /// While shooting it steps sideways at this speed, changing side (drawn from the random
+    /// source) every `strafeTime` seconds.
+    float strafeSpeed = 1.5f;
+    float strafeTime = 1.5f;
     /// What its sight and shots test: the player's layer and whatever hides the player.
     MaskField layerMask = MaskOf({kDefaultLayer, kPlayerLayer, kVehicleLayer});
     /// Height of its eyes and gun over its object's origin.
@@ -79,6 +85,8 @@ class AIShooter : public engine::Component, public Damageable {
     float nextSearchAt_ = 0.0f;
     float tracerOffAt_ = -1.0f;
     float fallSpeed_ = 0.0f;
+    float strafeSign_ = 1.0f;
+    float strafeUntil_ = 0.0f;
 };
 
 }  // namespace character

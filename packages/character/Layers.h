@@ -3,6 +3,7 @@
 /// fields.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/physics/Physics.h"
 
@@ -15,14 +16,14 @@ inline constexpr int kEnemyLayer = 10;
 inline constexpr int kVehicleLayer = 11;
 inline constexpr int kItemLayer = 12;
 
-/// A layer-mask field in scene data (bit i for layer i).
-using MaskField = int;
+/// A layer-mask field: a number or {"layers": [0, "Enemy"]} in scene data.
+using MaskField = engine::LayerMask;
 
 constexpr MaskField MaskOf(std::initializer_list<int> layers) {
     uint32_t bits = 0;
     for (int layer : layers)
         bits |= engine::LayerMask::Of(layer);
-    return static_cast<MaskField>(bits);
+    return MaskField(bits);
 }
 
 }  // namespace character

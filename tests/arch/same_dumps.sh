@@ -31,8 +31,9 @@ compare() {  # label, tolerance, tarvex run arguments...
     fi
 }
 
-# The match: zone cycle, health, presentation; floats included, no physics.
-compare match 0 mobileXXX --scenes "$source/scenes" --seconds 240 --seed 11 \
+# The match: zone cycle, health, presentation, and the characters standing on the ground (their
+# controllers' moves go through Bullet's sweeps, which may round the last bit differently).
+compare match 0.00001 mobileXXX --scenes "$source/scenes" --seconds 240 --seed 11 \
     --dump-at 10,30,60,120,200
 # Bodies in contact. Debian's Bullet is built with the platform's own floating-point code
 # (fused multiply-add on arm64), so contact solutions drift apart slowly: a few millionths after

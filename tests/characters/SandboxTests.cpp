@@ -8,6 +8,7 @@
 #include "characters/CameraLook.h"
 #include "characters/Movement.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneLoader.h"
 #include "packages/joystick/Joystick.h"
 #include "tests/characters/CharactersFixture.h"
 
@@ -155,6 +156,38 @@ TEST_F(SandboxTest, TheKeyboardMoverAndTheFollowingCamera) {
     const engine::Vector3 cam = Object("Cam").transform().position();
     EXPECT_EQ(cam.y, 20.0f);
     EXPECT_NEAR(cam.z, mover.z - 5, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+class SandboxSceneTest : public characters_testing::CharactersTest {};
+
+TEST_F(SandboxSceneTest, TheShippedSandboxDrivesTheTankFiresAndFollows) {
+    auto problems = engine::SceneLoader::Check(library, "sandbox", false);
+    for (const auto& p : problems)
+        ADD_FAILURE() << p.ToString();
+    SetFrameTime(0.02);
+    runtime->LoadScene("sandbox");
+    runtime->Frame();
+    Get<joystick::Joystick>("Canvas/MoveStick").SetInput({1, 0}, true);
+    Get<joystick::Joystick>("Canvas/AimStick").SetInput({0, 1}, true);
+    RunUntil(runtime->time() + 1.5);
+    const engine::Vector3 tank = Object("Tank").transform().position();
+    EXPECT_NEAR(tank.x, 7.5f, 0.3f);
+    size_t bullets = 0;
+    for (auto* o : runtime->RootObjects())
+        bullets += o->name() == "SandboxBullet";
+    EXPECT_GE(bullets, 2u);  // one every 0.25 s, gone at the wall 20 m ahead
+    for (auto* o : runtime->RootObjects()) {
+        if (o->name() == "SandboxBullet") {
+            EXPECT_LT(o->transform().position().z, 20.0f);
+        }
+    }
+    EXPECT_NEAR(Object("Follow Camera").transform().position().x, tank.x, 1.0f);
+    EXPECT_FLOAT_EQ(Object("Follow Camera").transform().position().y, 14.0f);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "characters/MatchStartup.h"
+
+#include <algorithm>
+
+#include "characters/CharacterChoice.h"
+#include "characters/TarvexActionMode.h"
+#include "characters/TarvexButton.h"
+#include "characters/TarvexGameManager.h"
+#include "engine/media/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
+#include "packages/character/InputButton.h"
+#include "packages/character/Inventory.h"
+#include "packages/character/Shooter.h"
+#include "packages/character/ShooterMeleeInput.h"
+#include "packages/character/ThirdPersonCamera.h"
+#include "packages/character/ThirdPersonController.h"
+
+void MatchStartup::Start() {
+    if (!gameManager) gameManager = TarvexGameManager::Instance();
+    TarvexGameManager& manager = *gameManager;
+    const auto character =
+        Tarvex::GameManager::RunCharacterChoice::Current().For(manager.localPlayer.character);
+
+    // The manager returns nothing: the new root object is the character.
+    const std::vector<engine::SceneObject*> before = runtime().RootObjects();
+    manager.SetLocalPlayer(character);
+    for (engine::SceneObject* root : runtime().RootObjects()) {
+        if (std::find(before.begin(), before.end(), root) == before.end()) {
+            localCharacter = root;
+            HandOver(*root, manager);
+            return;
+        }
+    }
+}
+
+void MatchStartup::HandOver(engine::SceneObject& character, TarvexGameManager& manager) {
+    const TarvexGameManager::LocalPlayer& player = manager.localPlayer;
+
+    // The ability's interface: the record's elements where it names them.
+    if (auto* ability = character.GetComponent<TarvexActionMode>()) {
+        if (player.uiForActions) ability->uiForActions = player.uiForActions;
+        if (player.uiFill) ability->uiFill = player.uiFill;
+        if (player.abilityIcon) ability->abilityIcon = player.abilityIcon;
+        if (player.uiCanvas) ability->uiCanvas = player.uiCanvas;
+        if (player.uiLock) ability->uiLock = player.uiLock;
+    }
+
+    // The camera: it follows and aims for this character.
+    engine::Camera* camera = player.camerax.Get();
+    auto* input = character.GetComponent<character::ShooterMeleeInput>();
+    if (camera) {
+        if (auto* rig = camera->gameObject().GetComponent<character::ThirdPersonCamera>()) {
+            rig->target = &character.transform();
+            rig->tarvexActionMode = character.GetComponent<TarvexActionMode>();
+            rig->input = input;
+        }
+        if (auto* controller = character.GetComponent<character::ThirdPersonController>())
+            controller->cameraTransform = &camera->transform();
+        if (auto* shooter = character.GetComponent<character::Shooter>())
+            shooter->aimCamera = camera;
+        if (auto* inventory = character.GetComponent<character::Inventory>())
+            inventory->camera = camera;
+    }
+
+    // The on-screen buttons feed this character's input.
+    if (input) {
+        for (auto* button : engine::FindObjectsOfType<character::InputButton>()) {
+            if (!button->input) button->input = input;
+        }
+        for (auto* button : engine::FindObjectsOfType<TarvexButton>()) {
+            if (!button->shooterMeleeInput) button->shooterMeleeInput = input;
+        }
+    }
+}
+
+void MatchStartup::Describe(engine::TypeBuilder<MatchStartup>& t) {
+    t.Name("MatchStartup");
+    t.Field("gameManager", &MatchStartup::gameManager);
+    t.Field("localCharacter", &MatchStartup::localCharacter);
+}

@@ -1,0 +1,162 @@
+// The match scene as shipped: it loads with every template checked against it, the chosen
+// character spawns and is handed the camera and interface, the zone runs a whole cycle and wears
+// the idle player down, and the HUD says the player is out.
+
+#include <gtest/gtest.h>
+
+#include "characters/CharacterChoice.h"
+#include "characters/MatchOutcome.h"
+#include "characters/TarvexActionMode.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "packages/character/AIShooter.h"
+#include "packages/character/Shooter.h"
+#include "packages/character/ThirdPersonCamera.h"
+#include "packages/character/ThirdPersonController.h"
+#include "packages/effects/BrightnessContrastSaturation.h"
+#include "packages/effects/WaterDrops.h"
+#include "tests/zone/ZoneFixture.h"
+#include "zone/SimpleHealth.h"
+
+using Cirvane::Zone;
+using Tarvex::GameManager::CharacterIdentifier;
+
+namespace {
+
+class MatchSceneTest : public zone_testing::ZoneTest {
+  protected:
+    void StartMatch(uint64_t seed, CharacterIdentifier choice = CharacterIdentifier::none) {
+        runtime = std::make_unique<engine::Runtime>(library);
+        SetFrameTime(0.25);
+        runtime->random().Seed(seed);
+        runtime->ClassState<Tarvex::GameManager::RunCharacterChoice>().fromCommandLine = choice;
+        runtime->LoadScene("mobileXXX");
+        runtime->Frame();
+    }
+};
+
+TEST_F(MatchSceneTest, LoadsWithItsTemplatesAndSpawnsTheChosenCharacter) {
+    auto problems = engine::SceneLoader::Check(library, "mobileXXX", false);
+    for (const auto& p : problems)
+        ADD_FAILURE() << p.ToString();
+
+    struct Case {
+        CharacterIdentifier choice;
+        const char* spawned;
+    };
+    // The scene's own choice is Varuzur.
+    const Case cases[] = {{CharacterIdentifier::none, "Varuzur"},
+                          {CharacterIdentifier::MARIA, "Maria"},
+                          {CharacterIdentifier::ZAIN, "Zain"},
+                          {CharacterIdentifier::DAMIEN, "Damien"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spawned);
+        StartMatch(1, c.choice);
+        engine::SceneObject* character = runtime->FindObject(c.spawned);
+        ASSERT_NE(character, nullptr);
+        EXPECT_NEAR(glm::distance(character->transform().position(),
+                                  Object("SpawnPoint").transform().position()),
+                    0.0f, 0.1f);
+        // Handed over: the camera follows it and reads its ability; it walks by the camera.
+        auto* rig = Object("Main Camera").GetComponent<character::ThirdPersonCamera>();
+        EXPECT_EQ(rig->target.Get(), &character->transform());
+        EXPECT_EQ(rig->tarvexActionMode.Get(), character->GetComponent<TarvexActionMode>());
+        EXPECT_EQ(
+            character->GetComponent<character::ThirdPersonController>()->cameraTransform.Get(),
+            &Object("Main Camera").transform());
+        // The ability's interface was found at creation: its ready image is off.
+        EXPECT_FALSE(Object("Canvas/Ability/Ready").GetComponent<engine::Image>()->enabled());
+        EXPECT_EQ(runtime->FindFirst<character::AIShooter>() != nullptr, true);
+        EXPECT_EQ(runtime->FindAll<character::AIShooter>().size(), 12u);
+        EXPECT_EQ(Errors(), 0u) << AllLog();
+    }
+}
+
+TEST_F(MatchSceneTest, TheZoneWearsTheIdlePlayerDownAndTheHudSaysSo) {
+    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        StartMatch(seed);
+        auto* zone = runtime->FindFirst<Zone>();
+        ASSERT_NE(zone, nullptr);
+        EXPECT_GE(zone->FirstZoneCircle.size(), 2u);
+        EXPECT_GE(zone->LastZoneCircle.size(), 2u);
+        ASSERT_EQ(zone->ZoneCircles.size(), 6u);
+        const float firstRadius = zone->CurrentSafeZone.Radius;
+        auto& countdown = *Object("Canvas/ZoneTime").GetComponent<engine::Text>();
+        EXPECT_EQ(countdown.text(), "ZONE SHRINKS IN: \n<b><color=red>20</color></b>");
+        EXPECT_EQ(Object("Canvas/HealthLabel").GetComponent<engine::Text>()->text(),
+                  "Health: <color=green>100</color>");
+
+        RunUntil(100);
+        EXPECT_LT(zone->CurrentSafeZone.Radius, firstRadius);
+        RunUntil(600);
+        EXPECT_EQ(zone->CurStep(), 5);
+        EXPECT_EQ(zone->CurrentSafeZone.Radius, zone->ZoneCircles[5].PositionAndRadius.Radius);
+        EXPECT_EQ(countdown.text(), "");
+        auto& model = Object("CurrentZoneCircle").transform();
+        EXPECT_EQ(model.position(), zone->CurrentSafeZone.Position);
+        EXPECT_EQ(model.localScale().x, 2 * zone->CurrentSafeZone.Radius);
+        // Every last circle lies far from the spawn point: caught outside, the player is gone,
+        // the label shows the last value in red, and the camera stays on the scene.
+        EXPECT_EQ(runtime->FindObject("Varuzur"), nullptr);
+        EXPECT_NE(Object("Canvas/HealthLabel").GetComponent<engine::Text>()->text().find("red"),
+                  std::string::npos);
+        EXPECT_EQ(Object("Canvas/Outcome").GetComponent<engine::Text>()->text(), "YOU ARE OUT");
+        EXPECT_NE(runtime->FindObject("Main Camera"), nullptr);
+        // AI shooters take no zone damage.
+        for (auto* ai : runtime->FindAll<character::AIShooter>())
+            EXPECT_EQ(ai->currentHealth, ai->maxHealth) << ai->gameObject().Path();
+        EXPECT_EQ(Errors(), 0u) << AllLog();
+    }
+}
+
+TEST_F(MatchSceneTest, WadingIntoThePondWetsTheCameraLens) {
+    StartMatch(6, CharacterIdentifier::DAMIEN);
+    auto& lens = *Object("Main Camera").GetComponent<effects::WaterDrops>();
+    EXPECT_FALSE(lens.enabled());
+    const engine::Vector3 pond = Object("World/Pond").transform().position();
+    Object("Damien").transform().SetPosition({pond.x, 0.05f, pond.z});
+    Frames(4);
+    EXPECT_TRUE(lens.enabled());
+    EXPECT_TRUE(
+        Object("Main Camera").GetComponent<effects::BrightnessContrastSaturation>()->enabled());
+    Object("Damien").transform().SetPosition(Object("SpawnPoint").transform().position());
+    Frames(4);
+    EXPECT_FALSE(lens.enabled());
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+TEST_F(MatchSceneTest, ASeededFightRepeatsAndAnotherSeedDiffers) {
+    // The sentry ahead of the spawn point is hit once (so it turns and fights back), then the
+    // player stands in its fire: what lands is drawn from the run's random source.
+    auto fight = [&](uint64_t seed) {
+        StartMatch(seed, CharacterIdentifier::ZAIN);
+        auto& sentry = *Object("Enemies/Enemy 1").GetComponent<character::AIShooter>();
+        sentry.TakeHit(1);
+        RunUntil(runtime->time() + 20);
+        return std::make_pair(sentry.hits, sentry.shotsFired);
+    };
+    const auto first = fight(21);
+    EXPECT_GT(first.second, 5);
+    EXPECT_EQ(fight(21), first);
+    bool differs = false;
+    for (uint64_t seed : {22u, 23u, 24u})
+        differs = differs || fight(seed).first != first.first;
+    EXPECT_TRUE(differs);
+}
+
+TEST_F(MatchSceneTest, TheLastOneStandingIsTold) {
+    StartMatch(5, CharacterIdentifier::MARIA);
+    for (auto* ai : runtime->FindAll<character::AIShooter>())
+        ai->TakeHit(ai->currentHealth);
+    Frames(2);
+    EXPECT_EQ(Object("Canvas/Outcome").GetComponent<engine::Text>()->text(), "LAST ONE STANDING");
+    // Two seconds later the dead are put away; the outcome stays.
+    RunUntil(runtime->time() + 2.5);
+    EXPECT_TRUE(runtime->FindAll<character::AIShooter>().empty());
+    EXPECT_EQ(Object("GameManager").GetComponent<MatchOutcome>()->outcome, 2);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+}  // namespace

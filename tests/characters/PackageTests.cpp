@@ -1,0 +1,417 @@
+// The character package on a small arena: walking by the camera's heading, running, crouching,
+// sliding, jumping, the input lock and the seated character; the shooter's interval, magazine,
+// reload, tracer and layers; putting weapons away; picking up; the camera's look and the
+// ability's rule; the AI shooter's states, death and determinism.
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include "engine/media/LineRenderer.h"
+#include "engine/physics/CharacterController.h"
+#include "packages/character/AIShooter.h"
+#include "packages/character/DrawHideWeapons.h"
+#include "packages/character/Inventory.h"
+#include "packages/character/ItemCollection.h"
+#include "packages/character/Shooter.h"
+#include "packages/character/ShooterMeleeInput.h"
+#include "packages/character/ShooterWeapon.h"
+#include "packages/character/ThirdPersonCamera.h"
+#include "packages/character/ThirdPersonController.h"
+#include "tests/characters/CharactersFixture.h"
+#include "zone/SimpleHealth.h"
+
+namespace {
+
+using engine::Json;
+using engine::KeyCode;
+using engine::Vector3;
+
+/// An ability whose in-use flag the test sets.
+class AbilityFlag : public engine::Component, public character::AbilityUse {
+  public:
+    bool on = false;
+    bool IsUsingAbility() const override { return on; }
+    static void Describe(engine::TypeBuilder<AbilityFlag>& t) { t.Name("Test.AbilityFlag"); }
+};
+
+/// A component that records the ids its pick-up event brings.
+class PickUpLog : public engine::Component {
+  public:
+    std::vector<int> ids;
+    void Picked(int id) { ids.push_back(id); }
+    static void Describe(engine::TypeBuilder<PickUpLog>& t) {
+        t.Name("Test.PickUpLog");
+        t.Operation("Picked", &PickUpLog::Picked);
+    }
+};
+
+class PackageTest : public characters_testing::CharactersTest {
+  protected:
+    void SetUp() override {
+        CharactersTest::SetUp();
+        engine::TypeRegistry::Global().Register<PickUpLog>();
+        engine::TypeRegistry::Global().Register<AbilityFlag>();
+        SetFrameTime(0.02);
+    }
+
+    /// Ground, a camera looking along +x behind the hero, the hero on layer 8 with a pistol
+    /// (item 6), and whatever else the test needs.
+    void LoadArena(Json extra = Json::array(), Json heroFields = Json::object()) {
+        Json controller = {{"type", "ThirdPersonController"},
+                           {"cameraTransform", {{"ref", "Cam"}}}};
+        controller.update(heroFields);
+        Json objects = Json::array(
+            {{{"name", "Ground"},
+              {"position", {0, -0.5, 0}},
+              {"components", {{{"type", "BoxCollider"}, {"size", {400, 1, 400}}}}}},
+             {{"name", "Cam"},
+              {"layer", 2},
+              {"position", {-4, 1.6, 0}},
+              {"rotation", {0, 90, 0}},
+              {"components",
+               {{{"type", "Camera"}},
+                {{"type", "ThirdPersonCamera"},
+                 {"target", {{"ref", "Hero"}}},
+                 {"input", {{"ref", "Hero"}}},
+                 {"tarvexActionMode", {{"ref", "Hero"}, {"component", "Test.AbilityFlag"}}},
+                 {"pitch", 0},
+                 {"shoulder", 0}}}}},
+             {{"name", "Hero"},
+              {"layer", 8},
+              {"rotation", {0, 90, 0}},
+              {"components",
+               {{{"type", "CharacterController"},
+                 {"center", {0, 0.9, 0}},
+                 {"radius", 0.4},
+                 {"height", 1.8}},
+                {{"type", "ShooterMeleeInput"}},
+                controller,
+                {{"type", "Shooter"},
+                 {"weapons", {{{"ref", "Hero/Pistol"}}}},
+                 {"aimCamera", {{"ref", "Cam"}}}},
+                {{"type", "DrawHideWeapons"}, {"hideTime", 0.1}},
+                {{"type", "Inventory"},
+                 {"camera", {{"ref", "Cam"}}},
+                 {"onPickUp",
+                  {{{"ref", "Log"}, {"component", "Test.PickUpLog"}, {"method", "Picked"}}}}},
+                {{"type", "Cirvane.SimpleHealth"}},
+                {{"type", "Test.AbilityFlag"}}}},
+              {"children",
+               {{{"name", "Pistol"},
+                 {"active", false},
+                 {"components",
+                  {{{"type", "LineRenderer"}, {"enabled", false}},
+                   {{"type", "ShooterWeapon"},
+                    {"itemId", 6},
+                    {"damage", 30},
+                    {"fireInterval", 0.5},
+                    {"magazineSize", 3},
+                    {"ammo", 3},
+                    {"reloadTime", 1},
+                    {"range", 60},
+                    {"tracer", {{"ref", "Hero/Pistol"}, {"component", "LineRenderer"}}}}}}}}}},
+             {{"name", "Log"}, {"components", {{{"type", "Test.PickUpLog"}}}}},
+             // A zone far larger than the arena, for the hero's health.
+             {{"name", "First"},
+              {"components", {{{"type", "Cirvane.ZoneCircle"}, {"Radius", 1000}}}}},
+             {{"name", "Last"},
+              {"components", {{{"type", "Cirvane.ZoneCircle"}, {"Radius", 900}}}}},
+             {{"name", "Zone"},
+              {"components",
+               {{{"type", "Cirvane.Zone"},
+                 {"FirstZoneCircle", {{{"ref", "First"}}}},
+                 {"LastZoneCircle", {{{"ref", "Last"}}}},
+                 {"ZoneCirclesSizeCurve",
+                  {{"keys",
+                    {{{"time", 0}, {"value", 0}, {"inTangent", 1}, {"outTangent", 1}},
+                     {{"time", 1}, {"value", 1}, {"inTangent", 1}, {"outTangent", 1}}}}}}}}}}});
+        for (auto& e : extra)
+            objects.push_back(e);
+        LoadObjects(objects);
+        Frames(5);  // settle on the ground
+    }
+    static Json Enemy(const std::string& name, Vector3 at, float yaw,
+                      Json fields = Json::object()) {
+        Json ai = {{"type", "AIShooter"},
+                   {"layerMask", {{"layers", {"Default", "Player"}}}},
+                   {"hitChance", 1},
+                   {"damage", 10},
+                   {"fireInterval", 1},
+                   {"deathTime", 1},
+                   {"target", {{"ref", "Hero"}}}};
+        ai.update(fields);
+        return {{"name", name},
+                {"layer", 10},
+                {"position", {at.x, at.y, at.z}},
+                {"rotation", {0, yaw, 0}},
+                {"components",
+                 {{{"type", "CharacterController"},
+                   {"center", {0, 0.9, 0}},
+                   {"radius", 0.5},
+                   {"height", 1.8}},
+                  ai}}};
+    }
+    Vector3 HeroAt() { return Object("Hero").transform().position(); }
+    void Hold(KeyCode key, bool down) { runtime->input().SetKey(key, down); }
+    void Tap(KeyCode key) {
+        Hold(key, true);
+        runtime->Frame();
+        Hold(key, false);
+        runtime->Frame();
+    }
+    float Health() { return Get<Cirvane::SimpleHealth>("Hero").Health; }
+};
+
+TEST_F(PackageTest, WalksByTheCameraHeadingRunsCrouchesSlidesAndJumps) {
+    LoadArena();
+    auto& hero = Get<character::ThirdPersonController>("Hero");
+    EXPECT_TRUE(hero.isGrounded);
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        float axisV, axisH;
+        double seconds;
+        float minDistance, maxDistance;
+    };
+    // The camera looks along +x: "Vertical" walks along +x, "Horizontal" along -z.
+    const Case cases[] = {
+        {"walk", [] {}, 1, 0, 1, 3.8f, 4.1f},
+        {"run", [&] { Hold(KeyCode::LeftShift, true); }, 1, 0, 1, 6.7f, 7.1f},
+        {"crouch",
+         [&] {
+             Hold(KeyCode::LeftShift, false);
+             Tap(KeyCode::C);
+         },
+         1, 0, 1, 1.8f, 2.1f},
+        {"stand", [&] { Tap(KeyCode::C); }, 0, 1, 1, 3.8f, 4.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const Vector3 from = HeroAt();
+        runtime->input().SetAxis("Vertical", c.axisV);
+        runtime->input().SetAxis("Horizontal", c.axisH);
+        RunUntil(runtime->time() + c.seconds);
+        runtime->input().SetAxis("Vertical", 0);
+        runtime->input().SetAxis("Horizontal", 0);
+        runtime->Frame();
+        const Vector3 moved = HeroAt() - from;
+        EXPECT_GE(glm::length(moved), c.minDistance);
+        EXPECT_LE(glm::length(moved), c.maxDistance);
+        if (c.axisV > 0) {
+            EXPECT_GT(moved.x, 0.9f * glm::length(moved));
+        }
+        if (c.axisH > 0) {
+            EXPECT_LT(moved.z, -0.9f * glm::length(moved));
+        }
+    }
+    EXPECT_FALSE(hero.isCrouching);
+
+    // A slide out of a run dashes farther than the run would in the same time.
+    Hold(KeyCode::LeftShift, true);
+    runtime->input().SetAxis("Vertical", 1);
+    RunUntil(runtime->time() + 0.5);
+    Vector3 from = HeroAt();
+    Tap(KeyCode::LeftControl);
+    EXPECT_TRUE(hero.isSliding);
+    RunUntil(runtime->time() + 0.3);
+    EXPECT_GT(HeroAt().x - from.x, 0.32f * 7.0f * 1.3f);
+    RunUntil(runtime->time() + 1);
+    EXPECT_FALSE(hero.isSliding);
+    Hold(KeyCode::LeftShift, false);
+    runtime->input().SetAxis("Vertical", 0);
+
+    // A jump leaves the ground and comes back under gravity.
+    runtime->Frame();
+    const float ground = HeroAt().y;
+    Tap(KeyCode::Space);
+    RunUntil(runtime->time() + 0.2);
+    EXPECT_FALSE(hero.isGrounded);
+    EXPECT_GT(HeroAt().y, ground + 0.5f);
+    RunUntil(runtime->time() + 1.5);
+    EXPECT_TRUE(hero.isGrounded);
+    EXPECT_NEAR(HeroAt().y, ground, 0.05f);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+TEST_F(PackageTest, TheLockSilencesEveryInputAndASeatedCharacterNeitherFallsNorCollides) {
+    LoadArena();
+    auto& input = Get<character::ShooterMeleeInput>("Hero");
+    input.SetLockAllInput(true);
+    const Vector3 from = HeroAt();
+    runtime->input().SetAxis("Vertical", 1);
+    Hold(KeyCode::Space, true);
+    Hold(KeyCode::Mouse0, true);
+    RunUntil(runtime->time() + 1);
+    EXPECT_NEAR(glm::distance(HeroAt(), from), 0.0f, 0.01f);
+    EXPECT_FALSE(input.FireHeld());
+    EXPECT_FALSE(input.Jump());
+    input.SetLockAllInput(false);
+    Hold(KeyCode::Space, false);
+    Hold(KeyCode::Mouse0, false);
+    runtime->input().SetAxis("Vertical", 0);
+
+    auto& hero = Get<character::ThirdPersonController>("Hero");
+    hero.DisableGravityAndCollision();
+    Object("Hero").transform().SetPosition({0, 5, 0});
+    RunUntil(runtime->time() + 1);
+    EXPECT_FLOAT_EQ(HeroAt().y, 5.0f);
+    EXPECT_FALSE(Get<engine::CharacterController>("Hero").detectCollisions());
+    hero.EnableGravityAndCollision();
+    RunUntil(runtime->time() + 2);
+    EXPECT_TRUE(hero.isGrounded);
+    EXPECT_LT(HeroAt().y, 0.1f);
+}
+
+TEST_F(PackageTest, TheShooterKeepsItsIntervalMagazineAndReloadAndNeverHitsItsOwnLayer) {
+    // An enemy straight ahead that never shoots back.
+    LoadArena(Json::array({Enemy("Foe", {20, 0.05f, 0}, -90,
+                                 {{"damage", 0}, {"currentHealth", 100}, {"strafeSpeed", 0}})}));
+    auto& shooter = Get<character::Shooter>("Hero");
+    auto& pistol = Get<character::ShooterWeapon>("Hero/Pistol");
+    EXPECT_EQ(shooter.Current(), nullptr);
+    ASSERT_TRUE(shooter.Equip(6));
+    EXPECT_TRUE(Object("Hero/Pistol").activeSelf());
+
+    Hold(KeyCode::Mouse0, true);
+    RunUntil(runtime->time() + 1.2);  // shots at 0, 0.5, 1.0: the magazine is empty
+    EXPECT_EQ(pistol.shotsFired, 3);
+    EXPECT_EQ(pistol.hits, 3);
+    EXPECT_FLOAT_EQ(Get<character::AIShooter>("Foe").currentHealth, 10.0f);
+    EXPECT_TRUE(pistol.isReloading);
+    // The tracer runs from the muzzle to the hit on the enemy's capsule.
+    auto& tracer = Get<engine::LineRenderer>("Hero/Pistol");
+    EXPECT_NEAR(tracer.GetPosition(1).x, 19.5f, 0.2f);
+    RunUntil(runtime->time() + 1.0);
+    EXPECT_FALSE(tracer.enabled());
+    EXPECT_FALSE(pistol.isReloading);
+    EXPECT_EQ(pistol.ammo, 2);  // reloaded, and the next shot has gone
+    EXPECT_EQ(Get<character::AIShooter>("Foe").state, character::AIShooter::State::Dead);
+    Hold(KeyCode::Mouse0, false);
+
+    // The player's own layer is not in the weapon's mask: a shot from inside never stops at it.
+    EXPECT_FALSE(engine::LayerMask::Contains(pistol.hitMask, 8));
+}
+
+TEST_F(PackageTest, PuttingWeaponsAwayStopsFireAndDrawingTakesThemOut) {
+    LoadArena();
+    auto& shooter = Get<character::Shooter>("Hero");
+    shooter.Equip(6);
+    auto& hide = Get<character::DrawHideWeapons>("Hero");
+    hide.HideWeapons(false);
+    EXPECT_TRUE(Object("Hero/Pistol").activeSelf());  // still going away
+    RunUntil(runtime->time() + 0.2);
+    EXPECT_FALSE(Object("Hero/Pistol").activeSelf());
+    Hold(KeyCode::Mouse0, true);
+    Frames(3);
+    EXPECT_EQ(Get<character::ShooterWeapon>("Hero/Pistol").shotsFired, 0);
+    hide.DrawWeapons();
+    EXPECT_TRUE(Object("Hero/Pistol").activeSelf());
+    Frames(2);
+    EXPECT_EQ(Get<character::ShooterWeapon>("Hero/Pistol").shotsFired, 1);
+    hide.HideWeapons(true);
+    EXPECT_FALSE(Object("Hero/Pistol").activeSelf());
+}
+
+TEST_F(PackageTest, PickingUpTakesOnlyTheItemUnderTheCentreWithinReach) {
+    auto crate = [](const std::string& name, Vector3 at, int id) {
+        return Json{{"name", name},
+                    {"layer", 12},
+                    {"position", {at.x, at.y, at.z}},
+                    {"components",
+                     {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1, 3, 1}}},
+                      {{"type", "ItemCollection"}, {"items", {{{"id", id}, {"amount", 1}}}}}}}};
+    };
+    // One ahead within reach, one ahead but beyond 50 from the camera, one off to the side.
+    LoadArena(Json::array({crate("Far", {60, 1, 0}, 1), crate("Side", {5, 1, 6}, 2)}));
+    Tap(KeyCode::E);
+    EXPECT_TRUE(Get<character::Inventory>("Hero").items.empty());
+    EXPECT_TRUE(Object("Far").activeSelf());
+
+    Object("Far").transform().SetPosition({10, 1, 0});
+    Frames(2);
+    Tap(KeyCode::E);
+    EXPECT_EQ(Get<character::Inventory>("Hero").items, std::vector<int>{1});
+    EXPECT_FALSE(Object("Far").activeSelf());
+    EXPECT_TRUE(Object("Side").activeSelf());
+    EXPECT_EQ(Get<PickUpLog>("Log").ids, std::vector<int>{1});
+    // Item 6 draws the pistol.
+    Object("Side").transform().SetPosition({8, 1, 0});
+    Object("Side").GetComponent<character::ItemCollection>()->items[0]->id = 6;
+    Frames(2);
+    Tap(KeyCode::E);
+    EXPECT_TRUE(Object("Hero/Pistol").activeSelf());
+}
+
+TEST_F(PackageTest, TheCameraClampsItsPitchAvoidsWallsAndKeepsTheHeroUprightDuringTheAbility) {
+    LoadArena(Json::array({{{"name", "Wall"},
+                            {"position", {-2.5, 1, 0}},
+                            {"components", {{{"type", "BoxCollider"}, {"size", {0.2, 4, 4}}}}}}}));
+    auto& rig = Get<character::ThirdPersonCamera>("Cam");
+    // Behind the hero a wall stands 2.5 m off: the camera comes in in front of it.
+    Frames(2);
+    EXPECT_GT(Object("Cam").transform().position().x, -2.5f);
+    // Looking up and down stops at the limits.
+    for (float mouseY : {-5000.0f, 5000.0f}) {
+        runtime->input().AddMouseDelta(0, mouseY);
+        Frames(2);
+        EXPECT_FLOAT_EQ(rig.pitch, mouseY < 0 ? rig.maxPitch : rig.minPitch);
+    }
+    // While the ability is in use the camera keeps its heading but drops its tilt, and the hero
+    // faces the same way, upright.
+    runtime->input().AddMouseDelta(30, 0);  // a turn of 30 degrees
+    Get<AbilityFlag>("Hero").on = true;
+    runtime->Frame();
+    const engine::Quaternion camera = Object("Cam").transform().rotation();
+    const engine::Quaternion hero = Object("Hero").transform().rotation();
+    EXPECT_NEAR(camera.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(camera.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(camera, hero)), 1.0f, 1e-5f);
+    EXPECT_NEAR(Object("Hero").transform().up().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(Object("Hero").transform().eulerAngles().y, 120.0f, 0.01f);
+}
+
+TEST_F(PackageTest, AnAIShooterGoesFromIdleToChaseToShootAndIsPutAwayAfterDeath) {
+    LoadArena(Json::array({Enemy("Foe", {30, 0.05f, 0}, -90, {{"attackRange", 15}}),
+                           Enemy("Blind", {0, 0.05f, 30}, 0)}));  // looks away from the hero
+    auto& foe = Get<character::AIShooter>("Foe");
+    auto& blind = Get<character::AIShooter>("Blind");
+    Frames(2);
+    EXPECT_EQ(foe.state, character::AIShooter::State::Chase);
+    EXPECT_EQ(blind.state, character::AIShooter::State::Idle);
+    RunUntil(runtime->time() + 6);
+    EXPECT_EQ(foe.state, character::AIShooter::State::Shoot);
+    EXPECT_LE(glm::distance(Object("Foe").transform().position(), HeroAt()), 15.5f);
+    EXPECT_GT(foe.hits, 0);
+    EXPECT_FLOAT_EQ(Health(), 100.0f - 10.0f * static_cast<float>(foe.hits));
+    EXPECT_EQ(blind.shotsFired, 0);
+
+    foe.TakeHit(1000);
+    EXPECT_EQ(foe.state, character::AIShooter::State::Dead);
+    EXPECT_EQ(foe.currentHealth, 0.0f);
+    const int shots = foe.shotsFired;
+    RunUntil(runtime->time() + 0.9);
+    EXPECT_TRUE(Object("Foe").activeSelf());
+    RunUntil(runtime->time() + 0.2);
+    EXPECT_FALSE(Object("Foe").activeSelf());
+    EXPECT_EQ(foe.shotsFired, shots);
+
+    // A hit alerts the one looking away.
+    blind.TakeHit(1);
+    Frames(2);
+    EXPECT_NE(blind.state, character::AIShooter::State::Idle);
+}
+
+TEST_F(PackageTest, AShooterThatIsShotToDeathTakesThePlayerDownToo) {
+    // Zone-free health: the shots alone bring the player to 0 and destroy the object.
+    LoadArena(
+        Json::array({Enemy("Foe", {5, 0.05f, 0}, -90, {{"damage", 60}, {"fireInterval", 0.5}})}));
+    RunUntil(runtime->time() + 1.2);
+    EXPECT_EQ(runtime->FindObject("Hero"), nullptr);
+    Frames(5);  // the AI goes idle without a target; nothing fails
+    EXPECT_EQ(Get<character::AIShooter>("Foe").state, character::AIShooter::State::Idle);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+}  // namespace

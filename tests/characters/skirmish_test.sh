@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# A whole skirmish in the match scene, headless, as a player would play it: spawn as Zain, walk to
+# the AK-47 ahead, pick it up (E), shoot the AI shooter ahead to 0 in bursts while it shoots back;
+# the dumps show each step.
+set -u
+tarvex=$1
+here=$(dirname "$0")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$tarvex" run mobileXXX --character zain --seed 3 --seconds 12 --input "$here/skirmish.json" \
+    --dump "$work/dump.jsonl" --dump-at 0.25,1.5,2,7 --log "$work/log.txt" || {
+    echo "FAIL: the run exited $?"; cat "$work/log.txt" | tail -20; exit 1; }
+
+python3 - "$work/dump.jsonl" "$work/log.txt" <<'PY'
+import json, sys
+dumps = [json.loads(line) for line in open(sys.argv[1])]
+failures = []
+checks = 0
+def check(ok, what):
+    global checks
+    checks += 1
+    if not ok: failures.append(what)
+
+def objects(dump):
+    return {o["path"]: o for o in dump["objects"]}
+def fields(obj, kind):
+    for c in obj["components"]:
+        if c["type"] == kind: return c["fields"]
+    return None
+
+start, walked, picked, late, end = dumps
+o = objects(start)
+check("Zain" in o and "Varuzur" not in o, "the chosen character spawns (not the scene's)")
+check(abs(o["Zain"]["position"][2] - 285) < 0.2, "at the spawn point")
+check(fields(o["Main Camera"], "ThirdPersonCamera")["target"] == "Zain", "the camera follows it")
+
+o = objects(walked)
+check(o["Zain"]["position"][2] < 282, "it walked towards the weapon")
+check(o["Pickups/AK-47"]["active"], "the weapon still lies there")
+
+o = objects(picked)
+check(fields(o["Zain"], "Inventory")["items"] == [2], "the AK-47 is in the inventory")
+check(not o["Pickups/AK-47"]["active"], "the world item is gone")
+check(o["Zain/FPSRig/ak47"]["active"], "the AK-47 is drawn")
+
+o = objects(late)
+enemy = fields(o["Enemies/Enemy 1"], "AIShooter")
+check(enemy["currentHealth"] == 0 and enemy["state"] == "Dead", "the AI shooter is shot to 0")
+check(enemy["shotsFired"] > 0 and enemy["hits"] > 0, "it shot back and hit")
+health = fields(o["Zain"], "Cirvane.SimpleHealth")["Health"]
+check(health < 100, "the player was hit")
+label = fields(o["Canvas/HealthLabel"], "Text")["text"]
+check(label == "Health: <color=green>%g</color>" % health, "one health, one label: " + label)
+
+o = objects(end)
+check(not o["Enemies/Enemy 1"]["active"], "the dead AI shooter is put away")
+check("Zain" in o, "the player lives on")
+
+errors = [l for l in open(sys.argv[2]) if " error " in l]
+check(not errors, "no errors in the log: " + "".join(errors[:3]))
+for f in failures: print("FAIL:", f)
+print("%d passed, %d failed" % (checks - len(failures), len(failures)))
+sys.exit(1 if failures else 0)
+PY
