@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Draws the match's on-screen button icons, crosshair and joystick into scenes/sprites/ui/ as
+# PNG files with transparency. The files are committed; rerun this only to change them
+# (it needs ImageMagick: apt-get install imagemagick).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=scenes/sprites/ui
+mkdir -p "$out"
+im=/usr/bin/convert
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+
+button() {  # name label
+    "$im" -size 128x128 xc:none \
+        -fill 'rgba(20,24,32,0.55)' -stroke 'rgba(255,255,255,0.9)' -strokewidth 5 \
+        -draw 'circle 64,64 64,6' \
+        -stroke none -fill white -font "$font" -pointsize "$3" -gravity center -annotate +0+0 "$2" \
+        "$out/$1.png"
+}
+
+button run RUN 30
+button fire FIRE 30
+button aim AIM 32
+button reload RELOAD 22
+button pickup 'PICK UP' 20
+button jump JUMP 28
+button crouch CROUCH 20
+button slide SLIDE 26
+
+# The crosshair: four short bars around an open centre.
+"$im" -size 64x64 xc:none -fill white -stroke 'rgba(0,0,0,0.6)' -strokewidth 1 \
+    -draw 'rectangle 30,6 33,24' -draw 'rectangle 30,40 33,58' \
+    -draw 'rectangle 6,30 24,33' -draw 'rectangle 40,30 58,33' \
+    "$out/crosshair.png"
+
+# The joystick's pad: a ring with a lighter centre.
+"$im" -size 256x256 xc:none \
+    -fill 'rgba(20,24,32,0.35)' -stroke 'rgba(255,255,255,0.8)' -strokewidth 6 \
+    -draw 'circle 128,128 128,8' \
+    -stroke none -fill 'rgba(255,255,255,0.55)' -draw 'circle 128,128 128,84' \
+    "$out/joystick.png"
+
+# The ability button: its face, the recharge fill, the icon, the ready glow and the lock.
+"$im" -size 128x128 xc:none -fill 'rgba(20,24,32,0.6)' -stroke 'rgba(255,255,255,0.9)' \
+    -strokewidth 5 -draw 'circle 64,64 64,6' "$out/ability.png"
+"$im" -size 128x128 xc:none -fill white -draw 'circle 64,64 64,10' "$out/ability-fill.png"
+"$im" -size 128x128 xc:none -fill white -stroke 'rgba(0,0,0,0.5)' -strokewidth 2 \
+    -draw 'polygon 64,10 78,48 118,50 86,74 98,114 64,90 30,114 42,74 10,50 50,48' \
+    "$out/ability-icon.png"
+"$im" -size 160x160 xc:none -fill none -stroke 'rgba(255,220,80,0.95)' -strokewidth 10 \
+    -draw 'circle 80,80 80,10' -blur 0x3 "$out/ability-ready.png"
+"$im" -size 64x64 xc:none -fill none -stroke white -strokewidth 6 -draw 'arc 18,6 46,38 180,360' \
+    -stroke none -fill white -draw 'roundrectangle 12,26 52,58 6,6' \
+    -fill 'rgba(20,24,32,1)' -draw 'circle 32,40 32,35' -draw 'rectangle 30,40 34,50' \
+    "$out/lock.png"
