@@ -16,7 +16,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 scenes=$work/scenes
 mkdir -p "$scenes"
-cp "$root"/scenes/*.json "$scenes"/
+cp -r "$root"/scenes/. "$scenes"/   # templates, sprites and settings too
 cp "$root"/bench/client/scenes/*.json "$scenes"/
 # The graphics setting is chosen as the menu chooses it, by its selector.
 python3 - "$scenes/mobileXXX.json" "$scenes/BenchMatch.json" <<'PY'
