@@ -75,16 +75,7 @@ int PlayWindow(const RunOptions& options, const PlayOptions& play) {
         recorder = std::make_unique<engine::SessionRecorder>(
             runtime, std::move(header), std::make_unique<engine::FixedFrameClock>());
     }
-    runtime.log().SetKeepEntries(false);
-    runtime.log().AddSink(engine::StderrSink(engine::LogLevel::Warning));
-    if (!options.logFile.empty()) {
-        try {
-            runtime.log().AddSink(engine::FileSink(options.logFile));
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "tarvex play: %s\n", error.what());
-            return 1;
-        }
-    }
+    if (!ConfigureLog(runtime, options, engine::LogLevel::Warning, "tarvex play")) return 1;
     ConfigureServices(runtime, options);
     std::optional<DumpWriter> dumps;
     try {

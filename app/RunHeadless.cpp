@@ -196,16 +196,7 @@ int RunHeadless(const RunOptions& options) {
         fixedClock = clock.get();
         runtime.SetFrameClock(std::move(clock));
     }
-    runtime.log().SetKeepEntries(false);
-    runtime.log().AddSink(engine::StderrSink(engine::LogLevel::Error));
-    if (!run.logFile.empty()) {
-        try {
-            runtime.log().AddSink(engine::FileSink(run.logFile));
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "tarvex run: %s\n", error.what());
-            return 1;
-        }
-    }
+    if (!ConfigureLog(runtime, run, engine::LogLevel::Error, "tarvex run")) return 1;
     ConfigureServices(runtime, run);
     if (recording) {
         // The back end's answers come from the recording, in the frames they came in when it

@@ -1,5 +1,8 @@
 #include "app/Services.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "characters/CharacterChoice.h"
 #include "engine/core/Runtime.h"
 #include "engine/quality/Quality.h"
@@ -7,6 +10,20 @@
 #include "packages/playfab/Connection.h"
 
 namespace tarvex {
+
+bool ConfigureLog(engine::Runtime& runtime, const RunOptions& options,
+                  engine::LogLevel terminalLevel, const char* command) {
+    runtime.log().SetKeepEntries(false);
+    runtime.log().AddSink(engine::StderrSink(terminalLevel));
+    if (options.logFile.empty()) return true;
+    try {
+        runtime.log().AddSink(engine::FileSink(options.logFile));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", command, error.what());
+        return false;
+    }
+    return true;
+}
 
 void ConfigureServices(engine::Runtime& runtime, const RunOptions& options) {
     std::filesystem::path dataDir =

@@ -3,6 +3,7 @@
 /// back end, the quality levels' dump.
 
 #include "app/RunOptions.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 
 namespace engine {
@@ -10,6 +11,12 @@ class Runtime;
 }
 
 namespace tarvex {
+
+/// Sends the run's log to the terminal (entries at `terminalLevel` and above) and, when
+/// `options.logFile` is set, every entry to that file. False, with the reason on stderr after
+/// `command`'s name, when the file cannot be opened.
+bool ConfigureLog(engine::Runtime& runtime, const RunOptions& options,
+                  engine::LogLevel terminalLevel, const char* command);
 
 /// Gives the runtime the run's settings (data directory, back end).
 void ConfigureServices(engine::Runtime& runtime, const RunOptions& options);
