@@ -15,12 +15,20 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Under the sanitizers the window's process is not checked for leaks: the display's own
-# libraries (D-Bus, the GL driver) keep what they allocate until the process ends.
-ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-    xvfb-run -a -s '-screen 0 1024x768x24' "$tarvex" play --scenes "$scenes" --scene Window \
-    --frames 30 --size 640x360 --input "$script" --record "$work/session.json" \
-    --dump "$work/played.jsonl" --dump-at 0.05,0.2 --log "$work/played.log" \
-    --data-dir "$work/data" >"$work/out" 2>&1 || fail "play: $(head -c 400 "$work/out")"
+# libraries (D-Bus, the GL driver) keep what they allocate until the process ends. Tests run in
+# parallel, so the search for a free display number starts at this process's own place, and a
+# server that lost a race for its number is tried again.
+played=1
+for attempt in 0 1 2; do
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+        xvfb-run -a -n $((100 + ($$ * 7 + attempt * 131) % 800)) -s '-screen 0 1024x768x24' \
+        "$tarvex" play --scenes "$scenes" --scene Window \
+        --frames 30 --size 640x360 --input "$script" --record "$work/session.json" \
+        --dump "$work/played.jsonl" --dump-at 0.05,0.2 --log "$work/played.log" \
+        --data-dir "$work/data" >"$work/out" 2>&1 && { played=0; break; }
+    grep -q "not available" "$work/out" || break
+done
+[ "$played" -eq 0 ] || fail "play: $(head -c 400 "$work/out")"
 grep -q '"pointer":"down"' "$work/session.json" || fail "the recording holds no press"
 grep -q '"active":"Canvas/Panel"' "$work/session.json" || fail "the recording lacks the script's step"
 
