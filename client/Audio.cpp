@@ -50,14 +50,14 @@ std::shared_ptr<const Audio::Samples> Audio::Load(const std::string& clip) {
     if (found != clips_.end()) return found->second;
     std::shared_ptr<const Samples> samples;
     std::filesystem::path file = scenesDir_ / "audio" / (clip + ".wav");
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     if (std::filesystem::is_regular_file(file) &&
-        SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) {
+        SDL_LoadWAV(file.string().c_str(), &wavFormat, &buffer, &length)) {
         SDL_AudioCVT convert;
-        if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
-                              kChannels, kRate) >= 0) {
+        if (SDL_BuildAudioCVT(&convert, wavFormat.format, wavFormat.channels, wavFormat.freq,
+                              AUDIO_F32SYS, kChannels, kRate) >= 0) {
             std::vector<Uint8> work(static_cast<size_t>(length) * std::max(convert.len_mult, 1));
             std::memcpy(work.data(), buffer, length);
             convert.buf = work.data();
