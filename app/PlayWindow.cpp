@@ -31,8 +31,7 @@ int PlayWindow(const RunOptions& options, const PlayOptions& play) {
     RegisterAllTypes();
     engine::SceneLibrary library(options.scenesDir);
     if (auto problems = engine::SceneLoader::Check(library, scene, false); !problems.empty()) {
-        for (const auto& problem : problems)
-            std::fprintf(stderr, "%s\n", problem.ToString().c_str());
+        PrintProblems(problems);
         return 3;
     }
     std::optional<engine::ScriptedInput> script;
@@ -40,8 +39,7 @@ int PlayWindow(const RunOptions& options, const PlayOptions& play) {
         try {
             script = engine::ScriptedInput::FromFile(options.inputFile);
         } catch (const engine::LoadError& error) {
-            for (const auto& problem : error.problems())
-                std::fprintf(stderr, "%s\n", problem.ToString().c_str());
+            PrintProblems(error.problems());
             return 3;
         }
     }

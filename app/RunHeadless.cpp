@@ -39,12 +39,6 @@ std::optional<std::vector<engine::LoadProblem>> SettingsProblems(
     }
 }
 
-void PrintProblems(const engine::LoadError& error) {
-    for (const auto& problem : error.problems()) {
-        std::fprintf(stderr, "%s\n", problem.ToString().c_str());
-    }
-}
-
 /// A replay's own data directory, removed when the run ends.
 class ReplayDataDir {
   public:
@@ -109,14 +103,12 @@ int CheckScenes(const std::string& scenesDir, const std::vector<std::string>& na
     // The project settings first: every scene reads its layers and tags.
     if (auto settings = SettingsProblems(library); settings) {
         ++files;
-        for (const auto& problem : *settings)
-            std::fprintf(stderr, "%s\n", problem.ToString().c_str());
+        PrintProblems(*settings);
         problems += settings->size();
     }
     for (const auto& [name, isTemplate] : targets) {
         auto found = engine::SceneLoader::Check(library, name, isTemplate);
-        for (const auto& problem : found)
-            std::fprintf(stderr, "%s\n", problem.ToString().c_str());
+        PrintProblems(found);
         problems += found.size();
     }
     if (problems > 0) {
@@ -134,12 +126,12 @@ int RunHeadless(const RunOptions& options) {
 
     // Everything that can be refused is checked before the first frame.
     if (auto settings = SettingsProblems(library); settings && !settings->empty()) {
-        PrintProblems(engine::LoadError(*settings));
+        PrintProblems(*settings);
         return 3;
     }
     auto problems = engine::SceneLoader::Check(library, options.scene, false);
     if (!problems.empty()) {
-        PrintProblems(engine::LoadError(problems));
+        PrintProblems(problems);
         return 3;
     }
     std::optional<engine::ScriptedInput> script;
@@ -147,7 +139,7 @@ int RunHeadless(const RunOptions& options) {
         try {
             script = engine::ScriptedInput::FromFile(options.inputFile);
         } catch (const engine::LoadError& error) {
-            PrintProblems(error);
+            PrintProblems(error.problems());
             return 3;
         }
     }

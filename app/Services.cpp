@@ -11,6 +11,11 @@
 
 namespace tarvex {
 
+void PrintProblems(const std::vector<engine::LoadProblem>& problems) {
+    for (const auto& problem : problems)
+        std::fprintf(stderr, "%s\n", problem.ToString().c_str());
+}
+
 bool ConfigureLog(engine::Runtime& runtime, const RunOptions& options,
                   engine::LogLevel terminalLevel, const char* command) {
     runtime.log().SetKeepEntries(false);

@@ -2,9 +2,12 @@
 /// What a run of the game gets from the command line beyond the scene: the data directory, the
 /// back end, the quality levels' dump.
 
+#include <vector>
+
 #include "app/RunOptions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/scene/SceneLibrary.h"
 
 namespace engine {
 class Runtime;
@@ -17,6 +20,9 @@ namespace tarvex {
 /// `command`'s name, when the file cannot be opened.
 bool ConfigureLog(engine::Runtime& runtime, const RunOptions& options,
                   engine::LogLevel terminalLevel, const char* command);
+
+/// Writes load problems to stderr, one a line, each naming its file and place.
+void PrintProblems(const std::vector<engine::LoadProblem>& problems);
 
 /// Gives the runtime the run's settings (data directory, back end).
 void ConfigureServices(engine::Runtime& runtime, const RunOptions& options);

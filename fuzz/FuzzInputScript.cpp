@@ -1,41 +1,20 @@
 // Input scripts from arbitrary bytes: read as a file is, then applied to a small scene. Any
 // problem must be a LoadError or a logged error.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "app/Types.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/SceneLibrary.h"
 #include "engine/storage/StoredSettings.h"
-
-namespace {
-
-/// A data directory of this process's own, in memory where there is such a place.
-const std::filesystem::path& DataDir() {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                         ? std::filesystem::path("/dev/shm")
-                                         : std::filesystem::temp_directory_path();
-        return base / ("tarvex-fuzz-data-" + std::to_string(::getpid()));
-    }();
-    return dir;
-}
-
-}  // namespace
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool registered = [] {
-        tarvex::RegisterAllTypes();
-        return true;
-    }();
-    (void)registered;
+    fuzz::RegisterTypesOnce();
     std::string text(reinterpret_cast<const char*>(data), size);
     std::optional<engine::ScriptedInput> script;
     try {
@@ -51,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             {"name": "Button", "components": [{"type": "Button"}]}]}]})");
     engine::Runtime runtime(library);
     // Stored settings and the embedded back end's database stay out of the user's data directory.
-    engine::SetDataDir(runtime, DataDir());
+    engine::SetDataDir(runtime, fuzz::DataDir());
     auto clock = std::make_unique<engine::FixedFrameClock>(0.25);
     engine::FixedFrameClock* fixed = clock.get();
     runtime.SetFrameClock(std::move(clock));

@@ -2,39 +2,18 @@
 // a template that a scene instances), and, when they load, run for a few frames. Any problem must
 // be a LoadError or a logged error; never a crash, a hang or undefined behaviour.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
-#include "app/Types.h"
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/storage/StoredSettings.h"
-
-namespace {
-
-/// A data directory of this process's own, in memory where there is such a place.
-const std::filesystem::path& DataDir() {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                         ? std::filesystem::path("/dev/shm")
-                                         : std::filesystem::temp_directory_path();
-        return base / ("tarvex-fuzz-data-" + std::to_string(::getpid()));
-    }();
-    return dir;
-}
-
-}  // namespace
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool registered = [] {
-        tarvex::RegisterAllTypes();
-        return true;
-    }();
-    (void)registered;
+    fuzz::RegisterTypesOnce();
     if (size == 0) return 0;
     const bool asTemplate = (data[0] & 1) != 0;
     std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -55,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Runtime runtime(library);
     runtime.SetFrameClock(std::make_unique<engine::FixedFrameClock>(0.5));
     // Stored settings and the embedded back end's database stay out of the user's data directory.
-    engine::SetDataDir(runtime, DataDir());
+    engine::SetDataDir(runtime, fuzz::DataDir());
     runtime.LoadScene("Fuzz");
     for (int frame = 0; frame < 3; ++frame)
         runtime.Frame();
