@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "client/Meshes.h"
+#include "client/Shaders.h"
 #include "client/Textures.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -90,13 +91,11 @@ float Lit(vec3 normal) {
 #if SHADOWS == 1
     return texture(uShadowMap, vec3(p.xy, p.z - bias));
 #else
-    // Soft: four filtered taps around the point (each already blends four texels).
-    float sum = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec2 offset = vec2((i & 1) == 0 ? -0.75 : 0.75, (i & 2) == 0 ? -0.75 : 0.75);
-        sum += texture(uShadowMap, vec3(p.xy + offset * uShadowTexel, p.z - bias));
-    }
-    return sum * 0.25;
+    // Soft: two filtered taps on a diagonal, each blending the four texels around it, so the
+    // edge fades over about three texels (two taps cost a software renderer half of four).
+    vec2 offset = vec2(0.75, 0.75) * uShadowTexel;
+    return 0.5 * (texture(uShadowMap, vec3(p.xy + offset, p.z - bias)) +
+                  texture(uShadowMap, vec3(p.xy - offset, p.z - bias)));
 #endif
 #endif
 }
@@ -143,39 +142,6 @@ out vec4 outColor;
 void main() { outColor = vColor; }
 )";
 
-GLuint Compile(GLenum kind, const char* source) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("a shader does not compile: ") + log);
-    }
-    return shader;
-}
-
-GLuint Program(const char* vertex, const std::string& fragment) {
-    GLuint program = glCreateProgram();
-    GLuint v = Compile(GL_VERTEX_SHADER, vertex);
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fragment.c_str());
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("a shader program does not link: ") + log);
-    }
-    return program;
-}
-
 GLint At(GLuint program, const char* name) {
     return glGetUniformLocation(program, name);
 }
@@ -201,8 +167,8 @@ glm::mat4 ViewProjection(const engine::Camera& camera, float aspect) {
 
 Renderer::Renderer(std::filesystem::path scenesDir, Textures& textures)
     : scenesDir_(std::move(scenesDir)), textures_(textures) {
-    depthProgram_ = Program(kDepthVertex, kDepthFragment);
-    lineProgram_ = Program(kLineVertex, kLineFragment);
+    depthProgram_ = LinkProgram(kDepthVertex, kDepthFragment);
+    lineProgram_ = LinkProgram(kLineVertex, kLineFragment);
     glGenBuffers(1, &instanceBuffer_);
 
     glGenVertexArrays(1, &lineVao_);
@@ -335,8 +301,11 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     const float shadowDistance = quality.shadowDistance;
     const int shadowSize =
         kShadowMapSizes[std::clamp(static_cast<int>(quality.shadowResolution), 0, 3)];
-    const bool shadows =
-        light && light->shadows != engine::Light::Shadows::None && shadowDistance > 0.0f;
+    // The light's shadows as far as the level allows them: 0 none, 1 hard, 2 soft.
+    int shadowKind = light ? static_cast<int>(light->shadows) : 0;
+    if (quality.shadows == engine::ShadowQuality::Disable || shadowDistance <= 0.0f) shadowKind = 0;
+    if (quality.shadows == engine::ShadowQuality::HardOnly) shadowKind = std::min(shadowKind, 1);
+    const bool shadows = shadowKind > 0;
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const glm::mat4 viewProjection = ViewProjection(*camera, aspect);
     const Vector3 cameraPosition = camera->transform().position();
@@ -400,7 +369,7 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
                       Vector3(environment.fogColor),
                       environment.fogStart,
                       environment.fogEnd,
-                      shadows ? static_cast<int>(light->shadows) : 0,
+                      shadowKind,
                       shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f,
                       shadowDistance};
     currentLit_ = 0;
@@ -426,10 +395,10 @@ GLuint Renderer::LitProgram(int shadows, bool textured, bool fog) {
     const int variant = shadows * 4 + (textured ? 2 : 0) + (fog ? 1 : 0);
     GLuint& program = litPrograms_[variant];
     if (!program) {
-        program =
-            Program(kLitVertex, fmt::format("#version 330 core\n#define SHADOWS {}\n"
-                                            "#define TEXTURED {}\n#define FOG {}\n{}",
-                                            shadows, textured ? 1 : 0, fog ? 1 : 0, kLitFragment));
+        program = LinkProgram(kLitVertex,
+                              fmt::format("#version 330 core\n#define SHADOWS {}\n"
+                                          "#define TEXTURED {}\n#define FOG {}\n{}",
+                                          shadows, textured ? 1 : 0, fog ? 1 : 0, kLitFragment));
         glUseProgram(program);
         glUniform1i(At(program, "uTexture"), 0);
         glUniform1i(At(program, "uShadowMap"), 1);

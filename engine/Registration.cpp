@@ -17,6 +17,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/PostProcessing.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -63,6 +64,7 @@ void RegisterEngineTypes() {
     registry.Register<Camera>();
     registry.RegisterEnum<Light::Shadows>("Light.Shadows", {{"None", 0}, {"Hard", 1}, {"Soft", 2}});
     registry.Register<Light>();
+    registry.Register<PostProcessing>();
     registry.Register<BoxCollider>();
     registry.Register<SphereCollider>();
     registry.Register<CapsuleCollider>();
