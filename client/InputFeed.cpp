@@ -172,7 +172,8 @@ void InputFeed::Feed(const SDL_Event& event, int width, int height, bool cursorL
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
             // Touches that SDL makes of the mouse: the mouse is heard as itself.
-            if (event.tfinger.touchId != SDL_MOUSE_TOUCHID) FeedFinger(event.tfinger, width, height);
+            if (event.tfinger.touchId != SDL_MOUSE_TOUCHID)
+                FeedFinger(event.tfinger, width, height);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) CancelFingers();

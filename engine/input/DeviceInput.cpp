@@ -100,7 +100,8 @@ void DeviceInput::Deliver(Runtime& runtime) {
             case Kind::TouchUp:
             case Kind::TouchCancel:
                 runtime.input().TouchUp(event.finger, event.value, event.kind == Kind::TouchCancel);
-                Point(runtime, target, event.kind == Kind::TouchUp ? Kind::PointerUp : Kind::TouchCancel,
+                Point(runtime, target,
+                      event.kind == Kind::TouchUp ? Kind::PointerUp : Kind::TouchCancel,
                       event.value, event.finger);
                 break;
             case Kind::Wheel:

@@ -1,9 +1,9 @@
 #pragma once
 /// Raw device input as a window delivers it: keys, mouse movement, the pointer in window pixels,
-/// fingers on a touch screen, the wheel, typed text, the window's size and its closing. This is the one door through which
-/// device input enters the runtime. Events are queued as they come and handed to the game when
-/// the next frame latches its input (step 2), so that a session recorded here and replayed from
-/// its file sees every event in the same frame, in the same order.
+/// fingers on a touch screen, the wheel, typed text, the window's size and its closing. This is the
+/// one door through which device input enters the runtime. Events are queued as they come and
+/// handed to the game when the next frame latches its input (step 2), so that a session recorded
+/// here and replayed from its file sees every event in the same frame, in the same order.
 ///
 /// The pointer, each finger and typing go to the screen interface (buttons, switches, sliders,
 /// text fields, on-screen sticks), or to a pointer target set in its place; keys, axes, mouse

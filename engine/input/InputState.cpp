@@ -82,12 +82,17 @@ void InputState::LatchTouches() {
     for (RawTouch& raw : rawTouches_) {
         Touch touch{raw.fingerId, raw.position, raw.position - raw.seen, TouchPhase::Stationary};
         if (!raw.begun) {
-            // Seen first: it begins here, wherever it has got to; a finger that already left
-            // ends in the next frame.
+            // It begins where it came down; where it has moved since shows in the next frame,
+            // as does the end of a finger that already left.
             touch.phase = TouchPhase::Began;
+            touch.position = raw.seen;
             touch.deltaPosition = Vector2(0.0f, 0.0f);
             raw.begun = true;
-        } else if (raw.ended) {
+            kept.push_back(raw);
+            touches_.push_back(touch);
+            continue;
+        }
+        if (raw.ended) {
             touch.phase = raw.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
         } else if (touch.deltaPosition != Vector2(0.0f, 0.0f)) {
             touch.phase = TouchPhase::Moved;

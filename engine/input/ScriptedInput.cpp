@@ -35,9 +35,9 @@ class LiveReadContext final : public ReadContext {
     Runtime& runtime_;
 };
 
-const char* const kKinds[] = {"key",    "axis",   "joystick", "click",    "text",  "toggle",
-                              "call",   "set",    "dt",       "quit",     "load",  "timeScale",
-                              "active", "enable", "animator", "material", "mouse", "pointer",
+const char* const kKinds[] = {"key",    "axis",   "joystick", "click",    "text",   "toggle",
+                              "call",   "set",    "dt",       "quit",     "load",   "timeScale",
+                              "active", "enable", "animator", "material", "mouse",  "pointer",
                               "touch",  "wheel",  "type",     "edit",     "window", "answer"};
 
 }  // namespace

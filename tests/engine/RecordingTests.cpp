@@ -185,7 +185,13 @@ TEST_F(RecordingTest, AReplayReachesTheRecordedStateInEveryFrame) {
     auto& reader = *runtime->FindFirst<InputReader>();
     EXPECT_EQ(reader.typed, "v640^641.5ab<w-1!cv#0:100v#1:300~#0:120^#1:300x#0:125");
     // Began, Began; Moved, Stationary; Canceled, Ended.
-    EXPECT_EQ(reader.fingers, "00" "10" "01" "12" "04" "13");
+    EXPECT_EQ(reader.fingers,
+              "00"
+              "10"
+              "01"
+              "12"
+              "04"
+              "13");
     EXPECT_EQ(reader.jumps, 1);
     EXPECT_EQ(reader.screenWidth, 1280);
     EXPECT_FLOAT_EQ(reader.mouseX, (12.5f - 0.25f) * InputState::kMouseSensitivity);
