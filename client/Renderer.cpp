@@ -17,6 +17,7 @@
 #include "engine/quality/Quality.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Environment.h"
+#include "engine/render/LODGroup.h"
 #include "engine/render/Light.h"
 
 namespace client {
@@ -300,8 +301,9 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     // Gather every visible mesh into its batch.
     for (auto& [key, instances] : batches_)
         instances.clear();
+    const engine::LODVisibility lods(runtime, camera);
     for (engine::MeshRenderer* renderer : runtime.FindAll<engine::MeshRenderer>()) {
-        if (!renderer->enabled()) continue;
+        if (!renderer->enabled() || !lods.Shows(*renderer)) continue;
         auto* filter = renderer->gameObject().GetComponent<engine::MeshFilter>();
         if (!filter) continue;
         const GpuMesh* mesh = Mesh(filter->mesh());

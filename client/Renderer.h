@@ -9,8 +9,9 @@
 /// - one instanced draw call per mesh and material kind per pass;
 /// - the directional light's shadow map over the selected quality level's shadow distance;
 /// - linear fog and the sky colour of the scene's environment;
-/// - LineRenderers as camera-facing strips of their width, all in one draw call.
-/// Missing: point and spot lights, level-of-detail models, skinned meshes and animation
+/// - LineRenderers as camera-facing strips of their width, all in one draw call;
+/// - renderers that a level-of-detail group does not show this frame are skipped.
+/// Missing: point and spot lights, skinned meshes and animation
 /// (animators drive no poses), sorting see-through objects back to front, LineRenderer colour
 /// gradients and width curves.
 

@@ -16,6 +16,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LODGroup.h"
 #include "engine/render/Light.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -60,6 +61,7 @@ void RegisterEngineTypes() {
     registry.Register<TimedEvents>();
     registry.Register<MeshRenderer>();
     registry.Register<LineRenderer>();
+    registry.Register<LODGroup>();
     registry.Register<Camera>();
     registry.RegisterEnum<Light::Shadows>("Light.Shadows", {{"None", 0}, {"Hard", 1}, {"Soft", 2}});
     registry.Register<Light>();

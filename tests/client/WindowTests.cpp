@@ -182,3 +182,34 @@ TEST(WindowTest, APlayingSourceIsHeardThroughTheSoundDevice) {
     // The clip's peak is 12000 / 32768; a source without a sound file adds nothing to it.
     EXPECT_NEAR(*std::max_element(samples.begin(), samples.end()), 12000.0f / 32768.0f, 0.02f);
 }
+
+TEST(WindowTest, LevelsOfDetailNotShownAreNotDrawn) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    fs::path shot = fs::temp_directory_path() / ("tarvex-lod-" + std::to_string(getpid()) + ".png");
+    auto [status, output] = PlayInXvfb(
+        "--scenes " + scenes.string() + " --scene LOD --frames 5 --size " + std::to_string(kWidth) +
+        "x" + std::to_string(kHeight) + " --input " + (scenes / "force-lod.json").string() +
+        " --screenshot " + shot.string() + " --data-dir " + DataDir());
+    ASSERT_EQ(status, 0) << output;
+    Png png(shot);
+    fs::remove(shot);
+    ASSERT_TRUE(png.loaded());
+
+    engine::RegisterEngineTypes();
+    engine::Runtime runtime{engine::SceneLibrary(scenes)};
+    engine::Screen::SetResolution(kWidth, kHeight);
+    runtime.LoadScene("LOD");
+    runtime.Frame();
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    auto at = [&](engine::Vector3 world) {
+        engine::Vector3 p = camera->WorldToScreenPoint(world);
+        return png.At(p.x, p.y);
+    };
+    // The near group's coarse level, without the larger fine one around it.
+    EXPECT_TRUE(Dominant(at({-3, 0, 12}), 'g')) << "the near group's coarse level";
+    EXPECT_TRUE(Dominant(at({-1, 0, 30}), 'b')) << "the far group, culled: the sky";
+    EXPECT_TRUE(Dominant(at({5, 0, 30}), 'r')) << "the far group forced to its level";
+}
