@@ -256,6 +256,7 @@ TextLayout LayOutText(const std::vector<TextRun>& runs, const TextLayoutSettings
         for (PlacedText& piece : line.pieces) {
             piece.position.x += left;
             piece.position.y = baseline - measure.Ascent(piece.size);
+            piece.line = i;
             layout.pieces.push_back(std::move(piece));
         }
     }

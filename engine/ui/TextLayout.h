@@ -51,8 +51,9 @@ struct TextLayoutSettings {
 
 /// A stretch of one run on one line.
 struct PlacedText {
-    /// The run it comes from (an index into the runs laid out).
+    /// The run it comes from (an index into the runs laid out) and the line it is on.
     size_t run = 0;
+    size_t line = 0;
     std::string text;
     /// Its top-left corner from the rectangle's top-left, y counting down: lines follow each
     /// other downwards. Stretches of different sizes on one line share its baseline.
