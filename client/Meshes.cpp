@@ -6,6 +6,8 @@
 
 #include <tiny_obj_loader.h>
 
+#include "engine/media/MeshFilter.h"
+
 namespace client {
 
 using engine::Vector2;
@@ -14,8 +16,15 @@ using engine::Vector3;
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 24;  // around round primitives
-constexpr int kRings = 12;     // from pole to pole of a sphere
+
+/// How finely a round primitive is cut, by its detail: 0 the finest, each coarser for a
+/// distant level of detail. Ring counts stay even (a capsule splits at the middle ring).
+struct Facets {
+    int segments;  // around
+    int rings;     // from pole to pole of a sphere
+};
+constexpr Facets kFacets[] = {{24, 12}, {12, 6}, {8, 4}};
+static_assert(std::size(kFacets) == engine::MeshFilter::kCoarsestDetail + 1);
 
 void AddQuad(MeshData& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 normal) {
     auto base = static_cast<uint32_t>(m.vertices.size());
@@ -41,23 +50,23 @@ MeshData Cube() {
 
 /// A surface of revolution about y: `profile` gives (radius, y, normal radius, normal y) for
 /// each ring from bottom to top.
-MeshData Revolve(const std::vector<std::array<float, 4>>& profile) {
+MeshData Revolve(const std::vector<std::array<float, 4>>& profile, int segments) {
     MeshData m;
     for (size_t r = 0; r < profile.size(); ++r) {
         auto [radius, y, nr, ny] = profile[r];
-        for (int s = 0; s <= kSegments; ++s) {
-            float a = 2.0f * kPi * static_cast<float>(s) / kSegments;
+        for (int s = 0; s <= segments; ++s) {
+            float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
             float c = std::cos(a), sn = std::sin(a);
             m.vertices.push_back(
                 {{radius * c, y, radius * sn},
                  glm::normalize(Vector3(nr * c, ny, nr * sn) + Vector3(1e-9f)),
-                 {static_cast<float>(s) / kSegments,
+                 {static_cast<float>(s) / static_cast<float>(segments),
                   static_cast<float>(r) / static_cast<float>(profile.size() - 1)}});
         }
     }
-    const auto row = static_cast<uint32_t>(kSegments + 1);
+    const auto row = static_cast<uint32_t>(segments + 1);
     for (uint32_t r = 0; r + 1 < profile.size(); ++r) {
-        for (uint32_t s = 0; s < static_cast<uint32_t>(kSegments); ++s) {
+        for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
             uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
             m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
         }
@@ -65,17 +74,17 @@ MeshData Revolve(const std::vector<std::array<float, 4>>& profile) {
     return m;
 }
 
-void AddDisc(MeshData& m, float y, float radius, bool up) {
+void AddDisc(MeshData& m, float y, float radius, bool up, int segments) {
     auto centre = static_cast<uint32_t>(m.vertices.size());
     Vector3 normal(0, up ? 1.0f : -1.0f, 0);
     m.vertices.push_back({{0, y, 0}, normal, {0.5f, 0.5f}});
-    for (int s = 0; s <= kSegments; ++s) {
-        float a = 2.0f * kPi * static_cast<float>(s) / kSegments;
+    for (int s = 0; s <= segments; ++s) {
+        float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
         m.vertices.push_back({{radius * std::cos(a), y, radius * std::sin(a)},
                               normal,
                               {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}});
     }
-    for (uint32_t s = 0; s < static_cast<uint32_t>(kSegments); ++s) {
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
         uint32_t a = centre + 1 + s, b = a + 1;
         if (up) {
             m.indices.insert(m.indices.end(), {centre, b, a});
@@ -85,32 +94,37 @@ void AddDisc(MeshData& m, float y, float radius, bool up) {
     }
 }
 
-MeshData Sphere(float radius, float stretch) {
+MeshData Sphere(float radius, float stretch, Facets facets) {
     // `stretch` pulls the two halves apart (a capsule's straight middle).
+    const int rings = facets.rings;
     std::vector<std::array<float, 4>> profile;
-    for (int r = 0; r <= kRings; ++r) {
-        float a = -kPi / 2 + kPi * static_cast<float>(r) / kRings;
-        float y = radius * std::sin(a) + (r < kRings / 2 ? -stretch : r > kRings / 2 ? stretch : 0);
+    for (int r = 0; r <= rings; ++r) {
+        float a = -kPi / 2 + kPi * static_cast<float>(r) / static_cast<float>(rings);
+        float y = radius * std::sin(a) + (r < rings / 2 ? -stretch : r > rings / 2 ? stretch : 0);
         profile.push_back({radius * std::cos(a), y, std::cos(a), std::sin(a)});
-        if (r == kRings / 2 && stretch > 0) {
+        if (r == rings / 2 && stretch > 0) {
             profile.back()[1] = -stretch;
             profile.push_back({radius, stretch, 1, 0});
         }
     }
-    return Revolve(profile);
+    return Revolve(profile, facets.segments);
 }
 
 }  // namespace
 
-MeshData Primitive(std::string_view name) {
+MeshData Primitive(std::string_view mesh) {
+    auto parsed = engine::MeshFilter::ParsePrimitive(mesh);
+    if (!parsed) return {};
+    const std::string_view name = parsed->shape;
+    const Facets facets = kFacets[parsed->detail];
     if (name == "cube") return Cube();
-    if (name == "sphere") return Sphere(0.5f, 0.0f);
-    if (name == "capsule") return Sphere(0.5f, 0.5f);
+    if (name == "sphere") return Sphere(0.5f, 0.0f, facets);
+    if (name == "capsule") return Sphere(0.5f, 0.5f, facets);
     if (name == "cylinder" || name == "tube") {
-        MeshData m = Revolve({{0.5f, -1.0f, 1, 0}, {0.5f, 1.0f, 1, 0}});
+        MeshData m = Revolve({{0.5f, -1.0f, 1, 0}, {0.5f, 1.0f, 1, 0}}, facets.segments);
         if (name == "cylinder") {
-            AddDisc(m, 1.0f, 0.5f, true);
-            AddDisc(m, -1.0f, 0.5f, false);
+            AddDisc(m, 1.0f, 0.5f, true, facets.segments);
+            AddDisc(m, -1.0f, 0.5f, false, facets.segments);
         }
         return m;
     }

@@ -22,8 +22,9 @@ struct MeshData {
 };
 
 /// A built-in primitive by its MeshFilter name ("cube", "sphere", "capsule", "cylinder",
-/// "tube", "plane", "quad"); empty for an unknown name.
-MeshData Primitive(std::string_view name);
+/// "tube", "plane", "quad", and the round ones coarser: "capsule@1", "sphere@2"...); empty for
+/// an unknown name.
+MeshData Primitive(std::string_view mesh);
 
 /// A Wavefront OBJ file (triangulated on reading; missing normals are computed per face).
 /// Throws std::runtime_error naming the file and what is wrong.

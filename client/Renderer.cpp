@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "client/Meshes.h"
+#include "client/Shaders.h"
 #include "client/Textures.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -17,6 +18,7 @@
 #include "engine/quality/Quality.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Environment.h"
+#include "engine/render/LODGroup.h"
 #include "engine/render/Light.h"
 
 namespace client {
@@ -57,7 +59,10 @@ void main() {
 }
 )";
 
-const char* const kLitFragment = R"(#version 330 core
+/// The lit fragment shader, compiled once per variant (see Renderer::LitProgram): a software
+/// renderer runs both sides of a branch, so features a batch does not use are left out of its
+/// program rather than switched off by a uniform.
+const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -68,44 +73,47 @@ uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamera;
-uniform int uFog;
 uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogEnd;
-uniform int uUseTexture;
 uniform sampler2D uTexture;
-uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform float uShadowDistance;
 out vec4 outColor;
 float Lit(vec3 normal) {
-    if (uShadows == 0 || distance(vWorld, uCamera) > uShadowDistance) return 1.0;
+#if SHADOWS == 0
+    return 1.0;
+#else
+    if (distance(vWorld, uCamera) > uShadowDistance) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = max(0.0025 * (1.0 - dot(normal, -uLightDirection)), 0.0008);
-    if (uShadows == 1) return texture(uShadowMap, vec3(p.xy, p.z - bias));
-    // Soft: four filtered taps around the point (each already blends four texels).
-    float sum = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec2 offset = vec2((i & 1) == 0 ? -0.75 : 0.75, (i & 2) == 0 ? -0.75 : 0.75);
-        sum += texture(uShadowMap, vec3(p.xy + offset * uShadowTexel, p.z - bias));
-    }
-    return sum * 0.25;
+#if SHADOWS == 1
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
+#else
+    // Soft: two filtered taps on a diagonal, each blending the four texels around it, so the
+    // edge fades over about three texels (two taps cost a software renderer half of four).
+    vec2 offset = vec2(0.75, 0.75) * uShadowTexel;
+    return 0.5 * (texture(uShadowMap, vec3(p.xy + offset, p.z - bias)) +
+                  texture(uShadowMap, vec3(p.xy - offset, p.z - bias)));
+#endif
+#endif
 }
 void main() {
     vec3 normal = normalize(vNormal);
     if (!gl_FrontFacing) normal = -normal;
     vec4 base = vColor;
-    if (uUseTexture != 0) base *= texture(uTexture, vUv);
+#if TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
     float facing = max(dot(normal, -uLightDirection), 0.0);
-    float lit = facing > 0.0 ? Lit(normal) : 0.0;
-    vec3 color = base.rgb * (uAmbient + uLightColor * facing * lit) + vEmission;
-    if (uFog != 0) {
-        float f = clamp((distance(vWorld, uCamera) - uFogStart) / max(uFogEnd - uFogStart, 0.001),
-                        0.0, 1.0);
-        color = mix(color, uFogColor, f);
-    }
+    vec3 color = base.rgb * (uAmbient + uLightColor * facing * Lit(normal)) + vEmission;
+#if FOG
+    float f = clamp((distance(vWorld, uCamera) - uFogStart) / max(uFogEnd - uFogStart, 0.001),
+                    0.0, 1.0);
+    color = mix(color, uFogColor, f);
+#endif
     outColor = vec4(color, base.a);
 }
 )";
@@ -135,38 +143,6 @@ out vec4 outColor;
 void main() { outColor = vColor; }
 )";
 
-GLuint Compile(GLenum kind, const char* source) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("a shader does not compile: ") + log);
-    }
-    return shader;
-}
-
-GLuint Program(const char* vertex, const char* fragment) {
-    GLuint program = glCreateProgram();
-    GLuint v = Compile(GL_VERTEX_SHADER, vertex), f = Compile(GL_FRAGMENT_SHADER, fragment);
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("a shader program does not link: ") + log);
-    }
-    return program;
-}
-
 GLint At(GLuint program, const char* name) {
     return glGetUniformLocation(program, name);
 }
@@ -192,9 +168,8 @@ glm::mat4 ViewProjection(const engine::Camera& camera, float aspect) {
 
 Renderer::Renderer(std::filesystem::path scenesDir, Textures& textures)
     : scenesDir_(std::move(scenesDir)), textures_(textures) {
-    litProgram_ = Program(kLitVertex, kLitFragment);
-    depthProgram_ = Program(kDepthVertex, kDepthFragment);
-    lineProgram_ = Program(kLineVertex, kLineFragment);
+    depthProgram_ = LinkProgram(kDepthVertex, kDepthFragment);
+    lineProgram_ = LinkProgram(kLineVertex, kLineFragment);
     glGenBuffers(1, &instanceBuffer_);
 
     glGenVertexArrays(1, &lineVao_);
@@ -221,7 +196,8 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &lineVao_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
-    glDeleteProgram(litProgram_);
+    for (auto& [variant, program] : litPrograms_)
+        glDeleteProgram(program);
     glDeleteProgram(depthProgram_);
     glDeleteProgram(lineProgram_);
 }
@@ -300,8 +276,9 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     // Gather every visible mesh into its batch.
     for (auto& [key, instances] : batches_)
         instances.clear();
+    const engine::LODVisibility lods(runtime, camera);
     for (engine::MeshRenderer* renderer : runtime.FindAll<engine::MeshRenderer>()) {
-        if (!renderer->enabled()) continue;
+        if (!renderer->enabled() || !lods.Shows(*renderer)) continue;
         auto* filter = renderer->gameObject().GetComponent<engine::MeshFilter>();
         if (!filter) continue;
         const GpuMesh* mesh = Mesh(filter->mesh());
@@ -326,8 +303,11 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     const float shadowDistance = quality.shadowDistance;
     const int shadowSize =
         kShadowMapSizes[std::clamp(static_cast<int>(quality.shadowResolution), 0, 3)];
-    const bool shadows =
-        light && light->shadows != engine::Light::Shadows::None && shadowDistance > 0.0f;
+    // The light's shadows as far as the level allows them: 0 none, 1 hard, 2 soft.
+    int shadowKind = light ? static_cast<int>(light->shadows) : 0;
+    if (quality.shadows == engine::ShadowQuality::Disable || shadowDistance <= 0.0f) shadowKind = 0;
+    if (quality.shadows == engine::ShadowQuality::HardOnly) shadowKind = std::min(shadowKind, 1);
+    const bool shadows = shadowKind > 0;
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const glm::mat4 viewProjection = ViewProjection(*camera, aspect);
     const Vector3 cameraPosition = camera->transform().position();
@@ -381,26 +361,20 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
         glViewport(0, 0, width, height);
     }
 
-    glUseProgram(litProgram_);
-    glUniformMatrix4fv(At(litProgram_, "uViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(viewProjection));
-    glUniformMatrix4fv(At(litProgram_, "uLightViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(lightViewProjection));
-    glUniform3fv(At(litProgram_, "uLightDirection"), 1, glm::value_ptr(lightDirection));
-    glUniform3fv(At(litProgram_, "uLightColor"), 1, glm::value_ptr(lightColor));
-    Vector3 ambient(environment.ambientColor);
-    glUniform3fv(At(litProgram_, "uAmbient"), 1, glm::value_ptr(ambient));
-    glUniform3fv(At(litProgram_, "uCamera"), 1, glm::value_ptr(cameraPosition));
-    glUniform1i(At(litProgram_, "uFog"), environment.fog ? 1 : 0);
-    Vector3 fogColor(environment.fogColor);
-    glUniform3fv(At(litProgram_, "uFogColor"), 1, glm::value_ptr(fogColor));
-    glUniform1f(At(litProgram_, "uFogStart"), environment.fogStart);
-    glUniform1f(At(litProgram_, "uFogEnd"), environment.fogEnd);
-    glUniform1i(At(litProgram_, "uShadows"), shadows ? static_cast<int>(light->shadows) : 0);
-    glUniform1f(At(litProgram_, "uShadowTexel"), shadowSize_ ? 1.0f / shadowSize_ : 0.0f);
-    glUniform1f(At(litProgram_, "uShadowDistance"), shadowDistance);
-    glUniform1i(At(litProgram_, "uTexture"), 0);
-    glUniform1i(At(litProgram_, "uShadowMap"), 1);
+    frame_ = LitFrame{viewProjection,
+                      lightViewProjection,
+                      lightDirection,
+                      lightColor,
+                      Vector3(environment.ambientColor),
+                      cameraPosition,
+                      environment.fog,
+                      Vector3(environment.fogColor),
+                      environment.fogStart,
+                      environment.fogEnd,
+                      shadowKind,
+                      shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f,
+                      shadowDistance};
+    currentLit_ = 0;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_ : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -419,6 +393,42 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     glUseProgram(0);
 }
 
+GLuint Renderer::LitProgram(int shadows, bool textured, bool fog) {
+    const int variant = shadows * 4 + (textured ? 2 : 0) + (fog ? 1 : 0);
+    GLuint& program = litPrograms_[variant];
+    if (!program) {
+        program = LinkProgram(kLitVertex,
+                              fmt::format("#version 330 core\n#define SHADOWS {}\n"
+                                          "#define TEXTURED {}\n#define FOG {}\n{}",
+                                          shadows, textured ? 1 : 0, fog ? 1 : 0, kLitFragment));
+        glUseProgram(program);
+        glUniform1i(At(program, "uTexture"), 0);
+        glUniform1i(At(program, "uShadowMap"), 1);
+    }
+    return program;
+}
+
+void Renderer::UseLit(bool textured) {
+    const LitFrame& f = frame_;
+    GLuint program = LitProgram(f.shadows, textured, f.fog);
+    if (program == currentLit_) return;
+    currentLit_ = program;
+    glUseProgram(program);
+    glUniformMatrix4fv(At(program, "uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(f.viewProjection));
+    glUniformMatrix4fv(At(program, "uLightViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(f.lightViewProjection));
+    glUniform3fv(At(program, "uLightDirection"), 1, glm::value_ptr(f.lightDirection));
+    glUniform3fv(At(program, "uLightColor"), 1, glm::value_ptr(f.lightColor));
+    glUniform3fv(At(program, "uAmbient"), 1, glm::value_ptr(f.ambient));
+    glUniform3fv(At(program, "uCamera"), 1, glm::value_ptr(f.camera));
+    glUniform3fv(At(program, "uFogColor"), 1, glm::value_ptr(f.fogColor));
+    glUniform1f(At(program, "uFogStart"), f.fogStart);
+    glUniform1f(At(program, "uFogEnd"), f.fogEnd);
+    glUniform1f(At(program, "uShadowTexel"), f.shadowTexel);
+    glUniform1f(At(program, "uShadowDistance"), f.shadowDistance);
+}
+
 void Renderer::DrawBatches(bool shadowPass, bool translucent) {
     for (auto& [key, instances] : batches_) {
         if (instances.empty() || key.translucent != translucent) continue;
@@ -428,7 +438,7 @@ void Renderer::DrawBatches(bool shadowPass, bool translucent) {
             } else {
                 glEnable(GL_CULL_FACE);
             }
-            glUniform1i(At(litProgram_, "uUseTexture"), key.texture ? 1 : 0);
+            UseLit(key.texture != 0);
             glBindTexture(GL_TEXTURE_2D, key.texture);
         }
         glBindVertexArray(key.mesh->vao);

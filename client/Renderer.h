@@ -9,8 +9,9 @@
 /// - one instanced draw call per mesh and material kind per pass;
 /// - the directional light's shadow map over the selected quality level's shadow distance;
 /// - linear fog and the sky colour of the scene's environment;
-/// - LineRenderers as camera-facing strips of their width, all in one draw call.
-/// Missing: point and spot lights, level-of-detail models, skinned meshes and animation
+/// - LineRenderers as camera-facing strips of their width, all in one draw call;
+/// - renderers that a level-of-detail group does not show this frame are skipped.
+/// Missing: point and spot lights, skinned meshes and animation
 /// (animators drive no poses), sorting see-through objects back to front, LineRenderer colour
 /// gradients and width curves.
 
@@ -69,14 +70,32 @@ class Renderer {
         }
     };
 
+    /// What every lit program of a frame is given.
+    struct LitFrame {
+        glm::mat4 viewProjection, lightViewProjection;
+        engine::Vector3 lightDirection, lightColor, ambient, camera;
+        bool fog;
+        engine::Vector3 fogColor;
+        float fogStart, fogEnd;
+        int shadows;  // 0 none, 1 hard, 2 soft
+        float shadowTexel, shadowDistance;
+    };
+
     const GpuMesh* Mesh(const std::string& name);
+    /// The lit program of a variant, compiled on first use.
+    GLuint LitProgram(int shadows, bool textured, bool fog);
+    /// Makes the frame's lit program for a batch current, with the frame's values.
+    void UseLit(bool textured);
     void DrawBatches(bool shadowPass, bool translucent);
     void DrawLines(engine::Runtime& runtime, const glm::mat4& viewProjection,
                    const engine::Vector3& cameraPosition);
 
     std::filesystem::path scenesDir_;
     Textures& textures_;
-    GLuint litProgram_ = 0, depthProgram_ = 0, lineProgram_ = 0;
+    std::map<int, GLuint> litPrograms_;  // by variant
+    GLuint depthProgram_ = 0, lineProgram_ = 0;
+    LitFrame frame_{};
+    GLuint currentLit_ = 0;
     GLuint instanceBuffer_ = 0;
     GLuint lineVao_ = 0, lineBuffer_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;

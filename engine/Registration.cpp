@@ -16,7 +16,9 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LODGroup.h"
 #include "engine/render/Light.h"
+#include "engine/render/PostProcessing.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -70,9 +72,11 @@ void RegisterEngineTypes() {
     registry.Register<TimedEvents>();
     registry.Register<MeshRenderer>();
     registry.Register<LineRenderer>();
+    registry.Register<LODGroup>();
     registry.Register<Camera>();
     registry.RegisterEnum<Light::Shadows>("Light.Shadows", {{"None", 0}, {"Hard", 1}, {"Soft", 2}});
     registry.Register<Light>();
+    registry.Register<PostProcessing>();
     registry.Register<BoxCollider>();
     registry.Register<SphereCollider>();
     registry.Register<CapsuleCollider>();

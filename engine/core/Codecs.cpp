@@ -100,7 +100,9 @@ Component* ReadComponentRef(const Json& value, ReadContext& context, const std::
     SceneObject* object = ReadObjectRef(value, context);
     if (!object) return nullptr;
     const TypeInfo* wantedInfo = TypeRegistry::Global().Find(wanted);
+    // An unregistered base (Renderer, Collider) reads by its own name, as a designer knows it.
     std::string wantedName = wantedInfo ? wantedInfo->name : TypeDisplayName(wanted);
+    if (wantedName.starts_with("engine::")) wantedName.erase(0, 8);
     if (value.contains("component")) {
         return context.At("component", [&]() -> Component* {
             if (!value["component"].is_string()) context.Fail("expected a component type name");

@@ -1,7 +1,11 @@
 #include "engine/media/MeshFilter.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <stdexcept>
+
+#include <fmt/format.h>
 
 #include "engine/core/Codecs.h"
 #include "engine/media/AssetPath.h"
@@ -12,18 +16,36 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kPrimitives = {"cube", "sphere", "capsule", "cylinder",
                                                          "tube", "plane",  "quad"};
+constexpr std::array<std::string_view, 4> kRound = {"sphere", "capsule", "cylinder", "tube"};
+
+bool OneOf(std::string_view name, std::span<const std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 }  // namespace
 
-bool MeshFilter::IsPrimitive(std::string_view mesh) {
-    for (std::string_view p : kPrimitives) {
-        if (p == mesh) return true;
+std::optional<MeshFilter::PrimitiveName> MeshFilter::ParsePrimitive(std::string_view mesh) {
+    size_t at = mesh.find('@');
+    if (at == std::string_view::npos) {
+        if (!OneOf(mesh, kPrimitives)) return std::nullopt;
+        return PrimitiveName{mesh, 0};
     }
-    return false;
+    std::string_view shape = mesh.substr(0, at), detail = mesh.substr(at + 1);
+    if (!OneOf(shape, kRound) || detail.size() != 1 || detail[0] < '1' ||
+        detail[0] > '0' + kCoarsestDetail)
+        return std::nullopt;
+    return PrimitiveName{shape, detail[0] - '0'};
 }
 
 std::string MeshFilter::Refusal(std::string_view mesh) {
     if (IsPrimitive(mesh)) return {};
+    if (size_t at = mesh.find('@');
+        at != std::string_view::npos && OneOf(mesh.substr(0, at), kPrimitives)) {
+        return fmt::format(
+            "'{}' is no primitive: sphere, capsule, cylinder and tube come coarser as @1 and @2, "
+            "the flat ones and the cube in one detail",
+            mesh);
+    }
     std::string why = AssetPathRefusal(mesh, {".obj"});
     if (why.empty()) return why;
     return why + " (a mesh is cube, sphere, capsule, cylinder, tube, plane, quad or a model file)";

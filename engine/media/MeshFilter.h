@@ -6,9 +6,13 @@
 /// "sphere" (diameter 1), "capsule" (diameter 1, height 2, along y), "cylinder" (diameter 1,
 /// height 2, along y), "tube" (the cylinder's side without its ends: a wall such as the safe
 /// zone's), "plane" (10 x 10 in x-z, facing up), "quad" (1 x 1 in x-y, facing -z).
+/// The round ones come coarser too, for distant levels of detail: "sphere@1", "capsule@1",
+/// "cylinder@1" and "tube@1" have half the facets around (12 instead of 24) and "...@2" a third
+/// (8); the shape and size stay the same.
 /// A model file is a Wavefront OBJ path relative to the scenes directory ("models/crate.obj");
 /// it must stay inside that directory.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +28,18 @@ class MeshFilter : public Component {
     /// primitive nor a safe model path.
     void SetMesh(std::string mesh);
 
-    /// Whether `mesh` names a built-in primitive.
-    static bool IsPrimitive(std::string_view mesh);
+    /// A built-in primitive's shape and detail ("capsule@2": "capsule", 2; 0 for a plain name).
+    struct PrimitiveName {
+        std::string_view shape;
+        int detail = 0;
+    };
+    /// The coarsest detail a round primitive comes in.
+    static constexpr int kCoarsestDetail = 2;
+
+    /// Whether `mesh` names a built-in primitive, at any detail it comes in.
+    static bool IsPrimitive(std::string_view mesh) { return ParsePrimitive(mesh).has_value(); }
+    /// The primitive `mesh` names, or nullopt when it names none.
+    static std::optional<PrimitiveName> ParsePrimitive(std::string_view mesh);
     /// Why `mesh` cannot be a mesh source, or "" when it can.
     static std::string Refusal(std::string_view mesh);
 

@@ -8,9 +8,9 @@
 namespace engine {
 
 std::vector<QualityLevel> DefaultQualityLevels() {
-    return {{"Mid", 0, 40.0f, ShadowResolution::Medium, 2, 1.0f, false},
-            {"Low", 0, 20.0f, ShadowResolution::Low, 0, 0.75f, false},
-            {"High", 0, 150.0f, ShadowResolution::High, 4, 1.0f, true}};
+    return {{"Mid", 0, 40.0f, ShadowResolution::Medium, ShadowQuality::HardOnly, 2, 1.0f, false},
+            {"Low", 0, 20.0f, ShadowResolution::Low, ShadowQuality::HardOnly, 0, 0.75f, false},
+            {"High", 0, 150.0f, ShadowResolution::High, ShadowQuality::All, 4, 1.0f, true}};
 }
 
 const char* ShadowResolutionName(ShadowResolution resolution) {
@@ -23,6 +23,18 @@ const char* ShadowResolutionName(ShadowResolution resolution) {
             return "High";
         case ShadowResolution::VeryHigh:
             return "VeryHigh";
+    }
+    return nullptr;
+}
+
+const char* ShadowQualityName(ShadowQuality shadows) {
+    switch (shadows) {
+        case ShadowQuality::Disable:
+            return "Disable";
+        case ShadowQuality::HardOnly:
+            return "HardOnly";
+        case ShadowQuality::All:
+            return "All";
     }
     return nullptr;
 }
@@ -90,6 +102,7 @@ Json QualityDump(Runtime& runtime) {
                           {"maximumLODLevel", level.maximumLODLevel},
                           {"shadowDistance", detail::FloatJson(level.shadowDistance)},
                           {"shadowResolution", ShadowResolutionName(level.shadowResolution)},
+                          {"shadows", ShadowQualityName(level.shadows)},
                           {"antiAliasing", level.antiAliasing},
                           {"renderScale", detail::FloatJson(level.renderScale)},
                           {"postProcessing", level.postProcessing}});

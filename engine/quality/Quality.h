@@ -4,10 +4,12 @@
 ///
 /// The levels come from the project settings (scenes/ProjectSettings.json); the built-in ones,
 /// which the game's file repeats, with level 0 selected at the start:
-///   0 "Mid"   maximumLODLevel 0, shadowDistance 40,  medium shadows, 2x MSAA, scale 1
-///   1 "Low"   maximumLODLevel 0, shadowDistance 20,  low shadows, no MSAA, scale 0.75
-///   2 "High"  maximumLODLevel 0, shadowDistance 150, high shadows, 4x MSAA, scale 1,
-///             post-processing allowed
+///   0 "Mid"   maximumLODLevel 0, shadowDistance 40,  medium hard shadows, 2x anti-aliasing,
+///             scale 1
+///   1 "Low"   maximumLODLevel 0, shadowDistance 20,  low hard shadows, no anti-aliasing,
+///             scale 0.75
+///   2 "High"  maximumLODLevel 0, shadowDistance 150, high soft shadows, 4x anti-aliasing,
+///             scale 1, post-processing allowed
 /// The game's graphics choice picks level 1 for its low setting, 0 for the middle one and 2 for
 /// the high one; the order of the list follows that. The maximum level of detail and the shadow
 /// distance belong to the selected level: setting them changes that level, and selecting another
@@ -24,6 +26,9 @@ class Runtime;
 
 /// The size of the shadow maps.
 enum class ShadowResolution { Low, Medium, High, VeryHigh };
+/// Which shadows lights may cast: none, hard ones only (a light asking for soft shadows gets
+/// hard ones), or both.
+enum class ShadowQuality { Disable, HardOnly, All };
 
 struct QualityLevel {
     std::string name;
@@ -32,7 +37,9 @@ struct QualityLevel {
     /// How far shadows are drawn, in world units.
     float shadowDistance = 40.0f;
     ShadowResolution shadowResolution = ShadowResolution::Medium;
-    /// Samples per pixel of multisample anti-aliasing: 0 (off), 2, 4 or 8.
+    ShadowQuality shadows = ShadowQuality::All;
+    /// Anti-aliasing as samples per pixel: 0 (off), 2, 4 or 8 (the window smooths edges in one
+    /// pass over the picture; more samples look further along an edge).
     int antiAliasing = 0;
     /// The drawing resolution as a fraction of the screen's (0.1..2).
     float renderScale = 1.0f;
@@ -44,6 +51,8 @@ struct QualityLevel {
 std::vector<QualityLevel> DefaultQualityLevels();
 /// "Low", "Medium", "High", "VeryHigh"; nullptr for any other value.
 const char* ShadowResolutionName(ShadowResolution resolution);
+/// "Disable", "HardOnly", "All"; nullptr for any other value.
+const char* ShadowQualityName(ShadowQuality shadows);
 
 /// The run's quality settings (held as the runtime's class-wide state).
 class QualityState {

@@ -89,6 +89,15 @@ void ReadLevel(SettingsReader& reader, const Json& def, const std::string& path,
                 }
             }
             if (!found) reader.Problem(at, "expected one of Low, Medium, High, VeryHigh");
+        } else if (key == "shadows") {
+            bool found = false;
+            for (auto q : {ShadowQuality::Disable, ShadowQuality::HardOnly, ShadowQuality::All}) {
+                if (v.is_string() && v.get<std::string>() == ShadowQualityName(q)) {
+                    level.shadows = q;
+                    found = true;
+                }
+            }
+            if (!found) reader.Problem(at, "expected one of Disable, HardOnly, All");
         } else if (key == "antiAliasing") {
             if (!v.is_number_integer() ||
                 std::find(std::begin(kAntiAliasing), std::end(kAntiAliasing),

@@ -225,3 +225,84 @@ TEST(WindowTest, APlayingSourceIsHeardThroughTheSoundDevice) {
     // The clip's peak is 12000 / 32768; a source without a sound file adds nothing to it.
     EXPECT_NEAR(*std::max_element(samples.begin(), samples.end()), 12000.0f / 32768.0f, 0.02f);
 }
+
+// The screen passes each graphics setting turns on, seen on a white card before a grey sky:
+// without anti-aliasing the card's slanted edges are hard (no pixel between the two colours);
+// with it they are blended; post-processing tints the picture by its colour filter and darkens
+// the corners, and only at a level that allows post-processing.
+TEST(WindowTest, TheLevelsScreenPassesSmoothEdgesAndPostProcess) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    struct Case {
+        const char* setting;  // the graphics selector's choice (its levels are in the scenes)
+        bool smooth, post;
+    };
+    fs::path scenes = SourceDir() / "tests/client/scenes/passes";
+    for (Case c :
+         {Case{"Low", false, false}, Case{"Mid", true, false}, Case{"High", false, true}}) {
+        SCOPED_TRACE(c.setting);
+        fs::path shot = fs::temp_directory_path() /
+                        ("tarvex-passes-" + std::to_string(getpid()) + c.setting + ".png");
+        auto [status, output] = PlayInXvfb(
+            "--scenes " + scenes.string() + " --scene Passes --frames 10 --size 640x360 --input " +
+            (scenes / (std::string(c.setting) + ".json")).string() + " --screenshot " +
+            shot.string() + " --data-dir " + DataDir());
+        ASSERT_EQ(status, 0) << output;
+        Png png(shot);
+        fs::remove(shot);
+        ASSERT_TRUE(png.loaded());
+
+        int between = 0;  // pixels whose red lies between the sky's and the card's
+        for (int y = 0; y < png.height(); ++y) {
+            for (int x = 0; x < png.width(); ++x) {
+                int r = png.At(static_cast<float>(x), static_cast<float>(y)).r;
+                if (r > 150 && r < 235) ++between;
+            }
+        }
+        Pixel card = png.At(320, 180), sky = png.At(320, 20), corner = png.At(2, 2);
+        if (c.smooth) {
+            EXPECT_GT(between, 100) << "the card's edges are blended";
+        } else if (!c.post) {
+            EXPECT_EQ(between, 0) << "hard edges";
+        }
+        if (c.post) {
+            EXPECT_TRUE(Dominant(card, 'r')) << "tinted by the colour filter";
+            EXPECT_LT(corner.r + corner.g + corner.b, (sky.r + sky.g + sky.b) / 2) << "vignette";
+        } else {
+            EXPECT_GT(card.g, 245) << "white, untinted";
+            EXPECT_NEAR(corner.r, sky.r, 2) << "no vignette";
+            EXPECT_NEAR(sky.r, 128, 3);
+        }
+    }
+}
+
+TEST(WindowTest, LevelsOfDetailNotShownAreNotDrawn) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    fs::path shot = fs::temp_directory_path() / ("tarvex-lod-" + std::to_string(getpid()) + ".png");
+    auto [status, output] = PlayInXvfb(
+        "--scenes " + scenes.string() + " --scene LOD --frames 5 --size " + std::to_string(kWidth) +
+        "x" + std::to_string(kHeight) + " --input " + (scenes / "force-lod.json").string() +
+        " --screenshot " + shot.string() + " --data-dir " + DataDir());
+    ASSERT_EQ(status, 0) << output;
+    Png png(shot);
+    fs::remove(shot);
+    ASSERT_TRUE(png.loaded());
+
+    engine::RegisterEngineTypes();
+    engine::Runtime runtime{engine::SceneLibrary(scenes)};
+    engine::Screen::SetResolution(kWidth, kHeight);
+    runtime.LoadScene("LOD");
+    runtime.Frame();
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    auto at = [&](engine::Vector3 world) {
+        engine::Vector3 p = camera->WorldToScreenPoint(world);
+        return png.At(p.x, p.y);
+    };
+    // The near group's coarse level, without the larger fine one around it.
+    EXPECT_TRUE(Dominant(at({-3, 0, 12}), 'g')) << "the near group's coarse level";
+    EXPECT_TRUE(Dominant(at({-1, 0, 30}), 'b')) << "the far group, culled: the sky";
+    EXPECT_TRUE(Dominant(at({5, 0, 30}), 'r')) << "the far group forced to its level";
+}

@@ -30,7 +30,7 @@ const char* kSettings = R"({
     "tags": ["Water"],
     "collisionMatrix": {"ignore": [["Player", "Player"], [9, "Top"]]},
     "quality": {"default": 1, "levels": [{"name": "A"}, {"name": "B", "shadowDistance": 7,
-        "shadowResolution": "VeryHigh", "antiAliasing": 8, "renderScale": 0.5,
+        "shadowResolution": "VeryHigh", "shadows": "Disable", "antiAliasing": 8, "renderScale": 0.5,
         "postProcessing": true}]}})";
 
 class ProjectSettingsTest : public testing_support::RuntimeTest {
@@ -74,6 +74,8 @@ TEST_F(ProjectSettingsTest, BrokenFilesNameThePlaceOfEveryProblem) {
          "quality.levels[0].antiAliasing: expected 0 (off), 2, 4 or 8 samples"},
         {R"({"quality": {"levels": [{"name": "A", "shadowResolution": "Huge"}]}})",
          "quality.levels[0].shadowResolution: expected one of Low, Medium, High, VeryHigh"},
+        {R"({"quality": {"levels": [{"name": "A", "shadows": "Soft"}]}})",
+         "quality.levels[0].shadows: expected one of Disable, HardOnly, All"},
         {R"({"quality": {"levels": [{"name": "A", "renderScale": 5}]}})",
          "quality.levels[0].renderScale: expected a render scale 0.1..2"},
         {R"({"quality": {"levels": [{"shadowDistance": 1}]}})", "a level needs a name"},
@@ -131,6 +133,7 @@ TEST_F(ProjectSettingsTest, ARunReadsLayersTagsMatrixAndQualityFromTheFile) {
     EXPECT_EQ(b.name, "B");
     EXPECT_EQ(b.shadowDistance, 7.0f);
     EXPECT_EQ(b.shadowResolution, ShadowResolution::VeryHigh);
+    EXPECT_EQ(b.shadows, ShadowQuality::Disable);
     EXPECT_EQ(b.antiAliasing, 8);
     EXPECT_EQ(b.renderScale, 0.5f);
     EXPECT_TRUE(b.postProcessing);

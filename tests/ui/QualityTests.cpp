@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "engine/quality/Quality.h"
+#include "engine/render/PostProcessing.h"
 #include "tests/engine/Recorder.h"
 
 using namespace engine;
@@ -41,10 +42,29 @@ TEST_F(QualityTest, SettingsBelongToTheSelectedLevel) {
     }
     // The rendering settings of each level come with it.
     EXPECT_EQ(dump["levels"][2]["shadowResolution"], "High");
+    EXPECT_EQ(dump["levels"][0]["shadows"], "HardOnly");
+    EXPECT_EQ(dump["levels"][2]["shadows"], "All");
     EXPECT_EQ(dump["levels"][2]["postProcessing"], true);
     EXPECT_EQ(dump["levels"][1]["antiAliasing"], 0);
 
     // Another run starts from the defaults.
     Runtime other;
     EXPECT_EQ(QualitySettings::maximumLODLevel(), 0);
+}
+
+// The post-processing drawn is the first enabled one on an active object, and only while the
+// selected level allows post-processing.
+TEST_F(QualityTest, PostProcessingIsShownOnlyWhereTheLevelAllowsIt) {
+    Load("S", R"({"objects": [
+        {"name": "Off", "components": [{"type": "PostProcessing", "enabled": false}]},
+        {"name": "Hidden", "active": false, "components": [{"type": "PostProcessing"}]},
+        {"name": "Shown", "components": [{"type": "PostProcessing", "vignetteIntensity": 0.5}]}]})");
+    EXPECT_EQ(PostProcessing::Shown(*runtime), nullptr) << "Mid allows none";
+    QualitySettings::SetQualityLevel(2);
+    PostProcessing* shown = PostProcessing::Shown(*runtime);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(&shown->gameObject(), &Object("Shown"));
+    EXPECT_EQ(shown->vignetteIntensity, 0.5f);
+    Object("Shown").SetActive(false);
+    EXPECT_EQ(PostProcessing::Shown(*runtime), nullptr);
 }

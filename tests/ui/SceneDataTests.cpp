@@ -206,6 +206,11 @@ TEST_F(SceneDataTest, BadValuesAreRefusedWithWhatAndWhere) {
          "components[0].material: a material reference has no field 'colour'"},
         {"unknown mesh", R"({"type": "MeshFilter", "mesh": "teapot"})",
          "components[0].mesh: 'teapot' is not a .obj file"},
+        {"coarser cube", R"({"type": "MeshFilter", "mesh": "cube@1"})",
+         "components[0].mesh: 'cube@1' is no primitive: sphere, capsule, cylinder and tube come "
+         "coarser as @1 and @2"},
+        {"detail beyond the coarsest", R"({"type": "MeshFilter", "mesh": "capsule@3"})",
+         "'capsule@3' is no primitive"},
         {"model outside scenes", R"({"type": "MeshFilter", "mesh": "../secret.obj"})",
          "components[0].mesh: asset path '../secret.obj' leaves the scenes directory"},
         {"absolute model path", R"({"type": "MeshFilter", "mesh": "/tmp/a.obj"})",
