@@ -107,7 +107,43 @@ void InputFeed::SetKey(int engineKey, bool down) {
     if (engineKey != 0) runtime_.devices().Key(static_cast<KeyCode>(engineKey), down);
 }
 
-void InputFeed::Feed(const SDL_Event& event, int height, bool cursorLocked) {
+void InputFeed::FeedFinger(const SDL_TouchFingerEvent& finger, int width, int height) {
+    engine::DeviceInput& devices = runtime_.devices();
+    const engine::Vector2 at(finger.x * static_cast<float>(width),
+                             (1.0f - finger.y) * static_cast<float>(height));
+    auto known = fingers_.find(finger.fingerId);
+    if (finger.type == SDL_FINGERDOWN && known == fingers_.end()) {
+        // The lowest finger id that no finger down now has.
+        int id = 0;
+        for (bool taken = true; taken && id < engine::InputState::kMaxTouches;) {
+            taken = false;
+            for (const auto& [sdlId, down] : fingers_) {
+                if (down.id == id) taken = true;
+            }
+            if (taken) ++id;
+        }
+        if (id >= engine::InputState::kMaxTouches) return;  // more fingers than a hand has
+        fingers_[finger.fingerId] = Finger{id, at};
+        devices.TouchDown(id, at);
+        return;
+    }
+    if (known == fingers_.end()) return;  // a finger that came down before the window heard it
+    known->second.at = at;
+    if (finger.type == SDL_FINGERUP) {
+        devices.TouchUp(known->second.id, at);
+        fingers_.erase(known);
+    } else {
+        devices.TouchMove(known->second.id, at);
+    }
+}
+
+void InputFeed::CancelFingers() {
+    for (const auto& [sdlId, finger] : fingers_)
+        runtime_.devices().TouchCancel(finger.id, finger.at);
+    fingers_.clear();
+}
+
+void InputFeed::Feed(const SDL_Event& event, int width, int height, bool cursorLocked) {
     engine::DeviceInput& devices = runtime_.devices();
     auto point = [height](int x, int y) {
         return engine::Vector2(static_cast<float>(x), static_cast<float>(height - y));
@@ -132,7 +168,18 @@ void InputFeed::Feed(const SDL_Event& event, int height, bool cursorLocked) {
             devices.Text(event.text.text);
             break;
         }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            // Touches that SDL makes of the mouse: the mouse is heard as itself.
+            if (event.tfinger.touchId != SDL_MOUSE_TOUCHID)
+                FeedFinger(event.tfinger, width, height);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) CancelFingers();
+            break;
         case SDL_MOUSEMOTION: {
+            if (event.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, heard as a touch
             devices.MouseMotion(static_cast<float>(event.motion.xrel),
                                 static_cast<float>(-event.motion.yrel));
             if (!cursorLocked) {
@@ -143,6 +190,7 @@ void InputFeed::Feed(const SDL_Event& event, int height, bool cursorLocked) {
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;  // a finger, heard as a touch
             bool down = event.type == SDL_MOUSEBUTTONDOWN;
             SetKey(static_cast<int>(MouseButton(event.button.button)), down);
             if (event.button.button == SDL_BUTTON_LEFT && !cursorLocked) {

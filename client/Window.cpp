@@ -302,7 +302,7 @@ int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
                        !event.key.repeat) {
                 screenshotKey = true;
             } else {
-                feed.Feed(event, height, locked);
+                feed.Feed(event, width, height, locked);
             }
         }
         feed.PollController();

@@ -5,11 +5,11 @@
 ///
 /// Implemented: resizing (the runtime's screen follows the window), F11 for fullscreen, vsync,
 /// F12 for a PNG screenshot in the working directory, cursor lock while the game asks for it,
-/// keyboard, mouse, game controllers and interface presses (InputFeed), scripted input whose
-/// clicks press the pointer through the same path, the quality level's render scale,
+/// keyboard, mouse, touch screens, game controllers and interface presses (InputFeed), scripted
+/// input whose clicks press the pointer through the same path, the quality level's render scale,
 /// anti-aliasing and shadow resolution, the camera's screen filters,
 /// sound through SDL audio (Audio), and a frame-time split for benchmarks.
-/// Missing: touch screens, several displays.
+/// Missing: several displays.
 
 #include <filesystem>
 #include <functional>

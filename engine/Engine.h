@@ -48,7 +48,7 @@ struct Random {
     static float value() { return Runtime::Require().random().Value(); }
 };
 
-/// Keys, axes and the cursor as the running frame latched them.
+/// Keys, axes, the cursor and the touches as the running frame latched them.
 struct Input {
     static bool GetKey(KeyCode key) { return Runtime::Require().input().GetKey(key); }
     static bool GetKeyDown(KeyCode key) { return Runtime::Require().input().GetKeyDown(key); }
@@ -59,6 +59,10 @@ struct Input {
     static bool GetKeyUp(std::string_view name);
     /// "Horizontal", "Vertical", "Mouse X", "Mouse Y"; an unknown axis logs an error and reads 0.
     static float GetAxis(std::string_view name);
+    /// The fingers on the screen this frame, and one of them by index (0 .. touchCount - 1; any
+    /// other index fails the handler that asks).
+    static int touchCount() { return Runtime::Require().input().touchCount(); }
+    static Touch GetTouch(int index) { return Runtime::Require().input().GetTouch(index); }
     static CursorLockMode cursorLockState() {
         return Runtime::Require().input().GetCursorLockMode();
     }

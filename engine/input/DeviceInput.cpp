@@ -29,6 +29,30 @@ void DeviceInput::WindowSize(int width, int height) {
     PushAt(DeviceEvent::Kind::Window, {static_cast<float>(width), static_cast<float>(height)});
 }
 
+void DeviceInput::Point(Runtime& runtime, PointerTarget* target, DeviceEvent::Kind kind,
+                        const Vector2& pixels, int pointer) {
+    using Kind = DeviceEvent::Kind;
+    runtime.Guard(nullptr, "pointer", [&] {
+        switch (kind) {
+            case Kind::PointerDown:
+                target ? target->PointerDown(pixels, pointer)
+                       : Interface::PointerDown(pixels, pointer);
+                break;
+            case Kind::PointerMove:
+                target ? target->PointerMove(pixels, pointer)
+                       : Interface::PointerMove(pixels, pointer);
+                break;
+            case Kind::PointerUp:
+                target ? target->PointerUp(pixels, pointer) : Interface::PointerUp(pixels, pointer);
+                break;
+            default:  // a canceled finger
+                target ? target->PointerCancel(pixels, pointer)
+                       : Interface::PointerCancel(pixels, pointer);
+                break;
+        }
+    });
+}
+
 void DeviceInput::Deliver(Runtime& runtime) {
     // Events pushed while these are handed over (by a handler) wait for the next frame.
     std::vector<DeviceEvent> events;
@@ -38,9 +62,18 @@ void DeviceInput::Deliver(Runtime& runtime) {
         using Kind = DeviceEvent::Kind;
         PointerTarget* target = pointerTarget_;
         switch (event.kind) {
-            case Kind::Key:
-                runtime.input().SetKey(event.key, event.down);
+            case Kind::Key: {
+                // A text field that has the keyboard takes its key presses; releases always
+                // reach the game, so that nothing held before stays held.
+                bool taken = false;
+                if (event.down && static_cast<int>(event.key) < static_cast<int>(KeyCode::Mouse0)) {
+                    runtime.Guard(nullptr, "typing", [&] {
+                        taken = target ? target->TakeKey(event.key) : Interface::TakeKey(event.key);
+                    });
+                }
+                if (!taken) runtime.input().SetKey(event.key, event.down);
                 break;
+            }
             case Kind::Mouse:
                 runtime.input().AddMouseDelta(event.value.x, event.value.y);
                 break;
@@ -54,17 +87,22 @@ void DeviceInput::Deliver(Runtime& runtime) {
             case Kind::PointerMove:
             case Kind::PointerUp:
                 runtime.input().SetPointer(event.value);
-                runtime.Guard(nullptr, "pointer", [&] {
-                    if (event.kind == Kind::PointerDown) {
-                        target ? target->PointerDown(event.value)
-                               : Interface::PointerDown(event.value);
-                    } else if (event.kind == Kind::PointerMove) {
-                        target ? target->PointerMove(event.value)
-                               : Interface::PointerMove(event.value);
-                    } else {
-                        target ? target->PointerUp(event.value) : Interface::PointerUp(event.value);
-                    }
-                });
+                Point(runtime, target, event.kind, event.value, kMousePointerId);
+                break;
+            case Kind::TouchDown:
+                runtime.input().TouchDown(event.finger, event.value);
+                Point(runtime, target, Kind::PointerDown, event.value, event.finger);
+                break;
+            case Kind::TouchMove:
+                runtime.input().TouchMove(event.finger, event.value);
+                Point(runtime, target, Kind::PointerMove, event.value, event.finger);
+                break;
+            case Kind::TouchUp:
+            case Kind::TouchCancel:
+                runtime.input().TouchUp(event.finger, event.value, event.kind == Kind::TouchCancel);
+                Point(runtime, target,
+                      event.kind == Kind::TouchUp ? Kind::PointerUp : Kind::TouchCancel,
+                      event.value, event.finger);
                 break;
             case Kind::Wheel:
                 // Nothing on the screen scrolls yet: the wheel is heard only by a target.

@@ -1,19 +1,21 @@
 #pragma once
 /// Raw device input as a window delivers it: keys, mouse movement, the pointer in window pixels,
-/// the wheel, typed text, the window's size and its closing. This is the one door through which
-/// device input enters the runtime. Events are queued as they come and handed to the game when
-/// the next frame latches its input (step 2), so that a session recorded here and replayed from
-/// its file sees every event in the same frame, in the same order.
+/// fingers on a touch screen, the wheel, typed text, the window's size and its closing. This is the
+/// one door through which device input enters the runtime. Events are queued as they come and
+/// handed to the game when the next frame latches its input (step 2), so that a session recorded
+/// here and replayed from its file sees every event in the same frame, in the same order.
 ///
-/// The pointer and typing go to the screen interface (buttons, switches, sliders, text fields,
-/// on-screen sticks), or to a pointer target set in its place; keys, axes and mouse movement go
-/// to InputState.
+/// The pointer, each finger and typing go to the screen interface (buttons, switches, sliders,
+/// text fields, on-screen sticks), or to a pointer target set in its place; keys, axes, mouse
+/// movement and the fingers go to InputState. While a text field has the keyboard, the keyboard's
+/// key presses are the field's: the game does not see them (see Interface::TakeKey).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/input/InputState.h"
 #include "engine/input/KeyCode.h"
 
 namespace engine {
@@ -30,6 +32,10 @@ struct DeviceEvent {
         PointerDown,
         PointerMove,
         PointerUp,
+        TouchDown,  // a finger (`finger`) at `value`
+        TouchMove,
+        TouchUp,
+        TouchCancel,
         Wheel,
         Text,
         Backspace,
@@ -44,19 +50,26 @@ struct DeviceEvent {
     /// turn in y, or the window's size.
     Vector2 value{0.0f, 0.0f};
     std::string text;
+    /// The finger of a touch event (0 .. InputState::kMaxTouches - 1).
+    int finger = 0;
 };
 
-/// What the pointer and typing reach (the screen interface implements it).
+/// What the pointers and typing reach (the screen interface implements it). `pointer` is
+/// kMousePointerId for the mouse and the finger id for a finger.
 class PointerTarget {
   public:
     virtual ~PointerTarget() = default;
-    virtual void PointerDown(const Vector2& pixels) = 0;
-    virtual void PointerMove(const Vector2& pixels) = 0;
-    virtual void PointerUp(const Vector2& pixels) = 0;
+    virtual void PointerDown(const Vector2& pixels, int pointer) = 0;
+    virtual void PointerMove(const Vector2& pixels, int pointer) = 0;
+    virtual void PointerUp(const Vector2& pixels, int pointer) = 0;
+    /// The pointer is gone without a release (a finger the system took away): no click.
+    virtual void PointerCancel(const Vector2& pixels, int pointer) = 0;
     virtual void Wheel(float amount) = 0;
     virtual void Type(const std::string& utf8) = 0;
     virtual void Backspace() = 0;
     virtual void Submit() = 0;
+    /// A keyboard key went down: true when typing takes it, and the game must not see it.
+    virtual bool TakeKey(KeyCode key) = 0;
 };
 
 /// Sees every event as it is handed to the game, with the frame it is handed to (a recorder).
@@ -76,6 +89,19 @@ class DeviceInput {
     void PointerDown(const Vector2& pixels) { PushAt(DeviceEvent::Kind::PointerDown, pixels); }
     void PointerMove(const Vector2& pixels) { PushAt(DeviceEvent::Kind::PointerMove, pixels); }
     void PointerUp(const Vector2& pixels) { PushAt(DeviceEvent::Kind::PointerUp, pixels); }
+    /// A finger on a touch screen, in window pixels from the bottom-left corner.
+    void TouchDown(int finger, const Vector2& pixels) {
+        PushTouch(DeviceEvent::Kind::TouchDown, finger, pixels);
+    }
+    void TouchMove(int finger, const Vector2& pixels) {
+        PushTouch(DeviceEvent::Kind::TouchMove, finger, pixels);
+    }
+    void TouchUp(int finger, const Vector2& pixels) {
+        PushTouch(DeviceEvent::Kind::TouchUp, finger, pixels);
+    }
+    void TouchCancel(int finger, const Vector2& pixels) {
+        PushTouch(DeviceEvent::Kind::TouchCancel, finger, pixels);
+    }
     void Wheel(float amount) { PushAt(DeviceEvent::Kind::Wheel, {0.0f, amount}); }
     void Axis(const std::string& name, float value);
     void ReleaseAxis(const std::string& name);
@@ -101,6 +127,12 @@ class DeviceInput {
 
   private:
     void PushAt(DeviceEvent::Kind kind, const Vector2& value) { Push({kind, {}, false, value}); }
+    /// Hands a pointer's down, move, up or cancel (TouchCancel) to the target or the interface.
+    static void Point(Runtime& runtime, PointerTarget* target, DeviceEvent::Kind kind,
+                      const Vector2& pixels, int pointer);
+    void PushTouch(DeviceEvent::Kind kind, int finger, const Vector2& value) {
+        Push({kind, {}, false, value, {}, finger});
+    }
 
     std::vector<DeviceEvent> queue_;
     PointerTarget* pointerTarget_ = nullptr;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <stdexcept>
+
+#include <fmt/format.h>
 
 namespace engine {
 
@@ -33,6 +36,81 @@ void InputState::ClearAxisOverride(std::string_view name) {
 void InputState::AddMouseDelta(float dx, float dy) {
     mouseDx_ += dx;
     mouseDy_ += dy;
+}
+
+void InputState::ReleaseKeyboard() {
+    for (int code = 1; code < static_cast<int>(KeyCode::Mouse0); ++code)
+        SetKey(static_cast<KeyCode>(code), false);
+}
+
+InputState::RawTouch* InputState::DownTouch(int fingerId) {
+    for (RawTouch& t : rawTouches_) {
+        if (t.fingerId == fingerId && !t.ended) return &t;
+    }
+    return nullptr;
+}
+
+void InputState::TouchDown(int fingerId, const Vector2& pixels) {
+    if (fingerId < 0 || fingerId >= kMaxTouches) return;
+    if (RawTouch* down = DownTouch(fingerId)) {
+        // Down twice without leaving: the finger is where the second says.
+        down->position = pixels;
+        return;
+    }
+    // A finger that left since the last latch keeps its slot until a frame has seen it leave;
+    // a finger that taps the same spot faster than the frames come ends there.
+    if (rawTouches_.size() >= 2 * kMaxTouches) return;
+    rawTouches_.push_back(RawTouch{fingerId, pixels, pixels});
+}
+
+void InputState::TouchMove(int fingerId, const Vector2& pixels) {
+    if (RawTouch* down = DownTouch(fingerId)) down->position = pixels;
+}
+
+void InputState::TouchUp(int fingerId, const Vector2& pixels, bool canceled) {
+    RawTouch* down = DownTouch(fingerId);
+    if (!down) return;
+    down->position = pixels;
+    down->ended = true;
+    down->canceled = canceled;
+}
+
+void InputState::LatchTouches() {
+    touches_.clear();
+    std::vector<RawTouch> kept;
+    kept.reserve(rawTouches_.size());
+    for (RawTouch& raw : rawTouches_) {
+        Touch touch{raw.fingerId, raw.position, raw.position - raw.seen, TouchPhase::Stationary};
+        if (!raw.begun) {
+            // It begins where it came down; where it has moved since shows in the next frame,
+            // as does the end of a finger that already left.
+            touch.phase = TouchPhase::Began;
+            touch.position = raw.seen;
+            touch.deltaPosition = Vector2(0.0f, 0.0f);
+            raw.begun = true;
+            kept.push_back(raw);
+            touches_.push_back(touch);
+            continue;
+        }
+        if (raw.ended) {
+            touch.phase = raw.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+        } else if (touch.deltaPosition != Vector2(0.0f, 0.0f)) {
+            touch.phase = TouchPhase::Moved;
+        }
+        touches_.push_back(touch);
+        raw.seen = raw.position;
+        if (touch.phase != TouchPhase::Ended && touch.phase != TouchPhase::Canceled)
+            kept.push_back(raw);
+    }
+    rawTouches_ = std::move(kept);
+}
+
+const Touch& InputState::GetTouch(int index) const {
+    if (index < 0 || index >= touchCount()) {
+        throw std::out_of_range(
+            fmt::format("GetTouch({}): index out of bounds ({} touches)", index, touchCount()));
+    }
+    return touches_[static_cast<size_t>(index)];
 }
 
 void InputState::LatchKey(Key& k) {
@@ -96,6 +174,7 @@ void InputState::Latch(float unscaledDeltaTime) {
     mouseDy_ = 0.0f;
 
     overrides_ = pendingOverrides_;
+    LatchTouches();
 }
 
 bool InputState::GetKey(KeyCode key) const {

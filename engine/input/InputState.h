@@ -1,5 +1,6 @@
 #pragma once
-/// The input a frame sees: keys, axes, mouse movement and the cursor, without any window.
+/// The input a frame sees: keys, axes, mouse movement, the cursor and the fingers on a touch
+/// screen, without any window.
 ///
 /// Raw events (from a window or scripted input) arrive at any time; Latch() turns them into the
 /// frame's state once, at the start of the frame, so every reader sees the same input all frame.
@@ -8,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/input/KeyCode.h"
@@ -15,6 +17,23 @@
 namespace engine {
 
 enum class CursorLockMode { None, Locked, Confined };
+
+/// The pointer id of the mouse for the screen interface; a finger's pointer id is its finger id.
+inline constexpr int kMousePointerId = -1;
+
+/// What a finger did since the last frame.
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+/// One finger on the screen as a frame sees it.
+struct Touch {
+    /// Stays the same while the finger stays down; the lowest free number when it comes down.
+    int fingerId = 0;
+    /// Window pixels from the bottom-left corner.
+    Vector2 position{0.0f, 0.0f};
+    /// Movement since the last frame (zero in the frame it began).
+    Vector2 deltaPosition{0.0f, 0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
 
 class InputState {
   public:
@@ -39,8 +58,22 @@ class InputState {
     void SetPointer(const Vector2& pixels) { pointer_ = pixels; }
     Vector2 mousePosition() const { return pointer_; }
 
+    /// Releases every held keyboard key (mouse buttons stay): a text field takes the keyboard.
+    void ReleaseKeyboard();
+
+    /// Fingers allowed down at once; finger ids are 0 .. kMaxTouches - 1.
+    static constexpr int kMaxTouches = 10;
+    /// A finger comes down, moves and leaves (canceled: the system took it away). Events of a
+    /// finger id out of range, or that make no sense for the finger's state (a move of a finger
+    /// that is not down), are ignored.
+    void TouchDown(int fingerId, const Vector2& pixels);
+    void TouchMove(int fingerId, const Vector2& pixels);
+    void TouchUp(int fingerId, const Vector2& pixels, bool canceled);
+
     /// Starts a frame: went-down / held / went-up from the events since the last latch, the
-    /// key-driven axes moved by `unscaledDeltaTime`, and the mouse movement since the last latch.
+    /// key-driven axes moved by `unscaledDeltaTime`, the mouse movement since the last latch, and
+    /// the touches. A finger that came down and left between two latches is seen as begun in
+    /// one frame and ended in the next.
     void Latch(float unscaledDeltaTime);
 
     /// Held this frame (including the frame it went down in).
@@ -54,6 +87,12 @@ class InputState {
     float GetAxis(std::string_view name) const;
     /// "Horizontal", "Vertical", "Mouse X", "Mouse Y", and any axis set directly this frame.
     bool IsKnownAxis(std::string_view name) const;
+
+    /// The fingers of this frame, in the order they came down.
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    /// Touch `index` (0 .. touchCount() - 1); throws std::out_of_range for any other index.
+    const Touch& GetTouch(int index) const;
+    const std::vector<Touch>& touches() const { return touches_; }
 
     CursorLockMode GetCursorLockMode() const { return cursorLockMode_; }
     void SetCursorLockMode(CursorLockMode mode) { cursorLockMode_ = mode; }
@@ -81,7 +120,20 @@ class InputState {
         float value = 0.0f;
     };
 
+    /// A finger as the events left it.
+    struct RawTouch {
+        int fingerId = 0;
+        Vector2 position{0.0f, 0.0f};
+        /// Where the last frame saw it.
+        Vector2 seen{0.0f, 0.0f};
+        bool begun = false;  // a frame has seen it begin
+        bool ended = false;
+        bool canceled = false;
+    };
+
     static bool Valid(KeyCode key);
+    RawTouch* DownTouch(int fingerId);
+    void LatchTouches();
     bool Held(KeyCode key) const;
     void LatchKey(Key& key);
     void MoveAxis(KeyAxis& axis, float deltaTime);
@@ -94,6 +146,8 @@ class InputState {
     float mouseDx_ = 0.0f, mouseDy_ = 0.0f;
     float mouseX_ = 0.0f, mouseY_ = 0.0f;
     Vector2 pointer_{0.0f, 0.0f};
+    std::vector<RawTouch> rawTouches_;
+    std::vector<Touch> touches_;
     // Direct settings as written, and as the current frame sees them.
     std::map<std::string, float, std::less<>> pendingOverrides_;
     std::map<std::string, float, std::less<>> overrides_;

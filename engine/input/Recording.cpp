@@ -30,6 +30,12 @@ Json DeviceEventJson(const DeviceEvent& event) {
         step["x"] = static_cast<double>(event.value.x);
         step["y"] = static_cast<double>(event.value.y);
     };
+    auto touch = [&](const char* phase) {
+        step["touch"] = phase;
+        step["finger"] = event.finger;
+        step["x"] = static_cast<double>(event.value.x);
+        step["y"] = static_cast<double>(event.value.y);
+    };
     switch (event.kind) {
         case Kind::Key: {
             const std::string name = KeyName(event.key);
@@ -56,6 +62,18 @@ Json DeviceEventJson(const DeviceEvent& event) {
             break;
         case Kind::PointerUp:
             pointer("up");
+            break;
+        case Kind::TouchDown:
+            touch("down");
+            break;
+        case Kind::TouchMove:
+            touch("move");
+            break;
+        case Kind::TouchUp:
+            touch("up");
+            break;
+        case Kind::TouchCancel:
+            touch("cancel");
             break;
         case Kind::Wheel:
             step["wheel"] = static_cast<double>(event.value.y);

@@ -35,10 +35,10 @@ class LiveReadContext final : public ReadContext {
     Runtime& runtime_;
 };
 
-const char* const kKinds[] = {"key",    "axis",   "joystick", "click",    "text",  "toggle",
-                              "call",   "set",    "dt",       "quit",     "load",  "timeScale",
-                              "active", "enable", "animator", "material", "mouse", "pointer",
-                              "wheel",  "type",   "edit",     "window",   "answer"};
+const char* const kKinds[] = {"key",    "axis",   "joystick", "click",    "text",   "toggle",
+                              "call",   "set",    "dt",       "quit",     "load",   "timeScale",
+                              "active", "enable", "animator", "material", "mouse",  "pointer",
+                              "touch",  "wheel",  "type",     "edit",     "window", "answer"};
 
 }  // namespace
 
@@ -170,8 +170,8 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
             problem(i, "",
                     kinds.empty() ? "a step needs one of key, axis, joystick, click, text, "
                                     "toggle, call, set, dt, quit, load, timeScale, active, "
-                                    "enable, animator, material, mouse, pointer, wheel, type, "
-                                    "edit, window, answer"
+                                    "enable, animator, material, mouse, pointer, touch, wheel, "
+                                    "type, edit, window, answer"
                                   : "a step does one thing: " + kinds[0] + " and " + kinds[1]);
             continue;
         }
@@ -425,6 +425,38 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
                     step.device.kind = DeviceEvent::Kind::PointerUp;
                 } else {
                     problem(i, "pointer", "expected \"down\", \"move\" or \"up\"");
+                    ok = false;
+                }
+            }
+            if (ok) step.device.value = {*x, *y};
+        } else if (kind == "touch") {
+            step.kind = Kind::Device;
+            auto phase = requireString("touch");
+            auto x = number("x", 0.0f);
+            auto y = number("y", 0.0f);
+            ok = phase && x && y;
+            const Json* finger = s.contains("finger") ? &s["finger"] : nullptr;
+            if (!finger || !finger->is_number_integer() || finger->get<int64_t>() < 0 ||
+                finger->get<int64_t>() >= InputState::kMaxTouches) {
+                problem(i, "finger",
+                        fmt::format("expected \"finger\", a finger id (0 to {})",
+                                    InputState::kMaxTouches - 1));
+                ok = false;
+            } else {
+                step.device.finger = finger->get<int>();
+            }
+            if (phase) {
+                using DeviceKind = DeviceEvent::Kind;
+                if (*phase == "down") {
+                    step.device.kind = DeviceKind::TouchDown;
+                } else if (*phase == "move") {
+                    step.device.kind = DeviceKind::TouchMove;
+                } else if (*phase == "up") {
+                    step.device.kind = DeviceKind::TouchUp;
+                } else if (*phase == "cancel") {
+                    step.device.kind = DeviceKind::TouchCancel;
+                } else {
+                    problem(i, "touch", "expected \"down\", \"move\", \"up\" or \"cancel\"");
                     ok = false;
                 }
             }

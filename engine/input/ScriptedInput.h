@@ -28,6 +28,9 @@
 ///     {"at": 1, "mouse": [4, -2]}                     mouse movement, x right and y up
 ///     {"at": 1, "pointer": "down", "x": 640, "y": 360}  also "move" and "up"; window pixels
 ///                                                     from the bottom-left corner
+///     {"at": 1, "touch": "down", "finger": 0, "x": 220, "y": 220}
+///                                                     also "move", "up" and "cancel"; each
+///                                                     finger (0..9) is a pointer of its own
 ///     {"at": 1, "wheel": 1}
 ///     {"at": 1, "type": "a@b.c"}                      typing into the focused text field
 ///     {"at": 1, "edit": "backspace"}                  or "submit"

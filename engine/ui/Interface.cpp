@@ -72,6 +72,19 @@ std::optional<PixelRect> RectOf(const SceneObject& object) {
     return std::nullopt;
 }
 
+/// A control that follows a drag.
+bool IsDraggable(const SceneObject& control) {
+    return HasEnabled<Slider>(control) || control.GetComponent<ScriptedJoystick>() != nullptr;
+}
+
+/// Gives `field` the keyboard: keys held until now let go, so that the game does not go on
+/// walking (say) while the player types.
+void Focus(SceneObject& field) {
+    if (State().focused.Get() == &field) return;
+    State().focused = &field;
+    Runtime::Require().input().ReleaseKeyboard();
+}
+
 /// Moves a slider or an on-screen stick on `control` to the pointer at `point`.
 void Follow(SceneObject& control, const Vector2& point, bool held) {
     auto rect = RectOf(control);
@@ -165,33 +178,43 @@ SceneObject* Interface::ElementAt(const Vector2& point) {
 
 SceneObject* Interface::Click(const Vector2& point) {
     PointerDown(point);
-    SceneObject* control = State().pressed.Get();
+    SceneObject* control = nullptr;
+    if (auto it = State().pressed.find(kMousePointerId); it != State().pressed.end())
+        control = it->second.Get();
     PointerUp(point);
     return control;
 }
 
-void Interface::PointerDown(const Vector2& point) {
+void Interface::PointerDown(const Vector2& point, int pointer) {
     InterfaceState& state = State();
+    // Down again without coming up (a lost release): let go of what it held first.
+    if (state.pressed.contains(pointer)) PointerCancel(point, pointer);
     SceneObject* control = ControlOf(ElementAt(point));
-    state.pressed = control;
-    state.down = true;
+    // A stick or slider follows the pointer that holds it, not a second one.
+    if (control && IsDraggable(*control)) {
+        for (const auto& [other, held] : state.pressed) {
+            if (held.Get() == control) control = nullptr;
+        }
+    }
+    state.pressed[pointer] = control;
     // A press anywhere else ends typing into the focused field.
     if (SceneObject* focused = state.focused.Get(); focused && focused != control) Submit();
     if (control) Follow(*control, point, true);
 }
 
-void Interface::PointerMove(const Vector2& point) {
+void Interface::PointerMove(const Vector2& point, int pointer) {
     InterfaceState& state = State();
-    if (!state.down) return;
-    if (SceneObject* control = state.pressed.Get()) Follow(*control, point, true);
+    auto it = state.pressed.find(pointer);
+    if (it == state.pressed.end()) return;
+    if (SceneObject* control = it->second.Get()) Follow(*control, point, true);
 }
 
-void Interface::PointerUp(const Vector2& point) {
+void Interface::PointerUp(const Vector2& point, int pointer) {
     InterfaceState& state = State();
-    if (!state.down) return;
-    state.down = false;
-    SceneObject* control = state.pressed.Get();
-    state.pressed = nullptr;
+    auto it = state.pressed.find(pointer);
+    if (it == state.pressed.end()) return;
+    SceneObject* control = it->second.Get();
+    state.pressed.erase(it);
     if (!control) return;
     if (control->GetComponent<ScriptedJoystick>()) Follow(*control, point, false);
     // A click: the pointer comes up over the control it went down on.
@@ -201,8 +224,17 @@ void Interface::PointerUp(const Vector2& point) {
     } else if (auto* toggle = control->GetComponent<Toggle>(); toggle && toggle->enabled()) {
         toggle->SetIsOnByPlayer(!toggle->isOn());
     } else if (auto* field = control->GetComponent<InputField>(); field && field->enabled()) {
-        if (field->AcceptsInput()) State().focused = control;
+        if (field->AcceptsInput()) Focus(*control);
     }
+}
+
+void Interface::PointerCancel(const Vector2& point, int pointer) {
+    InterfaceState& state = State();
+    auto it = state.pressed.find(pointer);
+    if (it == state.pressed.end()) return;
+    SceneObject* control = it->second.Get();
+    state.pressed.erase(it);
+    if (control && control->GetComponent<ScriptedJoystick>()) Follow(*control, point, false);
 }
 
 InputField* Interface::FocusedField() {
@@ -244,6 +276,33 @@ void Interface::Submit() {
     InputField* field = FocusedField();
     State().focused = nullptr;
     if (field) field->onEndEdit.Invoke(field->text());
+}
+
+bool Interface::TakeKey(KeyCode key) {
+    InputField* field = FocusedField();
+    if (!field) return false;
+    if (key == KeyCode::Escape) {
+        // Leaving keeps what was typed: the edit ends as with return.
+        Submit();
+    } else if (key == KeyCode::Tab) {
+        SceneObject* from = &field->gameObject();
+        std::vector<SceneObject*> fields;
+        for (const InterfaceElement& e : Layout()) {
+            auto* other = e.object->GetComponent<InputField>();
+            if (e.object == from ||
+                (e.catchesTouches && other && other->enabled() && other->AcceptsInput()))
+                fields.push_back(e.object);
+        }
+        Submit();
+        auto at = std::find(fields.begin(), fields.end(), from);
+        if (at != fields.end() && fields.size() > 1) {
+            SceneObject* next = std::next(at) == fields.end() ? fields.front() : *std::next(at);
+            // The end-of-edit listeners may have switched the next field off.
+            auto* nextField = next->GetComponent<InputField>();
+            if (next->activeInHierarchy() && nextField && nextField->AcceptsInput()) Focus(*next);
+        }
+    }
+    return true;
 }
 
 }  // namespace engine

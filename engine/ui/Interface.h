@@ -14,13 +14,19 @@
 /// - A press reaches the topmost element under the point that catches touches (Images and the
 ///   controls do, labels do not; a canvas group that does not block raycasts lets touches through
 ///   to what lies beneath) and goes to the nearest control on it or its ancestors.
+/// - The mouse and each finger are pointers of their own: one finger drags an on-screen stick
+///   while another presses a button. A stick or slider follows the one pointer that holds it; a
+///   second pointer that goes down on it while it is held does not take it over.
+/// - The focused text field has the keyboard: its key presses are the field's (TakeKey).
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/InputState.h"
 
 namespace engine {
 
@@ -51,11 +57,12 @@ struct InterfaceElement {
     bool catchesTouches = false;
 };
 
-/// The interface state of one run: the focused text field and the pointer's drag.
+/// The interface state of one run: the focused text field and the pointers' drags.
 struct InterfaceState {
     Ref<SceneObject> focused;
-    Ref<SceneObject> pressed;  // where the pointer went down
-    bool down = false;
+    /// Each pointer that is down (the mouse, a finger), and the control it went down on (none
+    /// when it went down on no control).
+    std::map<int, Ref<SceneObject>> pressed;
 };
 
 class Interface {
@@ -68,11 +75,13 @@ class Interface {
     /// A press and release at `point`: a button runs its listeners, a switch flips, a text field
     /// takes the keyboard's typing, a slider jumps to the point. Returns the object that took it.
     static SceneObject* Click(const Vector2& point);
-    /// The pointer goes down, moves while down, and comes up (sliders and on-screen sticks
-    /// follow a drag; a press that comes up over where it went down is a click).
-    static void PointerDown(const Vector2& point);
-    static void PointerMove(const Vector2& point);
-    static void PointerUp(const Vector2& point);
+    /// A pointer (the mouse, or a finger by its id) goes down, moves while down, and comes up
+    /// (sliders and on-screen sticks follow a drag; a press that comes up over the control it
+    /// went down on is a click). A canceled pointer lets go of what it held without a click.
+    static void PointerDown(const Vector2& point, int pointer = kMousePointerId);
+    static void PointerMove(const Vector2& point, int pointer = kMousePointerId);
+    static void PointerUp(const Vector2& point, int pointer = kMousePointerId);
+    static void PointerCancel(const Vector2& point, int pointer);
 
     /// The element that a press at the centre of `control` would land on instead of it (one
     /// drawn over it that catches touches), or nullptr when nothing covers it or it is not laid
@@ -86,6 +95,11 @@ class Interface {
     static void Type(const std::string& utf8);
     static void Backspace();
     static void Submit();
+    /// A keyboard key went down. While a field is focused the keyboard is the field's: every
+    /// key press is taken (true), escape ends the edit and leaves the field, tab ends it and
+    /// moves on to the next field that accepts input (in the order they are drawn). Without a
+    /// focused field nothing is taken.
+    static bool TakeKey(KeyCode key);
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "characters/CharacterChoice.h"
 #include "characters/MatchOutcome.h"
 #include "characters/TarvexActionMode.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -16,6 +17,7 @@
 #include "packages/character/ThirdPersonController.h"
 #include "packages/effects/BrightnessContrastSaturation.h"
 #include "packages/effects/WaterDrops.h"
+#include "packages/joystick/Joystick.h"
 #include "tests/zone/ZoneFixture.h"
 #include "zone/SimpleHealth.h"
 
@@ -156,6 +158,41 @@ TEST_F(MatchSceneTest, TheLastOneStandingIsTold) {
     RunUntil(runtime->time() + 2.5);
     EXPECT_TRUE(runtime->FindAll<character::AIShooter>().empty());
     EXPECT_EQ(Object("GameManager").GetComponent<MatchOutcome>()->outcome, 2);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+TEST_F(MatchSceneTest, OneFingerWalksOnTheStickWhileAnotherJumps) {
+    // As on a phone, in the HUD's own pixels (1920 x 1080): the left thumb pushes the stick up
+    // and keeps it there, the right thumb taps jump, then the left lets go.
+    auto script = engine::ScriptedInput::FromJson(engine::Json::parse(R"([
+        {"frame": 0, "window": [1920, 1080]},
+        {"frame": 2, "touch": "down", "finger": 0, "x": 220, "y": 230},
+        {"frame": 3, "touch": "move", "finger": 0, "x": 220, "y": 340},
+        {"frame": 10, "touch": "down", "finger": 1, "x": 1780, "y": 120},
+        {"frame": 11, "touch": "up", "finger": 1, "x": 1782, "y": 118},
+        {"frame": 40, "touch": "up", "finger": 0, "x": 220, "y": 340}])"),
+                                                  "thumbs.json");
+    StartMatch(3, CharacterIdentifier::MARIA);
+    SetFrameTime(1.0 / 30.0);
+    runtime->SetBeforeInput([&] { script.Apply(*runtime, nullptr); });
+    auto& stick = *Object("Canvas/MoveJoystick").GetComponent<joystick::Joystick>();
+    auto& walker = *Object("Maria").GetComponent<character::ThirdPersonController>();
+    const engine::Vector3 start = Object("Maria").transform().position();
+    bool jumped = false;
+    for (int frame = 1; frame < 40; ++frame) {
+        runtime->Frame();
+        if (frame >= 4) {
+            ASSERT_TRUE(stick.IsHeld()) << "frame " << frame;
+        }
+        jumped = jumped || walker.verticalSpeed > 0.0f;
+    }
+    EXPECT_NEAR(stick.Vertical(), 1.0f, 1e-4f);
+    EXPECT_TRUE(jumped);
+    const engine::Vector3 moved = Object("Maria").transform().position() - start;
+    EXPECT_GT(glm::length(engine::Vector2(moved.x, moved.z)), 2.0f);  // about 4 m/s for a second
+    Frames(2);
+    EXPECT_FALSE(stick.IsHeld());
+    EXPECT_EQ(stick.Direction(), engine::Vector2(0.0f, 0.0f));
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 

@@ -22,6 +22,8 @@ class InputReader : public Component {
         mouseX += input.GetAxis("Mouse X");
         if (input.GetKeyDown(KeyCode::Space)) ++jumps;
         pointer = input.mousePosition();
+        for (const Touch& touch : input.touches())
+            fingers += fmt::format("{}{}", touch.fingerId, static_cast<int>(touch.phase));
         screenWidth = Screen::width();
         draws += Runtime::Require().random().Range(0, 1000);
     }
@@ -29,6 +31,7 @@ class InputReader : public Component {
     int jumps = 0, screenWidth = 0, draws = 0;
     Vector2 pointer{0.0f, 0.0f};
     std::string typed;
+    std::string fingers;  // each frame's touches: finger id, phase
 
     static void Describe(TypeBuilder<InputReader>& t) {
         t.Name("Test.InputReader");
@@ -39,21 +42,35 @@ class InputReader : public Component {
         t.Field("screenWidth", &InputReader::screenWidth);
         t.Field("draws", &InputReader::draws);
         t.Field("typed", &InputReader::typed);
+        t.Field("fingers", &InputReader::fingers);
     }
 };
 
 /// Stands in for the screen interface: the pointer and typing are written into the reader.
 class TypingTarget final : public PointerTarget {
   public:
-    void PointerDown(const Vector2& pixels) override { Note(fmt::format("v{}", pixels.x)); }
-    void PointerMove(const Vector2&) override {}
-    void PointerUp(const Vector2& pixels) override { Note(fmt::format("^{}", pixels.x)); }
+    void PointerDown(const Vector2& pixels, int pointer) override {
+        Note(fmt::format("v{}{}", Finger(pointer), pixels.x));
+    }
+    void PointerMove(const Vector2& pixels, int pointer) override {
+        if (pointer != kMousePointerId) Note(fmt::format("~{}{}", Finger(pointer), pixels.x));
+    }
+    void PointerUp(const Vector2& pixels, int pointer) override {
+        Note(fmt::format("^{}{}", Finger(pointer), pixels.x));
+    }
+    void PointerCancel(const Vector2& pixels, int pointer) override {
+        Note(fmt::format("x{}{}", Finger(pointer), pixels.x));
+    }
+    bool TakeKey(KeyCode) override { return false; }
     void Wheel(float amount) override { Note(fmt::format("w{}", amount)); }
     void Type(const std::string& utf8) override { Note(utf8); }
     void Backspace() override { Note("<"); }
     void Submit() override { Note("!"); }
 
   private:
+    static std::string Finger(int pointer) {
+        return pointer == kMousePointerId ? "" : fmt::format("#{}:", pointer);
+    }
     static void Note(const std::string& text) {
         Runtime::Require().FindFirst<InputReader>()->typed += text;
     }
@@ -114,6 +131,15 @@ class RecordingTest : public testing_support::RuntimeTest {
             if (frame == 14) devices.Submit();
             if (frame == 15) r.SetTimeScale(0.0f);  // the clock stands still; frames go on
             if (frame == 16) devices.Text("c");
+            if (frame == 17) {
+                devices.TouchDown(0, {100.0f, 50.0f});
+                devices.TouchDown(1, {300.0f, 60.0f});
+            }
+            if (frame == 18) devices.TouchMove(0, {120.0f, 50.0f});
+            if (frame == 19) {
+                devices.TouchUp(1, {300.0f, 60.0f});
+                devices.TouchCancel(0, {125.0f, 50.0f});
+            }
             if (frame == 20) r.SetTimeScale(1.0f);
             r.Frame();
             states.push_back(State(r));
@@ -157,7 +183,15 @@ TEST_F(RecordingTest, AReplayReachesTheRecordedStateInEveryFrame) {
 
     // The session did reach every kind of input (else the comparison proves little).
     auto& reader = *runtime->FindFirst<InputReader>();
-    EXPECT_EQ(reader.typed, "v640^641.5ab<w-1!c");
+    EXPECT_EQ(reader.typed, "v640^641.5ab<w-1!cv#0:100v#1:300~#0:120^#1:300x#0:125");
+    // Began, Began; Moved, Stationary; Canceled, Ended.
+    EXPECT_EQ(reader.fingers,
+              "00"
+              "10"
+              "01"
+              "12"
+              "04"
+              "13");
     EXPECT_EQ(reader.jumps, 1);
     EXPECT_EQ(reader.screenWidth, 1280);
     EXPECT_FLOAT_EQ(reader.mouseX, (12.5f - 0.25f) * InputState::kMouseSensitivity);

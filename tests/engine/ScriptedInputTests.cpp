@@ -99,6 +99,10 @@ TEST_F(ScriptedInputTest, BadStepsAreRefusedWithTheirPlace) {
         {R"({"at": 0, "material": "Glow", "value": false})",
          "[0].keyword: expected \"keyword\" as a string"},
         {R"({"at": 0, "load": "A", "quit": true})", "a step does one thing"},
+        {R"({"at": 0, "touch": "down", "x": 1})", "[0].finger: expected \"finger\", a finger id"},
+        {R"({"at": 0, "touch": "down", "finger": 10})", "a finger id (0 to 9)"},
+        {R"({"at": 0, "touch": "tap", "finger": 0})",
+         "[0].touch: expected \"down\", \"move\", \"up\" or \"cancel\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);

@@ -1,9 +1,12 @@
 #include "engine/input/InputState.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -147,6 +150,55 @@ TEST(InputStateTest, MouseAxesAreThisFramesMovementTimesATenth) {
     input.Latch(kFrame);
     EXPECT_EQ(input.GetAxis("Mouse X"), 0.0f);
     EXPECT_EQ(input.GetAxis("Mouse Y"), 0.0f);
+}
+
+// Touches: each frame's finger events ("d0:10" finger 0 down at x 10, "m" moves, "u" up, "c"
+// cancel) and what the frame reads, one "finger phase dx" a touch in the order they came down.
+TEST(InputStateTest, TouchPhasesAcrossFrames) {
+    const KeyCase cases[] = {
+        {"down, hold, move, lift",
+         {{"d0:10", "0B0"}, {"", "0S0"}, {"m0:15", "0M5"}, {"u0:17", "0E2"}, {"", ""}}},
+        {"a tap between two latches begins where it came down and ends in the next frame",
+         {{"d0:10 m0:14 u0:14", "0B0"}, {"", "0E4"}, {"", ""}}},
+        {"two fingers keep their order; a finger id comes back for a new finger",
+         {{"d0:10 d1:50", "0B0 1B0"},
+          {"u0:10", "0E0 1S0"},
+          {"d0:30", "1S0 0B0"},
+          {"c1:50", "1C0 0S0"}}},
+        {"lifted and down again within one gap: the old touch ends as the new one begins",
+         {{"d0:10", "0B0"}, {"u0:10 d0:20", "0E0 0B0"}, {"", "0S0"}}},
+        {"events of fingers not down, or out of range, are ignored",
+         {{"m3:5 u3:5 d10:5 d-1:5", ""}, {"d2:5 d2:8", "2B0"}, {"", "2M3"}}},
+    };
+    for (const KeyCase& c : cases) {
+        InputState input;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            std::istringstream events(c.frames[i].events);
+            for (std::string e; events >> e;) {
+                const size_t colon = e.find(':');
+                const int finger = std::stoi(e.substr(1, colon - 1));
+                const Vector2 at(std::stof(e.substr(colon + 1)), 7.0f);
+                if (e[0] == 'd') input.TouchDown(finger, at);
+                if (e[0] == 'm') input.TouchMove(finger, at);
+                if (e[0] == 'u' || e[0] == 'c') input.TouchUp(finger, at, e[0] == 'c');
+            }
+            input.Latch(kFrame);
+            std::string reads;
+            for (int t = 0; t < input.touchCount(); ++t) {
+                const Touch& touch = input.GetTouch(t);
+                EXPECT_EQ(touch.position.y, 7.0f);
+                EXPECT_EQ(touch.deltaPosition.y, 0.0f);
+                reads += fmt::format("{}{}{}{:g}", t ? " " : "", touch.fingerId,
+                                     "BMSEC"[static_cast<int>(touch.phase)], touch.deltaPosition.x);
+            }
+            EXPECT_EQ(reads, c.frames[i].reads) << c.name << ", frame " << i;
+        }
+    }
+    InputState input;
+    input.TouchDown(0, {1.0f, 1.0f});
+    input.Latch(kFrame);
+    EXPECT_THROW(input.GetTouch(1), std::out_of_range);
+    EXPECT_THROW(input.GetTouch(-1), std::out_of_range);
 }
 
 TEST(InputStateTest, KeyNames) {

@@ -1,0 +1,181 @@
+// The device door as a player on a phone or at a keyboard uses it: several fingers at once on the
+// on-screen stick and buttons, and a text field that keeps the keys typed into it from the game.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/input/DeviceInput.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Interface.h"
+#include "packages/joystick/Joystick.h"
+#include "tests/engine/Recorder.h"
+
+using namespace engine;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+/// Writes down, each frame, the game keys that went down or up and the touches it sees; and what
+/// the controls tell it.
+class KeyWatcher : public Component {
+  public:
+    void Update() override {
+        for (KeyCode key :
+             {KeyCode::W, KeyCode::D, KeyCode::E, KeyCode::Escape, KeyCode::Return, KeyCode::Tab}) {
+            const std::string name = KeyName(key);
+            if (Input::GetKeyDown(key)) testing_support::Events().push_back(name + " down");
+            if (Input::GetKeyUp(key)) testing_support::Events().push_back(name + " up");
+        }
+        touches = Input::touchCount();
+    }
+    void Say(std::string text) { testing_support::Events().push_back("say " + text); }
+    int touches = 0;
+
+    static void Describe(TypeBuilder<KeyWatcher>& t) {
+        t.Name("Test.KeyWatcher");
+        t.Operation("Say", &KeyWatcher::Say);
+    }
+};
+
+// A 1280 x 720 match HUD: the stick at the bottom left, a jump button at the bottom right; and a
+// sign-in form of two fields.
+const char* kHud = R"({"name": "Hud", "objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}],
+     "children": [
+        {"name": "Stick", "components": [{"type": "ScreenRect", "screenPosition": [200, 200],
+            "size": [200, 200]}, {"type": "Image"}, {"type": "Joystick"}]},
+        {"name": "Jump", "components": [{"type": "ScreenRect", "screenPosition": [1100, 150],
+            "size": [100, 100]}, {"type": "Image"}, {"type": "Button", "onClick": [
+                {"ref": "Listener", "component": "Test.KeyWatcher", "method": "Say", "arg": "jump"}]}]},
+        {"name": "Email", "components": [{"type": "ScreenRect", "screenPosition": [640, 500],
+            "size": [400, 40]}, {"type": "InputField", "onEndEdit": [
+                {"ref": "Listener", "component": "Test.KeyWatcher", "method": "Say"}]}]},
+        {"name": "Password", "components": [{"type": "ScreenRect", "screenPosition": [640, 440],
+            "size": [400, 40]}, {"type": "InputField", "contentType": "Password", "onEndEdit": [
+                {"ref": "Listener", "component": "Test.KeyWatcher", "method": "Say"}]}]}]},
+    {"name": "Listener", "components": [{"type": "Test.KeyWatcher"}]}]})";
+
+constexpr Vector2 kStick{200, 200}, kJump{1100, 150}, kEmail{640, 500}, kPassword{640, 440};
+
+}  // namespace
+
+class PointersAndKeyboardTest : public testing_support::RuntimeTest {
+  protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        TypeRegistry::Global().Register<joystick::Joystick>();
+        TypeRegistry::Global().Register<KeyWatcher>();
+        Screen::SetResolution(1280, 720);
+        Load("Hud", kHud);
+        Take();
+    }
+    DeviceInput& devices() { return runtime->devices(); }
+    const joystick::Joystick& stick() {
+        return *Object("Canvas/Stick").GetComponent<joystick::Joystick>();
+    }
+    InputField& field(const char* path) { return *Object(path).GetComponent<InputField>(); }
+    void Click(const Vector2& at) {
+        devices().PointerDown(at);
+        devices().PointerUp(at);
+    }
+};
+
+TEST_F(PointersAndKeyboardTest, OneFingerHoldsTheStickWhileAnotherPressesAButton) {
+    devices().TouchDown(0, kStick + Vector2(50, 0));
+    Frames(1);
+    EXPECT_TRUE(stick().IsHeld());
+    EXPECT_EQ(stick().Direction(), Vector2(0.5f, 0.0f));
+
+    // The second finger taps jump while the first drags the stick on.
+    devices().TouchDown(1, kJump);
+    devices().TouchMove(0, kStick + Vector2(0, 100));
+    Frames(1);
+    EXPECT_THAT(Take(), IsEmpty());
+    devices().TouchUp(1, kJump);
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("say jump"));
+    EXPECT_TRUE(stick().IsHeld());
+    EXPECT_EQ(stick().Direction(), Vector2(0.0f, 1.0f));
+    EXPECT_EQ(Object("Listener").GetComponent<KeyWatcher>()->touches, 2);  // one just ended
+
+    // A second finger on the held stick does not take it over.
+    devices().TouchDown(2, kStick);
+    devices().TouchMove(2, kStick + Vector2(-100, 0));
+    Frames(1);
+    EXPECT_EQ(stick().Direction(), Vector2(0.0f, 1.0f));
+
+    // Lifting the finger that holds it lets go; the other finger still on it moves nothing.
+    devices().TouchUp(0, kStick + Vector2(0, 100));
+    Frames(1);
+    EXPECT_FALSE(stick().IsHeld());
+    EXPECT_EQ(stick().Direction(), Vector2(0.0f, 0.0f));
+    devices().TouchMove(2, kStick + Vector2(100, 0));
+    Frames(1);
+    EXPECT_FALSE(stick().IsHeld());
+    devices().TouchUp(2, kStick);
+
+    // A canceled finger lets go of the stick and clicks nothing; the mouse clicks as before.
+    devices().TouchDown(3, kStick + Vector2(0, -50));
+    devices().TouchDown(4, kJump);
+    Frames(1);
+    EXPECT_TRUE(stick().IsHeld());
+    devices().TouchCancel(3, kStick);
+    devices().TouchCancel(4, kJump);
+    Frames(1);
+    EXPECT_FALSE(stick().IsHeld());
+    Click(kJump);
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("say jump"));
+}
+
+TEST_F(PointersAndKeyboardTest, KeysTypedIntoAFieldStayThere) {
+    // D held before the field takes the keyboard is let go of cleanly.
+    devices().Key(KeyCode::D, true);
+    Frames(1);
+    Click(kEmail);
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("D down", "D up"));
+    EXPECT_FALSE(runtime->input().GetKey(KeyCode::D));
+
+    // Typing: the letters go into the field only (e would pick up, w would walk).
+    for (const char* letter : {"w", "e"}) {
+        devices().Key(static_cast<KeyCode>(letter[0]), true);
+        devices().Text(letter);
+        devices().Key(static_cast<KeyCode>(letter[0]), false);
+    }
+    devices().Key(KeyCode::D, false);  // the physical release of the old D
+    Frames(1);
+    EXPECT_EQ(field("Canvas/Email").text(), "we");
+    EXPECT_THAT(Take(), IsEmpty());
+
+    // Tab ends the edit and moves on to the next field; escape leaves it.
+    devices().Key(KeyCode::Tab, true);
+    devices().Text("pw");
+    devices().Key(KeyCode::Escape, true);
+    Frames(1);
+    EXPECT_EQ(field("Canvas/Password").text(), "pw");
+    EXPECT_EQ(Interface::FocusedField(), nullptr);
+    EXPECT_THAT(Take(), ElementsAre("say we", "say pw"));
+
+    // Out of the field the keyboard is the game's again: the escape still held comes up (the
+    // game never saw it go down), the next one goes down.
+    devices().Key(KeyCode::Escape, false);
+    devices().Key(KeyCode::Tab, false);
+    devices().Key(KeyCode::W, true);
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("W down"));
+    EXPECT_EQ(field("Canvas/Password").text(), "pw");
+
+    // Return in a field ends the edit and is not the game's either.
+    Click(kPassword);
+    devices().Key(KeyCode::Return, true);
+    devices().Submit();
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("say pw", "W up"));
+    devices().Key(KeyCode::Return, false);
+    devices().Key(KeyCode::Return, true);
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("return down"));
+}
