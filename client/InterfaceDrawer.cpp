@@ -15,6 +15,7 @@
 #include "engine/ui/Interface.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextLayout.h"
 #include "engine/ui/Toggle.h"
 
 namespace client {
@@ -23,8 +24,10 @@ namespace {
 
 /// The fonts of Debian's fonts-dejavu-core, rasterised at this size and scaled when drawn.
 constexpr float kAtlasSize = 40.0f;
-const char* const kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* const kFontDirectory = "/usr/share/fonts/truetype/dejavu/";
+/// By face: regular, bold, italic, bold italic (fonts-dejavu-extra has the oblique ones).
+const char* const kFontFiles[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                                  "DejaVuSans-BoldOblique.ttf"};
 
 ImU32 ToImColor(const engine::Color& c, float alpha) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a * alpha));
@@ -37,14 +40,48 @@ engine::Color FromRgba(uint32_t rgba) {
                          static_cast<float>(rgba & 0xFF) / 255.0f);
 }
 
-/// One piece of a line: a run's text up to a line feed.
-struct Piece {
-    std::string text;
-    ImFont* font;
-    float size;
-    ImU32 color;
-    float width;
+/// The layout's measurements from the interface fonts.
+class FontMeasure : public engine::TextMeasure {
+  public:
+    explicit FontMeasure(ImFont* const (&faces)[4]) : faces_(faces) {}
+    ImFont* Face(bool bold, bool italic) const { return faces_[(bold ? 1 : 0) + (italic ? 2 : 0)]; }
+    float Width(std::string_view text, bool bold, bool italic, float size) const override {
+        return Face(bold, italic)
+            ->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size())
+            .x;
+    }
+    float Ascent(float size) const override {
+        const ImFont* font = faces_[0];
+        return size * font->Ascent / font->FontSize;
+    }
+
+  private:
+    ImFont* const (&faces_)[4];
 };
+
+/// Draws a fan of triangles (first point, point i, point i + 1) given in the rectangle's own
+/// coordinates (0..1 across and up), with the texture's matching part or in plain colour.
+void DrawFan(ImDrawList* list, const std::vector<engine::Vector2>& fan, ImVec2 topLeft,
+             ImVec2 bottomRight, ImTextureID texture, ImU32 color) {
+    if (fan.size() < 3) return;
+    if (texture) list->PushTextureID(texture);
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    const int triangles = static_cast<int>(fan.size()) - 2;
+    list->PrimReserve(triangles * 3, static_cast<int>(fan.size()));
+    // Read after reserving: a full 16-bit index range starts anew there.
+    const auto first = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
+    for (const engine::Vector2& p : fan) {
+        ImVec2 at(topLeft.x + (bottomRight.x - topLeft.x) * p.x,
+                  bottomRight.y - (bottomRight.y - topLeft.y) * p.y);
+        list->PrimWriteVtx(at, texture ? ImVec2(p.x, p.y) : white, color);
+    }
+    for (int i = 0; i < triangles; ++i) {
+        list->PrimWriteIdx(first);
+        list->PrimWriteIdx(static_cast<ImDrawIdx>(first + i + 1));
+        list->PrimWriteIdx(static_cast<ImDrawIdx>(first + i + 2));
+    }
+    if (texture) list->PopTextureID();
+}
 
 }  // namespace
 
@@ -54,13 +91,20 @@ InterfaceDrawer::InterfaceDrawer(Textures& textures) : textures_(textures) {
     config.OversampleH = 2;
     // Latin, Latin-1 and the general punctuation block (dashes, quotes).
     static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0};
-    regular_ = io.Fonts->AddFontFromFileTTF(kRegularFont, kAtlasSize, &config, ranges);
-    bold_ = io.Fonts->AddFontFromFileTTF(kBoldFont, kAtlasSize, &config, ranges);
-    if (!regular_) {
-        throw std::runtime_error(std::string("the interface font cannot be read: ") + kRegularFont +
-                                 " (install fonts-dejavu-core)");
+    for (int face = 0; face < 4; ++face) {
+        const std::string path = std::string(kFontDirectory) + kFontFiles[face];
+        if (std::filesystem::exists(path)) {
+            faces_[face] = io.Fonts->AddFontFromFileTTF(path.c_str(), kAtlasSize, &config, ranges);
+        }
     }
-    if (!bold_) bold_ = regular_;
+    if (!faces_[0]) {
+        throw std::runtime_error(std::string("the interface font cannot be read: ") +
+                                 kFontDirectory + kFontFiles[0] + " (install fonts-dejavu-core)");
+    }
+    // A missing face draws in its nearest: bold italic as bold, italic and bold as regular.
+    if (!faces_[1]) faces_[1] = faces_[0];
+    if (!faces_[2]) faces_[2] = faces_[0];
+    if (!faces_[3]) faces_[3] = faces_[1];
 }
 
 void InterfaceDrawer::Draw(float height, double unscaledTime) {
@@ -73,67 +117,22 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
         return ImVec2(r.min.x + r.size.x, height - r.min.y);
     };
 
-    auto drawText = [&](const engine::Text& label, const std::string& text,
-                        const engine::InterfaceElement& e, engine::Text::Anchor anchor, bool rich) {
-        float baseSize = static_cast<float>(label.fontSize) * e.scale;
-        std::vector<std::vector<Piece>> lines(1);
-        std::vector<engine::TextRun> runs;
-        if (rich) {
-            runs = engine::ParseRichText(text);
-        } else {
-            runs.push_back(engine::TextRun{text});
+    const FontMeasure measure(faces_);
+    // A label's runs laid out in `e`'s rectangle, moved right by `shift` pixels.
+    auto drawText = [&](const engine::Text& label, const std::vector<engine::TextRun>& runs,
+                        const engine::TextLayoutSettings& settings,
+                        const engine::InterfaceElement& e, float shift) {
+        const engine::TextLayout layout = engine::LayOutText(runs, settings, measure);
+        const ImVec2 origin = top(e.rect);
+        for (const engine::PlacedText& piece : layout.pieces) {
+            const engine::TextRun& run = runs[piece.run];
+            const ImU32 color = ToImColor(run.color ? FromRgba(*run.color) : label.color, e.alpha);
+            const ImVec2 at(std::round(origin.x + shift + piece.position.x),
+                            std::round(origin.y + piece.position.y));
+            list->AddText(measure.Face(piece.bold, piece.italic), piece.size, at, color,
+                          piece.text.data(), piece.text.data() + piece.text.size());
         }
-        for (const engine::TextRun& run : runs) {
-            ImFont* font = run.bold ? bold_ : regular_;
-            float size = run.size > 0 ? static_cast<float>(run.size) * e.scale : baseSize;
-            ImU32 color = ToImColor(run.color ? FromRgba(*run.color) : label.color, e.alpha);
-            size_t start = 0;
-            while (start <= run.text.size()) {
-                size_t feed = run.text.find('\n', start);
-                std::string part = run.text.substr(
-                    start, feed == std::string::npos ? std::string::npos : feed - start);
-                if (!part.empty()) {
-                    float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, part.c_str()).x;
-                    lines.back().push_back(Piece{part, font, size, color, width});
-                }
-                if (feed == std::string::npos) break;
-                lines.emplace_back();
-                start = feed + 1;
-            }
-        }
-        // Line heights, then the block placed by the anchor.
-        std::vector<float> heights, widths;
-        float total = 0.0f;
-        for (const auto& line : lines) {
-            float h = baseSize, w = 0.0f;
-            for (const Piece& p : line) {
-                h = std::max(h, p.size);
-                w += p.width;
-            }
-            heights.push_back(h * 1.15f);
-            widths.push_back(w);
-            total += h * 1.15f;
-        }
-        const int a = static_cast<int>(anchor);
-        const int column = a % 3, row = a / 3;
-        ImVec2 origin = top(e.rect);
-        ImVec2 extent(e.rect.size.x, e.rect.size.y);
-        float y = origin.y + (row == 0   ? 0.0f
-                              : row == 1 ? (extent.y - total) * 0.5f
-                                         : extent.y - total);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            float x = origin.x + (column == 0   ? 0.0f
-                                  : column == 1 ? (extent.x - widths[i]) * 0.5f
-                                                : extent.x - widths[i]);
-            for (const Piece& p : lines[i]) {
-                // Pieces of one line share its baseline.
-                float drop = heights[i] / 1.15f - p.size;
-                list->AddText(p.font, p.size, ImVec2(std::round(x), std::round(y + drop)), p.color,
-                              p.text.c_str());
-                x += p.width;
-            }
-            y += heights[i];
-        }
+        return layout;
     };
 
     const bool caretOn = std::fmod(unscaledTime, 1.0) < 0.5;
@@ -151,16 +150,11 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
         auto* label = object.GetComponent<engine::Text>();
 
         if (image && image->enabled()) {
-            ImVec2 end(a.x + (b.x - a.x) * image->fillAmount(), b.y);
             GLuint texture =
                 image->sprite.empty() ? 0 : textures_.Get("sprites/" + image->sprite + ".png");
-            if (texture) {
-                list->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), a,
-                               end, ImVec2(0, 1), ImVec2(image->fillAmount(), 0),
-                               ToImColor(image->color, e.alpha));
-            } else {
-                list->AddRectFilled(a, end, ToImColor(image->color, e.alpha));
-            }
+            DrawFan(list, image->DrawnArea(), a, b,
+                    reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)),
+                    ToImColor(image->color, e.alpha));
         } else if ((button && button->enabled()) || (field && field->enabled())) {
             // A control without an image of its own gets a plain panel.
             list->AddRectFilled(a, b, ToImColor(engine::Color(0.95f, 0.95f, 0.95f, 0.9f), e.alpha),
@@ -196,7 +190,8 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
             }
         }
         if (field && field->enabled()) {
-            // The field's text, in its label when it has one, else in a default style.
+            // The field's text on one line in its label's style (a default one without a label),
+            // moved left to keep its end in sight when it is longer than the field.
             engine::Text fallback;
             fallback.fontSize = 18;
             const engine::Text& style = label && label->enabled() ? *label : fallback;
@@ -205,13 +200,27 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
             engine::InterfaceElement inner = e;
             inner.rect.min.x += 6.0f * e.scale;
             inner.rect.size.x -= 12.0f * e.scale;
-            drawText(style, shown, inner, engine::Text::Anchor::MiddleLeft, false);
+            engine::TextLayoutSettings settings =
+                engine::TextLayoutSettings::Of(style, inner.rect.size, e.scale);
+            settings.alignment = engine::Text::Anchor::MiddleLeft;
+            settings.wrap = settings.truncate = settings.bestFit = false;
+            const std::vector<engine::TextRun> runs{engine::TextRun{shown}};
+            const float width = measure.Width(shown, settings.bold, settings.italic,
+                                              static_cast<float>(style.fontSize) * e.scale);
+            list->PushClipRect(top(inner.rect), bottom(inner.rect), true);
+            drawText(style, runs, settings, inner, std::min(0.0f, inner.rect.size.x - width));
+            list->PopClipRect();
             continue;
         }
         if (label && label->enabled()) {
-            engine::Text::Anchor anchor =
-                e.inWorld ? engine::Text::Anchor::MiddleCenter : label->alignment;
-            drawText(*label, label->text(), e, anchor, true);
+            // A label in the world sits centred on its point, on lines of their own length.
+            engine::TextLayoutSettings settings =
+                engine::TextLayoutSettings::Of(*label, e.rect.size, e.scale);
+            if (e.inWorld) {
+                settings.alignment = engine::Text::Anchor::MiddleCenter;
+                settings.wrap = settings.truncate = settings.bestFit = false;
+            }
+            drawText(*label, label->Runs(), settings, e, 0.0f);
         }
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 /// Draws every canvas of the running runtime with Dear ImGui's draw lists, from the runtime's
-/// interface layout (engine/ui/Interface.h): labels with their rich-text colour, bold and size
-/// tags, images with colour, sprite and fill amount, sliders, switches, text fields (caret and
-/// password masking) and buttons, each faded by its canvas groups.
+/// interface layout (engine/ui/Interface.h): labels laid out by engine/ui/TextLayout.h (wrapped,
+/// truncated, aligned, best fit) with their rich-text colour, size, bold and italic in DejaVu's
+/// four faces; images with colour, sprite and their drawn area (the fills of Image::DrawnArea);
+/// sliders, switches, text fields (caret, password masking, the end kept in sight) and buttons,
+/// each faded by its canvas groups.
 ///
-/// Missing: italic runs draw upright, no word wrapping (lines break only at line feeds), and
-/// images fill from the left only (no radial fills).
+/// Missing: sliced and tiled sprites, outlines and shadows on labels, glyphs outside Latin-1 and
+/// general punctuation.
 
 #include <filesystem>
 
@@ -27,8 +29,8 @@ class InterfaceDrawer {
 
   private:
     Textures& textures_;
-    ImFont* regular_ = nullptr;
-    ImFont* bold_ = nullptr;
+    /// Regular, bold, italic, bold italic.
+    ImFont* faces_[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 }  // namespace client

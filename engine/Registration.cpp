@@ -43,7 +43,17 @@ void RegisterEngineTypes() {
                                                         {"LowerLeft", 6},
                                                         {"LowerCenter", 7},
                                                         {"LowerRight", 8}});
+    registry.RegisterEnum<Text::FontStyle>(
+        "Text.FontStyle", {{"Normal", 0}, {"Bold", 1}, {"Italic", 2}, {"BoldAndItalic", 3}});
+    registry.RegisterEnum<Text::HorizontalWrapMode>("Text.HorizontalWrapMode",
+                                                    {{"Wrap", 0}, {"Overflow", 1}});
+    registry.RegisterEnum<Text::VerticalWrapMode>("Text.VerticalWrapMode",
+                                                  {{"Truncate", 0}, {"Overflow", 1}});
     registry.Register<Text>();
+    registry.RegisterEnum<Image::Type>("Image.Type", {{"Simple", 0}, {"Filled", 3}});
+    registry.RegisterEnum<Image::FillMethod>(
+        "Image.FillMethod",
+        {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
     registry.Register<Image>();
     registry.Register<CanvasGroup>();
     registry.Register<Slider>();

@@ -32,12 +32,15 @@ button slide SLIDE 26
     -draw 'rectangle 6,30 24,33' -draw 'rectangle 40,30 58,33' \
     "$out/crosshair.png"
 
-# The joystick's pad: a ring with a lighter centre.
+# The joystick's pad, a ring, and its knob, which follows the stick.
 "$im" -size 256x256 xc:none \
     -fill 'rgba(20,24,32,0.35)' -stroke 'rgba(255,255,255,0.8)' -strokewidth 6 \
     -draw 'circle 128,128 128,8' \
-    -stroke none -fill 'rgba(255,255,255,0.55)' -draw 'circle 128,128 128,84' \
     "$out/joystick.png"
+"$im" -size 128x128 xc:none \
+    -fill 'rgba(255,255,255,0.6)' -stroke 'rgba(255,255,255,0.9)' -strokewidth 3 \
+    -draw 'circle 64,64 64,6' \
+    "$out/joystick-knob.png"
 
 # The ability button: its face, the recharge fill, the icon, the ready glow and the lock.
 "$im" -size 128x128 xc:none -fill 'rgba(20,24,32,0.6)' -stroke 'rgba(255,255,255,0.9)' \

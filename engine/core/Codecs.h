@@ -142,13 +142,19 @@ struct Codec<Color> {
     }
 };
 
-/// Enumerations: by registered value name or by number; dumped by name where it has one.
+/// Enumerations: by registered value name or by number (one of the registered values, when the
+/// enumeration is registered); dumped by name where it has one.
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(E& out, const Json& v, ReadContext& c) {
         const EnumInfo* info = TypeRegistry::Global().FindEnum(typeid(E));
         if (v.is_number_integer()) {
-            out = static_cast<E>(detail::ReadInt(v, c));
+            const int number = detail::ReadInt(v, c);
+            if (info && !info->NameOf(number)) {
+                c.Fail(fmt::format("{} is not a {} value (one of: {})", number, info->name,
+                                   info->Listing()));
+            }
+            out = static_cast<E>(number);
             return;
         }
         if (v.is_string() && info) {
@@ -156,11 +162,8 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 out = static_cast<E>(*value);
                 return;
             }
-            std::string names;
-            for (auto& [name, value] : info->values)
-                names += (names.empty() ? "" : ", ") + name;
             c.Fail(fmt::format("unknown {} value '{}' (one of: {})", info->name,
-                               v.get<std::string>(), names));
+                               v.get<std::string>(), info->Listing()));
         }
         c.Fail("expected an enumeration name or number, found " + detail::DescribeJson(v));
     }

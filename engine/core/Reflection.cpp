@@ -32,6 +32,15 @@ std::optional<std::string> EnumInfo::NameOf(int value) const {
     return std::nullopt;
 }
 
+std::string EnumInfo::Listing() const {
+    std::string listing;
+    for (const auto& [name, value] : values) {
+        if (!listing.empty()) listing += ", ";
+        listing += name + " (" + std::to_string(value) + ")";
+    }
+    return listing;
+}
+
 TypeRegistry& TypeRegistry::Global() {
     static TypeRegistry registry;
     return registry;

@@ -74,6 +74,8 @@ struct EnumInfo {
     std::optional<int> ValueOf(std::string_view valueName) const;
     /// The name of a value, or nullopt for a value without one.
     std::optional<std::string> NameOf(int value) const;
+    /// The values as a scene writes them: "Name (number), ...".
+    std::string Listing() const;
 };
 
 /// Every registered component and enumeration type of the process.

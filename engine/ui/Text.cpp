@@ -1,8 +1,28 @@
 #include "engine/ui/Text.h"
 
+#include <cmath>
+#include <stdexcept>
+
 #include "engine/core/Codecs.h"
 
 namespace engine {
+
+void Text::SetLineSpacing(float spacing) {
+    if (!std::isfinite(spacing) || spacing < 0.0f) {
+        throw std::invalid_argument("the line spacing must be a number of 0 or more");
+    }
+    lineSpacing_ = spacing;
+}
+
+std::vector<TextRun> Text::Runs() const {
+    if (!supportRichText)
+        return text_.empty() ? std::vector<TextRun>{} : std::vector{TextRun{text_}};
+    return ParseRichText(text_);
+}
+
+std::string Text::VisibleText() const {
+    return supportRichText ? StripRichText(text_) : text_;
+}
 
 void Text::Describe(TypeBuilder<Text>& t) {
     t.Name("Text");
@@ -11,7 +31,17 @@ void Text::Describe(TypeBuilder<Text>& t) {
         [](Text& x, std::string v) { x.SetText(std::move(v)); });
     t.Field("color", &Text::color);
     t.Field("fontSize", &Text::fontSize);
+    t.Field("fontStyle", &Text::fontStyle);
+    t.Field("supportRichText", &Text::supportRichText);
     t.Field("alignment", &Text::alignment);
+    t.Field("horizontalOverflow", &Text::horizontalOverflow);
+    t.Field("verticalOverflow", &Text::verticalOverflow);
+    t.Property<float>(
+        "lineSpacing", [](const Text& x) { return x.lineSpacing(); },
+        [](Text& x, float v) { x.SetLineSpacing(v); });
+    t.Field("resizeTextForBestFit", &Text::resizeTextForBestFit);
+    t.Field("resizeTextMinSize", &Text::resizeTextMinSize);
+    t.Field("resizeTextMaxSize", &Text::resizeTextMaxSize);
 }
 
 }  // namespace engine

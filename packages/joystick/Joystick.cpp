@@ -17,6 +17,9 @@ void Joystick::SetInput(const engine::Vector2& direction, bool held) {
     if (length > 1.0f) d /= length;
     direction_ = d;
     held_ = held;
+    engine::ScreenRect* knob = handle.Get();
+    auto* pad = gameObject().GetComponent<engine::ScreenRect>();
+    if (knob && pad) knob->screenPosition = pad->screenPosition + direction_ * handleRange;
 }
 
 void Joystick::Drag(const engine::Vector2& pixels) {
@@ -27,6 +30,7 @@ void Joystick::Drag(const engine::Vector2& pixels) {
 void Joystick::Describe(engine::TypeBuilder<Joystick>& t) {
     t.Name("Joystick");
     t.Field("handleRange", &Joystick::handleRange);
+    t.Field("handle", &Joystick::handle);
     t.Property<engine::Vector2>(
         "direction", [](const Joystick& j) { return j.direction_; },
         [](Joystick& j, engine::Vector2 d) { j.SetInput(d, j.held_ || d != engine::Vector2(0)); });

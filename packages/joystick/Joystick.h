@@ -2,10 +2,12 @@
 /// The on-screen joystick: a stick whose direction (x, y) has a length of at most 1, a held flag
 /// while a finger (or the mouse) holds it, and the turn operation that points an object along the
 /// stick. Scripted input drives it headless (`{"joystick": "Path", "x", "y", "held"}`); the window
-/// drives it by dragging.
+/// drives it by dragging. A `handle` (the knob drawn over the pad) follows the stick: its centre
+/// sits `handleRange` × the direction away from the centre of the stick's own rect.
 
 #include "engine/Engine.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/ui/ScreenRect.h"
 
 namespace joystick {
 
@@ -13,6 +15,8 @@ class Joystick : public engine::Component, public engine::ScriptedJoystick {
   public:
     /// How far (pixels) a drag must go from where it began to reach full deflection.
     float handleRange = 100.0f;
+    /// The knob, moved with the stick; none leaves the pad as it is drawn.
+    engine::Ref<engine::ScreenRect> handle;
 
     /// The stick's direction, of length at most 1; (0, 0) while centred.
     engine::Vector2 Direction() const { return direction_; }

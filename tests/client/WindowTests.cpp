@@ -162,6 +162,49 @@ TEST(WindowTest, TheSceneTheHudAndAClickThroughTheWindow) {
     EXPECT_FALSE(Dominant(meter2, 'b')) << "the covered button's meter";
 }
 
+TEST(WindowTest, SubtitlesWrapInTheirPanelAndFillsCoverTheirPart) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    fs::path shot =
+        fs::temp_directory_path() / ("tarvex-drawing-" + std::to_string(getpid()) + ".png");
+    auto [status, output] =
+        PlayInXvfb("--scenes " + scenes.string() + " --scene Drawing --frames 3 --size " +
+                   std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --screenshot " +
+                   shot.string() + " --data-dir " + DataDir());
+    ASSERT_EQ(status, 0) << output;
+    Png png(shot);
+    fs::remove(shot);
+    ASSERT_TRUE(png.loaded());
+
+    // The canvas is drawn at half its reference size: the panel spans x 60..340, y 200..320,
+    // and its four lines of about 19 pixels fill it from the top.
+    auto bright = [&](float x0, float y0, float x1, float y1) {
+        int count = 0;
+        for (float y = y0; y < y1; y += 1.0f) {
+            for (float x = x0; x < x1; x += 1.0f) {
+                Pixel p = png.At(x, y);
+                if (p.r > 150 && p.g > 150) ++count;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(bright(60, 300, 340, 320), 50) << "the first line";
+    EXPECT_GT(bright(60, 245, 340, 285), 50) << "the lines the text wrapped onto";
+    EXPECT_EQ(bright(342, 200, 640, 320), 0) << "text running off the panel";
+
+    // Quarter-turn clockwise from twelve o'clock: the upper-right quarter of the square at
+    // (150, 90), 100 pixels wide. Half a bar from the right of the one at (320, 90). Half a
+    // turn round the bottom-left corner of the one at (490, 90): above its diagonal.
+    EXPECT_TRUE(Dominant(png.At(175, 115), 'r'));
+    EXPECT_FALSE(Dominant(png.At(125, 115), 'r'));
+    EXPECT_FALSE(Dominant(png.At(175, 65), 'r'));
+    EXPECT_TRUE(Dominant(png.At(345, 90), 'g'));
+    EXPECT_FALSE(Dominant(png.At(295, 90), 'g'));
+    EXPECT_TRUE(Dominant(png.At(455, 125), 'b'));
+    EXPECT_FALSE(Dominant(png.At(525, 55), 'b'));
+}
+
 TEST(WindowTest, APlayingSourceIsHeardThroughTheSoundDevice) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";

@@ -39,13 +39,16 @@ class KeyWatcher : public Component {
     }
 };
 
-// A 1280 x 720 match HUD: the stick at the bottom left, a jump button at the bottom right; and a
-// sign-in form of two fields.
+// A 1280 x 720 match HUD: the stick at the bottom left (its knob over it), a jump button at the
+// bottom right; and a sign-in form of two fields.
 const char* kHud = R"({"name": "Hud", "objects": [
     {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}],
      "children": [
         {"name": "Stick", "components": [{"type": "ScreenRect", "screenPosition": [200, 200],
-            "size": [200, 200]}, {"type": "Image"}, {"type": "Joystick"}]},
+            "size": [200, 200]}, {"type": "Image"},
+            {"type": "Joystick", "handle": {"ref": "Canvas/Stick/Knob"}}],
+         "children": [{"name": "Knob", "components": [{"type": "ScreenRect",
+            "screenPosition": [200, 200], "size": [80, 80]}, {"type": "Image"}]}]},
         {"name": "Jump", "components": [{"type": "ScreenRect", "screenPosition": [1100, 150],
             "size": [100, 100]}, {"type": "Image"}, {"type": "Button", "onClick": [
                 {"ref": "Listener", "component": "Test.KeyWatcher", "method": "Say", "arg": "jump"}]}]},
@@ -75,6 +78,9 @@ class PointersAndKeyboardTest : public testing_support::RuntimeTest {
     const joystick::Joystick& stick() {
         return *Object("Canvas/Stick").GetComponent<joystick::Joystick>();
     }
+    Vector2 knob() {
+        return Object("Canvas/Stick/Knob").GetComponent<ScreenRect>()->screenPosition;
+    }
     InputField& field(const char* path) { return *Object(path).GetComponent<InputField>(); }
     void Click(const Vector2& at) {
         devices().PointerDown(at);
@@ -87,6 +93,7 @@ TEST_F(PointersAndKeyboardTest, OneFingerHoldsTheStickWhileAnotherPressesAButton
     Frames(1);
     EXPECT_TRUE(stick().IsHeld());
     EXPECT_EQ(stick().Direction(), Vector2(0.5f, 0.0f));
+    EXPECT_EQ(knob(), kStick + Vector2(50, 0)) << "the knob follows the stick";
 
     // The second finger taps jump while the first drags the stick on.
     devices().TouchDown(1, kJump);
@@ -98,10 +105,11 @@ TEST_F(PointersAndKeyboardTest, OneFingerHoldsTheStickWhileAnotherPressesAButton
     EXPECT_THAT(Take(), ElementsAre("say jump"));
     EXPECT_TRUE(stick().IsHeld());
     EXPECT_EQ(stick().Direction(), Vector2(0.0f, 1.0f));
+    EXPECT_EQ(knob(), kStick + Vector2(0, 100));
     EXPECT_EQ(Object("Listener").GetComponent<KeyWatcher>()->touches, 2);  // one just ended
 
-    // A second finger on the held stick does not take it over.
-    devices().TouchDown(2, kStick);
+    // A second finger on the held stick (on its knob) does not take it over.
+    devices().TouchDown(2, knob());
     devices().TouchMove(2, kStick + Vector2(-100, 0));
     Frames(1);
     EXPECT_EQ(stick().Direction(), Vector2(0.0f, 1.0f));
@@ -111,10 +119,20 @@ TEST_F(PointersAndKeyboardTest, OneFingerHoldsTheStickWhileAnotherPressesAButton
     Frames(1);
     EXPECT_FALSE(stick().IsHeld());
     EXPECT_EQ(stick().Direction(), Vector2(0.0f, 0.0f));
+    EXPECT_EQ(knob(), kStick) << "back in the middle";
     devices().TouchMove(2, kStick + Vector2(100, 0));
     Frames(1);
     EXPECT_FALSE(stick().IsHeld());
     devices().TouchUp(2, kStick);
+
+    // A press on the centred knob is the stick's.
+    devices().TouchDown(5, kStick);
+    devices().TouchMove(5, kStick + Vector2(-100, 0));
+    Frames(1);
+    EXPECT_TRUE(stick().IsHeld());
+    EXPECT_EQ(knob(), kStick + Vector2(-100, 0));
+    devices().TouchUp(5, kStick);
+    Frames(1);
 
     // A canceled finger lets go of the stick and clicks nothing; the mouse clicks as before.
     devices().TouchDown(3, kStick + Vector2(0, -50));

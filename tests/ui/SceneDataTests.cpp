@@ -34,9 +34,12 @@ const char* kEveryControl = R"({"name": "Every", "objects": [
         {"type": "CanvasGroup", "alpha": 0.5, "interactable": false, "blocksRaycasts": false}],
      "children": [
         {"name": "Label", "components": [{"type": "Text", "text": "<b>Hi</b> there",
-            "color": "#ff0000", "fontSize": 20}]},
+            "color": "#ff0000", "fontSize": 20, "fontStyle": "BoldAndItalic", "alignment": 2,
+            "horizontalOverflow": "Overflow", "verticalOverflow": "Overflow", "lineSpacing": 1.5,
+            "resizeTextForBestFit": true, "resizeTextMinSize": 8, "resizeTextMaxSize": 30}]},
         {"name": "Fill", "components": [{"type": "Image", "enabled": false, "color": [1, 0, 0, 1],
-            "sprite": "Bar", "fillAmount": 1.5}]},
+            "sprite": "Bar", "fillAmount": 1.5, "imageType": "Filled", "fillMethod": "Radial90",
+            "fillOrigin": 3, "fillClockwise": false}]},
         {"name": "Bar", "components": [{"type": "Slider", "value": 5, "maxValue": 10,
             "minValue": 1}]},
         {"name": "Remember", "components": [{"type": "Toggle", "isOn": false}]},
@@ -111,10 +114,19 @@ TEST_F(SceneDataTest, EveryControlReadsBackAndSurvivesAWriteAndRead) {
     auto* label = Object("Canvas/Label").GetComponent<Text>();
     EXPECT_EQ(label->Runs().front().text, "Hi");
     EXPECT_EQ(label->color, Color(1, 0, 0, 1));
+    EXPECT_EQ(label->fontStyle, Text::FontStyle::BoldAndItalic);
+    EXPECT_EQ(label->alignment, Text::Anchor::UpperRight);  // an enumeration by number
+    EXPECT_EQ(label->verticalOverflow, Text::VerticalWrapMode::Overflow);
+    EXPECT_EQ(label->lineSpacing(), 1.5f);
+    EXPECT_EQ(label->resizeTextMaxSize, 30);
     auto* fill = Object("Canvas/Fill").GetComponent<Image>();
     EXPECT_FALSE(fill->enabled());
     EXPECT_EQ(fill->fillAmount(), 1.0f);
     EXPECT_EQ(fill->sprite, "Bar");
+    EXPECT_EQ(fill->type, Image::Type::Filled);
+    EXPECT_EQ(fill->fillMethod, Image::FillMethod::Radial90);
+    EXPECT_EQ(fill->fillOrigin(), 3);
+    EXPECT_FALSE(fill->fillClockwise);
     auto* bar = Object("Canvas/Bar").GetComponent<Slider>();
     EXPECT_EQ(bar->value(), 5.0f);  // the order of the fields does not matter
     EXPECT_EQ(bar->minValue(), 1.0f);
@@ -209,6 +221,14 @@ TEST_F(SceneDataTest, BadValuesAreRefusedWithWhatAndWhere) {
         {"unknown shadow kind", R"({"type": "Light", "shadows": "Blurry"})",
          "components[0].shadows: unknown Light.Shadows value 'Blurry'"},
         {"fill as text", R"({"type": "Image", "fillAmount": "full"})", "components[0].fillAmount"},
+        {"fill origin past the corners", R"({"type": "Image", "fillOrigin": 4})",
+         "components[0].fillOrigin: a fill origin is 0, 1, 2 or 3, not 4"},
+        {"image type without drawing", R"({"type": "Image", "imageType": "Sliced"})",
+         "unknown Image.Type value 'Sliced' (one of: Simple (0), Filled (3))"},
+        {"enumeration number without a value", R"({"type": "Text", "alignment": 9})",
+         "components[0].alignment: 9 is not a Text.Anchor value (one of: UpperLeft (0)"},
+        {"negative line spacing", R"({"type": "Text", "lineSpacing": -1})",
+         "components[0].lineSpacing: the line spacing must be a number of 0 or more"},
         {"unknown content type", R"({"type": "InputField", "contentType": "Pin"})",
          "unknown InputField.ContentType value 'Pin'"},
         {"unknown parameter kind", R"({"type": "Animator", "parameters": [{"name": "a",
