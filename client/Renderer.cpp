@@ -291,7 +291,11 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
             if (material->IsKeywordEnabled(kEmission)) instance.emission = material->emissionColor;
             texture = textures_.Get(material->texture);
         }
-        batches_[BatchKey{mesh, texture, instance.color.a < 0.999f}].push_back(instance);
+        using Casting = engine::MeshRenderer::ShadowCastingMode;
+        const Casting casting = renderer->shadowCastingMode;
+        batches_[BatchKey{mesh, texture, instance.color.a < 0.999f, casting != Casting::Off,
+                          casting != Casting::ShadowsOnly}]
+            .push_back(instance);
     }
 
     // The light, its shadows, and the camera.
@@ -327,7 +331,7 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
             shadowSize_ = shadowSize;
             glGenTextures(1, &shadowMap_);
             glBindTexture(GL_TEXTURE_2D, shadowMap_);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0,
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0,
                          GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -432,6 +436,7 @@ void Renderer::UseLit(bool textured) {
 void Renderer::DrawBatches(bool shadowPass, bool translucent) {
     for (auto& [key, instances] : batches_) {
         if (instances.empty() || key.translucent != translucent) continue;
+        if (shadowPass ? !key.castsShadows : !key.seen) continue;
         if (!shadowPass) {
             if (key.mesh->doubleSided || translucent) {
                 glDisable(GL_CULL_FACE);

@@ -59,14 +59,17 @@ class Renderer {
         engine::Color color;
         engine::Color emission;
     };
-    /// Objects drawn together: one mesh, one texture, solid or see-through.
+    /// Objects drawn together: one mesh, one texture, solid or see-through, and whether they
+    /// cast shadows and are seen.
     struct BatchKey {
         const GpuMesh* mesh;
         GLuint texture;
         bool translucent;
+        bool castsShadows = true;
+        bool seen = true;
         bool operator<(const BatchKey& o) const {
-            return std::tie(translucent, mesh, texture) <
-                   std::tie(o.translucent, o.mesh, o.texture);
+            return std::tie(translucent, mesh, texture, castsShadows, seen) <
+                   std::tie(o.translucent, o.mesh, o.texture, o.castsShadows, o.seen);
         }
     };
 

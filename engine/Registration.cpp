@@ -70,6 +70,8 @@ void RegisterEngineTypes() {
     registry.Register<Animator>();
     registry.Register<MeshFilter>();
     registry.Register<TimedEvents>();
+    registry.RegisterEnum<MeshRenderer::ShadowCastingMode>(
+        "MeshRenderer.ShadowCastingMode", {{"Off", 0}, {"On", 1}, {"ShadowsOnly", 3}});
     registry.Register<MeshRenderer>();
     registry.Register<LineRenderer>();
     registry.Register<LODGroup>();

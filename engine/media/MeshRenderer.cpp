@@ -5,6 +5,7 @@ namespace engine {
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
     t.Name("MeshRenderer");
     DescribeRenderer(t);
+    t.Field("shadowCastingMode", &MeshRenderer::shadowCastingMode);
 }
 
 }  // namespace engine

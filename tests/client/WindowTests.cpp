@@ -276,6 +276,40 @@ TEST(WindowTest, TheLevelsScreenPassesSmoothEdgesAndPostProcess) {
     }
 }
 
+TEST(WindowTest, ARendererCastsItsShadowAsItsModeSays) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    fs::path shot =
+        fs::temp_directory_path() / ("tarvex-shadows-" + std::to_string(getpid()) + ".png");
+    auto [status, output] =
+        PlayInXvfb("--scenes " + scenes.string() + " --scene Shadows --frames 5 --size " +
+                   std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --screenshot " +
+                   shot.string() + " --data-dir " + DataDir());
+    ASSERT_EQ(status, 0) << output;
+    Png png(shot);
+    fs::remove(shot);
+    ASSERT_TRUE(png.loaded());
+
+    engine::RegisterEngineTypes();
+    engine::Runtime runtime{engine::SceneLibrary(scenes)};
+    engine::Screen::SetResolution(kWidth, kHeight);
+    runtime.LoadScene("Shadows");
+    runtime.Frame();
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    auto at = [&](engine::Vector3 world) {
+        engine::Vector3 p = camera->WorldToScreenPoint(world);
+        return png.At(p.x, p.y);
+    };
+    auto brightness = [](Pixel p) { return p.r + p.g + p.b; };
+    const Pixel open = at({0, 0, -1}), belowRed = at({-2, 0, 0}), belowBlue = at({2, 0, 0});
+    EXPECT_TRUE(Dominant(at({-2, 2.5f, 0}), 'r')) << "the red cube is drawn (its lit top)";
+    EXPECT_FALSE(Dominant(at({2, 2.5f, 0}), 'b')) << "the blue one is not";
+    EXPECT_NEAR(brightness(belowRed), brightness(open), 30) << "no shadow under the red cube";
+    EXPECT_LT(brightness(belowBlue), brightness(open) / 2) << "the blue cube's shadow";
+}
+
 TEST(WindowTest, LevelsOfDetailNotShownAreNotDrawn) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
