@@ -11,60 +11,30 @@
 #
 #   bench/client/lod.sh              # prints a Markdown table
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-tarvex=${TARVEX:-$root/build/tarvex}
-frames=${FRAMES:-600}
-plays=${PLAYS:-3}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-scenes=$work/scenes
-mkdir -p "$scenes"
-cp -r "$root"/scenes/. "$scenes"/
-python3 - "$scenes" <<'PY'
-import json, sys
-scenes = sys.argv[1]
-text = open(f"{scenes}/mobileXXX.json").read()
-text = "\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//"))
+source "$(dirname "$0")/common.sh"
+# Without groups: no LODGroup, and no renderer that only a coarser level showed.
+strip_groups='
+def strip(o):
+    coarse = set()
+    for c in o.get("components", []):
+        if c["type"] == "LODGroup":
+            for lod in c["lods"][1:]:
+                coarse |= {r["ref"].split("/")[-1] for r in lod["renderers"]}
+            for r in c["lods"][0]["renderers"]:
+                coarse.discard(r["ref"].split("/")[-1])
+    o["components"] = [c for c in o.get("components", []) if c["type"] != "LODGroup"]
+    keep = lambda child: child.get("name") not in coarse
+    for child in o.get("children", []):
+        strip(child)
+        child["children"] = [g for g in child.get("children", []) if keep(g)]
+    o["children"] = [c for c in o.get("children", []) if keep(c)]
+for o in scene["objects"]:
+    strip(o)'
+startup='scene["objects"].append({"name": "Quality", "components": [{"type": "Lowest_Quality_At_Start"}]})'
+match_variant NoGroups "$strip_groups"
+match_variant Finest ''
+match_variant Coarse "$startup"
 
-def variant(name, groups, startup):
-    scene = json.loads(text)
-    scene["name"] = name
-    def strip(o):
-        # Without groups: no LODGroup, and no renderer that only a coarser level showed.
-        coarse = set()
-        for c in o.get("components", []):
-            if c["type"] == "LODGroup":
-                for lod in c["lods"][1:]:
-                    coarse |= {r["ref"].split("/")[-1] for r in lod["renderers"]}
-                for r in c["lods"][0]["renderers"]:
-                    coarse.discard(r["ref"].split("/")[-1])
-        o["components"] = [c for c in o.get("components", []) if c["type"] != "LODGroup"]
-        def keep(child):
-            return child.get("name") not in coarse
-        for child in o.get("children", []):
-            strip(child)
-            child["children"] = [g for g in child.get("children", []) if keep(g)]
-        o["children"] = [c for c in o.get("children", []) if keep(c)]
-    if not groups:
-        for o in scene["objects"]:
-            strip(o)
-    if startup:
-        scene["objects"].append(
-            {"name": "Quality", "components": [{"type": "Lowest_Quality_At_Start"}]})
-    json.dump(scene, open(f"{scenes}/{name}.json", "w"))
-
-variant("NoGroups", False, False)
-variant("Finest", True, False)
-variant("Coarse", True, True)
-PY
-
-play() {  # label scene n [options]
-    local label=$1 scene=$2 n=$3
-    shift 3
-    xvfb-run -a -s "-screen 0 1280x720x24" "$tarvex" play --scenes "$scenes" --scene "$scene" \
-        --frames "$frames" --size 1280x720 --seed 1 --data-dir "$work/data" \
-        --stats "$work/$label-$n.json" "$@" >/dev/null 2>&1
-}
 for n in $(seq "$plays"); do
     play nogroups NoGroups "$n"
     play finest Finest "$n"

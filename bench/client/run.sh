@@ -8,38 +8,16 @@
 #   bench/client/run.sh              # prints a Markdown table
 #   FRAMES=600 PLAYS=5 bench/client/run.sh
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-tarvex=${TARVEX:-$root/build/tarvex}
-frames=${FRAMES:-600}
-plays=${PLAYS:-3}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-scenes=$work/scenes
-mkdir -p "$scenes"
-cp -r "$root"/scenes/. "$scenes"/   # templates, sprites and settings too
-cp "$root"/bench/client/scenes/*.json "$scenes"/
-# The graphics setting is chosen as the menu chooses it, by its selector.
-python3 - "$scenes/mobileXXX.json" "$scenes/BenchMatch.json" <<'PY'
-import json, re, sys
-text = open(sys.argv[1]).read()
-text = "\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//"))
-scene = json.loads(text)
-scene["name"] = "BenchMatch"
-scene["objects"].append({"name": "Graphics", "components": [{"type": "SettingManagerTemporary"}]})
-json.dump(scene, open(sys.argv[2], "w"))
-PY
+source "$(dirname "$0")/common.sh"
+# The match as the game plays it: the opening scene's start-up has given each level its limit
+# of detail, and the graphics setting is chosen as the menu chooses it, by its selector.
+match_variant BenchMatch '
+scene["objects"].append({"name": "Start", "components": [{"type": "Lowest_Quality_At_Start"}]})
+scene["objects"].append({"name": "Graphics", "components": [{"type": "SettingManagerTemporary"}]})'
 for level in Low Mid High; do
     echo "[{\"at\": 0.05, \"call\": \"Graphics\", \"component\": \"SettingManagerTemporary\", \"method\": \"Set$level\"}]" >"$work/$level.json"
 done
 
-# One play; its figures go to $work/<label>-<n>.json.
-play() {  # label scene n [options]
-    local label=$1 scene=$2 n=$3
-    shift 3
-    xvfb-run -a -s "-screen 0 1280x720x24" "$tarvex" play --scenes "$scenes" --scene "$scene" \
-        --frames "$frames" --size 1280x720 --seed 1 --data-dir "$work/data" \
-        --stats "$work/$label-$n.json" "$@" >/dev/null 2>&1
-}
 for n in $(seq "$plays"); do  # interleaved, so that all see the same machine
     play empty EmptyWindow "$n"
     for level in Low Mid High; do
