@@ -22,7 +22,8 @@ namespace client {
 
 namespace {
 
-/// The fonts of Debian's fonts-dejavu-core, rasterised at this size and scaled when drawn.
+/// DejaVu Sans from Debian's fonts-dejavu-core and fonts-dejavu-extra, rasterised at this size
+/// and scaled when drawn.
 constexpr float kAtlasSize = 40.0f;
 const char* const kFontDirectory = "/usr/share/fonts/truetype/dejavu/";
 /// By face: regular, bold, italic, bold italic (fonts-dejavu-extra has the oblique ones).
@@ -63,7 +64,8 @@ class FontMeasure : public engine::TextMeasure {
 /// coordinates (0..1 across and up), with the texture's matching part or in plain colour.
 void DrawFan(ImDrawList* list, const std::vector<engine::Vector2>& fan, ImVec2 topLeft,
              ImVec2 bottomRight, ImTextureID texture, ImU32 color) {
-    if (fan.size() < 3) return;
+    // Nothing to see (a faded-out overlay) costs no pixels.
+    if (fan.size() < 3 || (color & IM_COL32_A_MASK) == 0) return;
     if (texture) list->PushTextureID(texture);
     const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
     const int triangles = static_cast<int>(fan.size()) - 2;
@@ -118,11 +120,10 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
     };
 
     const FontMeasure measure(faces_);
-    // A label's runs laid out in `e`'s rectangle, moved right by `shift` pixels.
+    // A label's laid-out runs in `e`'s rectangle, moved right by `shift` pixels.
     auto drawText = [&](const engine::Text& label, const std::vector<engine::TextRun>& runs,
-                        const engine::TextLayoutSettings& settings,
-                        const engine::InterfaceElement& e, float shift) {
-        const engine::TextLayout layout = engine::LayOutText(runs, settings, measure);
+                        const engine::TextLayout& layout, const engine::InterfaceElement& e,
+                        float shift) {
         const ImVec2 origin = top(e.rect);
         for (const engine::PlacedText& piece : layout.pieces) {
             const engine::TextRun& run = runs[piece.run];
@@ -132,7 +133,6 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
             list->AddText(measure.Face(piece.bold, piece.italic), piece.size, at, color,
                           piece.text.data(), piece.text.data() + piece.text.size());
         }
-        return layout;
     };
 
     const bool caretOn = std::fmod(unscaledTime, 1.0) < 0.5;
@@ -205,10 +205,12 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
             settings.alignment = engine::Text::Anchor::MiddleLeft;
             settings.wrap = settings.truncate = settings.bestFit = false;
             const std::vector<engine::TextRun> runs{engine::TextRun{shown}};
-            const float width = measure.Width(shown, settings.bold, settings.italic,
-                                              static_cast<float>(style.fontSize) * e.scale);
+            const engine::TextLayout layout = engine::LayOutText(runs, settings, measure);
+            const float width = layout.pieces.empty()
+                                    ? 0.0f
+                                    : layout.pieces.back().position.x + layout.pieces.back().width;
             list->PushClipRect(top(inner.rect), bottom(inner.rect), true);
-            drawText(style, runs, settings, inner, std::min(0.0f, inner.rect.size.x - width));
+            drawText(style, runs, layout, inner, std::min(0.0f, inner.rect.size.x - width));
             list->PopClipRect();
             continue;
         }
@@ -220,7 +222,8 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
                 settings.alignment = engine::Text::Anchor::MiddleCenter;
                 settings.wrap = settings.truncate = settings.bestFit = false;
             }
-            drawText(*label, label->Runs(), settings, e, 0.0f);
+            const std::vector<engine::TextRun> runs = label->Runs();
+            drawText(*label, runs, engine::LayOutText(runs, settings, measure), e, 0.0f);
         }
     }
 }
