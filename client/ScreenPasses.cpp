@@ -43,8 +43,8 @@ vec3 Scene(vec2 uv) {
 #if SMOOTH_EDGES
     // The edge through this pixel runs across the steepest change of brightness among its four
     // neighbours (read without filtering, the cheap read); the pixel is blended with the picture
-    // on both sides of it along the edge. The wide pass also looks further along and keeps that
-    // blend unless it falls outside the neighbourhood's range (a corner or a thin line).
+    // on both sides of it along the edge (the wide pass reaches further along it), unless that
+    // blend falls outside the neighbourhood's range (a corner or a thin line).
     ivec2 p = ivec2(uv / uTexel);
     ivec2 last = textureSize(uScene, 0) - 1;
     vec3 m = texelFetch(uScene, p, 0).rgb;
@@ -60,14 +60,9 @@ vec3 Scene(vec2 uv) {
     float scale = 1.0 / (min(abs(along.x), abs(along.y)) + max((n + s + e + w) * 0.03125, 0.0078125));
     along = clamp(along * scale, vec2(-EDGE_SPAN), vec2(EDGE_SPAN)) * uTexel;
     vec3 across = 0.5 * (texture(uScene, uv - along * 0.5).rgb + texture(uScene, uv + along * 0.5).rgb);
-#if EDGE_SPAN > 4
-    vec3 near = 0.5 * (texture(uScene, uv - along / 6.0).rgb + texture(uScene, uv + along / 6.0).rgb);
-#else
-    vec3 near = m;
-#endif
-    vec3 far = 0.5 * (near + across);
-    float lf = Luma(far);
-    return (lf < lo || lf > hi) ? near : far;
+    vec3 blended = 0.5 * (m + across);
+    float lb = Luma(blended);
+    return (lb < lo || lb > hi) ? m : blended;
 #else
     return texture(uScene, uv).rgb;
 #endif

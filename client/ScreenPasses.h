@@ -9,8 +9,8 @@
 /// edges are found from the brightness of each pixel's four diagonal neighbours and the pixel is
 /// blended along the edge. A software renderer pays for every sample of a multisampled target
 /// (2x samples cost it more than the whole scene), the pass costs one read of the picture. The
-/// level's sample count sets how far along an edge the pass looks: 2 up to 4 pixels, 4 and 8 up
-/// to 8.
+/// level's sample count sets how far along an edge the pass reaches: 2 up to 4 pixels, 4 and 8
+/// up to 8.
 
 #include <map>
 

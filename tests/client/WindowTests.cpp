@@ -228,8 +228,8 @@ TEST(WindowTest, APlayingSourceIsHeardThroughTheSoundDevice) {
 
 // The screen passes each graphics setting turns on, seen on a white card before a grey sky:
 // without anti-aliasing the card's slanted edges are hard (no pixel between the two colours);
-// with it they are blended; post-processing tints the picture by its colour filter and darkens
-// the corners, and only at a level that allows post-processing.
+// with it they are blended; post-processing makes the card glow, tints the picture by its colour
+// filter and darkens the corners, and only at a level that allows post-processing.
 TEST(WindowTest, TheLevelsScreenPassesSmoothEdgesAndPostProcess) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
@@ -267,6 +267,15 @@ TEST(WindowTest, TheLevelsScreenPassesSmoothEdgesAndPostProcess) {
         }
         if (c.post) {
             EXPECT_TRUE(Dominant(card, 'r')) << "tinted by the colour filter";
+            // The card glows into the sky beside it; the sky further off (as far from the
+            // middle, where the vignette has not begun) keeps its colour.
+            int edge = 0;
+            while (edge < 320 && png.At(static_cast<float>(edge), 180).r < 200)
+                ++edge;
+            ASSERT_GT(edge, 70);
+            Pixel glow = png.At(static_cast<float>(edge - 5), 180);
+            Pixel off = png.At(static_cast<float>(edge - 60), 180);
+            EXPECT_GT(glow.r + glow.g + glow.b, off.r + off.g + off.b + 30) << "bloom";
             EXPECT_LT(corner.r + corner.g + corner.b, (sky.r + sky.g + sky.b) / 2) << "vignette";
         } else {
             EXPECT_GT(card.g, 245) << "white, untinted";
