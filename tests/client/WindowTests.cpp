@@ -107,6 +107,46 @@ std::pair<int, std::string> PlayInXvfb(const std::string& arguments,
            << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") is not mostly " << channel;
 }
 
+/// Plays `scene` of `scenes` in a kWidth x kHeight window for `frames` frames (with `options`,
+/// such as scripted input) and loads its last frame into `png`.
+void Shoot(const fs::path& scenes, const std::string& scene, int frames, std::unique_ptr<Png>& png,
+           const std::string& options = "") {
+    fs::path shot =
+        fs::temp_directory_path() / ("tarvex-" + scene + "-" + std::to_string(getpid()) + ".png");
+    auto [status, output] =
+        PlayInXvfb("--scenes " + scenes.string() + " --scene " + scene + " --frames " +
+                   std::to_string(frames) + " --size " + std::to_string(kWidth) + "x" +
+                   std::to_string(kHeight) + " " + options + " --screenshot " + shot.string() +
+                   " --data-dir " + DataDir());
+    ASSERT_EQ(status, 0) << output;
+    png = std::make_unique<Png>(shot);
+    fs::remove(shot);
+    ASSERT_TRUE(png->loaded());
+    ASSERT_EQ(png->width(), kWidth);
+    ASSERT_EQ(png->height(), kHeight);
+}
+
+/// The same scene in an engine runtime at the window's size, for where its camera projects a
+/// world point: where the window should have drawn it.
+class Projection {
+  public:
+    Projection(const fs::path& scenes, const std::string& scene)
+        : runtime_((engine::RegisterEngineTypes(), engine::SceneLibrary(scenes))) {
+        engine::Screen::SetResolution(kWidth, kHeight);
+        runtime_.LoadScene(scene);
+        runtime_.Frame();
+        camera_ = engine::Camera::main();
+    }
+    bool ready() const { return camera_ != nullptr; }
+    engine::Vector3 operator()(const engine::Vector3& world) const {
+        return camera_->WorldToScreenPoint(world);
+    }
+
+  private:
+    engine::Runtime runtime_;
+    engine::Camera* camera_ = nullptr;
+};
+
 }  // namespace
 
 TEST(WindowTest, WithoutADisplayPlaySaysSoInOneLineAndNamesTheHeadlessCommand) {
@@ -121,29 +161,14 @@ TEST(WindowTest, TheSceneTheHudAndAClickThroughTheWindow) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
     fs::path scenes = SourceDir() / "tests/client/scenes";
-    fs::path shot =
-        fs::temp_directory_path() / ("tarvex-window-" + std::to_string(getpid()) + ".png");
-    std::string command = "--scenes " + scenes.string() + " --scene Window --frames 20" +
-                          " --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                          " --input " + (scenes / "click.json").string() + " --screenshot " +
-                          shot.string() + " --data-dir " + DataDir();
-    auto [status, output] = PlayInXvfb(command);
-    ASSERT_EQ(status, 0) << output;
-    Png png(shot);
-    fs::remove(shot);
-    ASSERT_TRUE(png.loaded());
-    ASSERT_EQ(png.width(), kWidth);
-    ASSERT_EQ(png.height(), kHeight);
+    std::unique_ptr<Png> shot;
+    ASSERT_NO_FATAL_FAILURE(
+        Shoot(scenes, "Window", 20, shot, "--input " + (scenes / "click.json").string()));
+    const Png& png = *shot;
 
     // Where things should be: the same scene, projected by the engine's own camera.
-    engine::RegisterEngineTypes();
-    engine::Runtime runtime{engine::SceneLibrary(scenes)};
-    engine::Screen::SetResolution(kWidth, kHeight);
-    runtime.LoadScene("Window");
-    runtime.Frame();
-    engine::Camera* camera = engine::Camera::main();
-    ASSERT_NE(camera, nullptr);
-    auto screen = [&](engine::Vector3 world) { return camera->WorldToScreenPoint(world); };
+    Projection screen(scenes, "Window");
+    ASSERT_TRUE(screen.ready());
 
     engine::Vector3 character = screen({0, 1, 0});
     EXPECT_TRUE(Dominant(png.At(character.x, character.y), 'r')) << "the character";
@@ -166,16 +191,9 @@ TEST(WindowTest, SubtitlesWrapInTheirPanelAndFillsCoverTheirPart) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
     fs::path scenes = SourceDir() / "tests/client/scenes";
-    fs::path shot =
-        fs::temp_directory_path() / ("tarvex-drawing-" + std::to_string(getpid()) + ".png");
-    auto [status, output] =
-        PlayInXvfb("--scenes " + scenes.string() + " --scene Drawing --frames 3 --size " +
-                   std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --screenshot " +
-                   shot.string() + " --data-dir " + DataDir());
-    ASSERT_EQ(status, 0) << output;
-    Png png(shot);
-    fs::remove(shot);
-    ASSERT_TRUE(png.loaded());
+    std::unique_ptr<Png> shot;
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "Drawing", 3, shot));
+    const Png& png = *shot;
 
     // The canvas is drawn at half its reference size: the panel spans x 60..340, y 200..320,
     // and its four lines of about 19 pixels fill it from the top.
@@ -241,16 +259,11 @@ TEST(WindowTest, TheLevelsScreenPassesSmoothEdgesAndPostProcess) {
     for (Case c :
          {Case{"Low", false, false}, Case{"Mid", true, false}, Case{"High", false, true}}) {
         SCOPED_TRACE(c.setting);
-        fs::path shot = fs::temp_directory_path() /
-                        ("tarvex-passes-" + std::to_string(getpid()) + c.setting + ".png");
-        auto [status, output] = PlayInXvfb(
-            "--scenes " + scenes.string() + " --scene Passes --frames 10 --size 640x360 --input " +
-            (scenes / (std::string(c.setting) + ".json")).string() + " --screenshot " +
-            shot.string() + " --data-dir " + DataDir());
-        ASSERT_EQ(status, 0) << output;
-        Png png(shot);
-        fs::remove(shot);
-        ASSERT_TRUE(png.loaded());
+        std::unique_ptr<Png> shot;
+        ASSERT_NO_FATAL_FAILURE(
+            Shoot(scenes, "Passes", 10, shot,
+                  "--input " + (scenes / (std::string(c.setting) + ".json")).string()));
+        const Png& png = *shot;
 
         int between = 0;  // pixels whose red lies between the sky's and the card's
         for (int y = 0; y < png.height(); ++y) {
@@ -289,27 +302,13 @@ TEST(WindowTest, ARendererCastsItsShadowAsItsModeSays) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
     fs::path scenes = SourceDir() / "tests/client/scenes";
-    fs::path shot =
-        fs::temp_directory_path() / ("tarvex-shadows-" + std::to_string(getpid()) + ".png");
-    auto [status, output] =
-        PlayInXvfb("--scenes " + scenes.string() + " --scene Shadows --frames 5 --size " +
-                   std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --screenshot " +
-                   shot.string() + " --data-dir " + DataDir());
-    ASSERT_EQ(status, 0) << output;
-    Png png(shot);
-    fs::remove(shot);
-    ASSERT_TRUE(png.loaded());
-
-    engine::RegisterEngineTypes();
-    engine::Runtime runtime{engine::SceneLibrary(scenes)};
-    engine::Screen::SetResolution(kWidth, kHeight);
-    runtime.LoadScene("Shadows");
-    runtime.Frame();
-    engine::Camera* camera = engine::Camera::main();
-    ASSERT_NE(camera, nullptr);
+    std::unique_ptr<Png> shot;
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "Shadows", 5, shot));
+    Projection screen(scenes, "Shadows");
+    ASSERT_TRUE(screen.ready());
     auto at = [&](engine::Vector3 world) {
-        engine::Vector3 p = camera->WorldToScreenPoint(world);
-        return png.At(p.x, p.y);
+        engine::Vector3 p = screen(world);
+        return shot->At(p.x, p.y);
     };
     auto brightness = [](Pixel p) { return p.r + p.g + p.b; };
     const Pixel open = at({0, 0, -1}), belowRed = at({-2, 0, 0}), belowBlue = at({2, 0, 0});
@@ -323,26 +322,14 @@ TEST(WindowTest, LevelsOfDetailNotShownAreNotDrawn) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
     fs::path scenes = SourceDir() / "tests/client/scenes";
-    fs::path shot = fs::temp_directory_path() / ("tarvex-lod-" + std::to_string(getpid()) + ".png");
-    auto [status, output] = PlayInXvfb(
-        "--scenes " + scenes.string() + " --scene LOD --frames 5 --size " + std::to_string(kWidth) +
-        "x" + std::to_string(kHeight) + " --input " + (scenes / "force-lod.json").string() +
-        " --screenshot " + shot.string() + " --data-dir " + DataDir());
-    ASSERT_EQ(status, 0) << output;
-    Png png(shot);
-    fs::remove(shot);
-    ASSERT_TRUE(png.loaded());
-
-    engine::RegisterEngineTypes();
-    engine::Runtime runtime{engine::SceneLibrary(scenes)};
-    engine::Screen::SetResolution(kWidth, kHeight);
-    runtime.LoadScene("LOD");
-    runtime.Frame();
-    engine::Camera* camera = engine::Camera::main();
-    ASSERT_NE(camera, nullptr);
+    std::unique_ptr<Png> shot;
+    ASSERT_NO_FATAL_FAILURE(
+        Shoot(scenes, "LOD", 5, shot, "--input " + (scenes / "force-lod.json").string()));
+    Projection screen(scenes, "LOD");
+    ASSERT_TRUE(screen.ready());
     auto at = [&](engine::Vector3 world) {
-        engine::Vector3 p = camera->WorldToScreenPoint(world);
-        return png.At(p.x, p.y);
+        engine::Vector3 p = screen(world);
+        return shot->At(p.x, p.y);
     };
     // The near group's coarse level, without the larger fine one around it.
     EXPECT_TRUE(Dominant(at({-3, 0, 12}), 'g')) << "the near group's coarse level";
