@@ -41,20 +41,5 @@ for n in $(seq "$plays"); do
     play coarse Coarse "$n"
 done
 
-python3 - "$work" "$plays" <<'PY'
-import json, statistics, sys
-work, plays = sys.argv[1], int(sys.argv[2])
-def figures(label):
-    runs = [json.load(open(f"{work}/{label}-{n}.json")) for n in range(1, plays + 1)]
-    med = lambda key: statistics.median(r[key]["median"] for r in runs)
-    return {"sim": med("simulationMs"), "draw": med("drawingMs"), "frame": med("frameMs"),
-            "calls": runs[-1]["drawCallsPerFrame"]}
-base = figures("nogroups")
-print("| match, Mid | simulation ms | drawing ms | frame ms | fps | draw calls | drawing / without |")
-print("|---|---:|---:|---:|---:|---:|---:|")
-rows = [("without groups", base), ("groups, maximum LOD 0", figures("finest")),
-        ("groups, maximum LOD 2", figures("coarse"))]
-for name, f in rows:
-    print(f"| {name} | {f['sim']:.2f} | {f['draw']:.2f} | {f['frame']:.2f} "
-          f"| {1000 / f['frame']:.0f} | {f['calls']} | {f['draw'] / base['draw']:.2f}x |")
-PY
+table "match, Mid" drawing "nogroups=without groups" "finest=groups, maximum LOD 0" \
+    "coarse=groups, maximum LOD 2"

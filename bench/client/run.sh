@@ -25,19 +25,4 @@ for n in $(seq "$plays"); do  # interleaved, so that all see the same machine
     done
 done
 
-python3 - "$work" "$plays" <<'PY'
-import json, statistics, sys
-work, plays = sys.argv[1], int(sys.argv[2])
-def figures(label):
-    runs = [json.load(open(f"{work}/{label}-{n}.json")) for n in range(1, plays + 1)]
-    med = lambda key: statistics.median(r[key]["median"] for r in runs)
-    return {"sim": med("simulationMs"), "draw": med("drawingMs"), "ui": med("interfaceMs"),
-            "frame": med("frameMs"), "calls": runs[-1]["drawCallsPerFrame"]}
-empty = figures("empty")
-print("| window | simulation ms | drawing ms | interface ms | frame ms | fps | draw calls | frame / empty |")
-print("|---|---:|---:|---:|---:|---:|---:|---:|")
-rows = [("empty window", empty)] + [(f"match, {level}", figures(level)) for level in ("Low", "Mid", "High")]
-for name, f in rows:
-    print(f"| {name} | {f['sim']:.2f} | {f['draw']:.2f} | {f['ui']:.2f} | {f['frame']:.2f} "
-          f"| {1000 / f['frame']:.0f} | {f['calls']} | {f['frame'] / empty['frame']:.1f}x |")
-PY
+table window frame "empty=empty window" "Low=match, Low" "Mid=match, Mid" "High=match, High"
