@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/media/AudioSource.h"
+#include "engine/media/SpatialSound.h"
 
 namespace client {
 
@@ -76,25 +77,53 @@ std::shared_ptr<const Audio::Samples> Audio::Load(const std::string& clip) {
     return samples;
 }
 
+int Audio::Start(const std::string& clip, double seconds, bool loop) {
+    auto samples = Load(clip);
+    if (!samples) return -1;
+    Voice voice{samples, 0, 1.0f, 1.0f, loop};
+    voice.position =
+        std::min(samples->size(), static_cast<size_t>(std::max(seconds, 0.0) * kRate) * kChannels);
+    std::lock_guard lock(mutex_);
+    voices_[nextVoice_] = voice;
+    return nextVoice_++;
+}
+
+void Audio::SetGains(int voice, float left, float right) {
+    if (voice < 0) return;
+    std::lock_guard lock(mutex_);
+    if (auto v = voices_.find(voice); v != voices_.end()) {
+        v->second.left = left;
+        v->second.right = right;
+    }
+}
+
+void Audio::StopVoice(int& voice) {
+    if (voice < 0) return;
+    std::lock_guard lock(mutex_);
+    voices_.erase(voice);
+    voice = -1;
+}
+
 void Audio::Update(engine::Runtime& runtime) {
     if (!device_) return;
-    auto stop = [&](Followed& f) {
-        if (f.voice < 0) return;
-        std::lock_guard lock(mutex_);
-        voices_.erase(f.voice);
-        f.voice = -1;
+    auto stopAll = [&](Followed& f) {
+        StopVoice(f.voice);
+        for (auto& [serial, voice] : f.oneShots)
+            StopVoice(voice);
+        f.oneShots.clear();
     };
     // Sources that are gone stop at once.
     std::erase_if(followed_, [&](Followed& f) {
         if (f.source) return false;
-        stop(f);
+        stopAll(f);
         return true;
     });
+    const double now = runtime.unscaledTime();
     for (engine::AudioSource* source : runtime.FindAll<engine::AudioSource>()) {
         auto it = std::find_if(followed_.begin(), followed_.end(),
                                [&](const Followed& f) { return f.source.Get() == source; });
         if (it == followed_.end()) {
-            followed_.push_back(Followed{source, {}, 0.0f, -1});
+            followed_.push_back(Followed{source, {}, 0.0f, -1, 0, {}});
             it = followed_.end() - 1;
         }
         Followed& f = *it;
@@ -104,28 +133,41 @@ void Audio::Update(engine::Runtime& runtime) {
         // A new clip, a start after silence, or a playback that went back to its start.
         const bool started =
             playing && (f.voice < 0 || clip != f.clip || time + 0.05f < f.lastTime);
-        if (!playing || started) stop(f);
-        if (started) {
-            if (auto samples = Load(clip)) {
-                Voice voice{samples, 0, source->volume, source->loop};
-                voice.position =
-                    std::min(samples->size(), static_cast<size_t>(time * kRate) * kChannels);
-                std::lock_guard lock(mutex_);
-                f.voice = nextVoice_++;
-                voices_[f.voice] = voice;
-            }
-        } else if (f.voice >= 0) {
-            std::lock_guard lock(mutex_);
-            if (auto v = voices_.find(f.voice); v != voices_.end())
-                v->second.volume = source->volume;
-        }
+        if (!playing || started) StopVoice(f.voice);
+        if (started) f.voice = Start(clip, time, source->loop);
+        const engine::EarGains gains = engine::SpatialGains(*source);
+        SetGains(f.voice, gains.left, gains.right);
         f.clip = clip;
         f.lastTime = time;
+
+        // One-shots: the ones the source no longer plays (ended or stopped) go, new ones start.
+        const auto& shots = source->oneShots();
+        std::erase_if(f.oneShots, [&](auto& entry) {
+            const bool live = std::any_of(shots.begin(), shots.end(), [&](const auto& shot) {
+                return shot.serial == entry.first;
+            });
+            if (!live) {
+                int voice = entry.second;
+                StopVoice(voice);
+            }
+            return !live;
+        });
+        for (const engine::AudioSource::OneShot& shot : shots) {
+            if (shot.serial > f.lastOneShot) {
+                f.lastOneShot = shot.serial;
+                const int voice = Start(shot.clip.name, now - shot.startedAt, false);
+                if (voice >= 0) f.oneShots[shot.serial] = voice;
+            }
+            auto voice = f.oneShots.find(shot.serial);
+            if (voice == f.oneShots.end()) continue;
+            const engine::EarGains shotGains = engine::SpatialGains(*source, shot.volumeScale);
+            SetGains(voice->second, shotGains.left, shotGains.right);
+        }
     }
     // Sources on objects that went inactive are no longer found: they stop too.
     for (Followed& f : followed_) {
         engine::AudioSource* source = f.source.Get();
-        if (source && !source->gameObject().activeInHierarchy()) stop(f);
+        if (source && !source->gameObject().activeInHierarchy()) stopAll(f);
     }
 }
 
@@ -143,7 +185,9 @@ void Audio::Mix(void* self, Uint8* stream, int bytes) {
                 if (!v.loop) break;
                 v.position = 0;
             }
-            out[i] += s[v.position++] * v.volume;
+            // Samples are interleaved left, right: a voice's position is even at each frame.
+            out[i] += s[v.position] * ((v.position % 2 == 0) ? v.left : v.right);
+            ++v.position;
         }
         it = (!v.loop && v.position >= s.size()) ? audio.voices_.erase(it) : std::next(it);
     }

@@ -1,14 +1,18 @@
 #pragma once
 /// Sound through SDL audio: each AudioSource that plays is heard from the clip's sound file,
 /// `scenes/audio/<clip name>.wav`, started, cut off and restarted as the runtime says (a source
-/// whose playback time jumps back has been restarted). A clip without a file, or a machine
-/// without a sound device, stays silent; the runtime keeps the clips' timing either way.
+/// whose playback time jumps back has been restarted), and each of its one-shots from its start
+/// to its end or until the source stops them. A clip without a file, or a machine without a
+/// sound device, stays silent; the runtime keeps the clips' timing either way. Every frame each
+/// sound takes the left and right gains of the source's place as the listener hears it
+/// (engine/media/SpatialSound.h).
 ///
-/// Missing: positional sound (every source is heard at its volume, in the middle), streaming
-/// of long files (each file is read whole on first use), formats other than WAV.
+/// Missing: streaming of long files (each file is read whole on first use), formats other than
+/// WAV, a limit on the number of sounds mixed at once, the pitch shift of moving sources.
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -44,17 +48,24 @@ class Audio {
     struct Voice {
         std::shared_ptr<const Samples> samples;
         size_t position = 0;  // in floats
-        float volume = 1.0f;
+        float left = 1.0f;    // gains of the two channels
+        float right = 1.0f;
         bool loop = false;
     };
     struct Followed {
         engine::Ref<engine::AudioSource> source;
         std::string clip;
         float lastTime = 0.0f;
-        int voice = -1;  // the key in voices_, -1 when silent
+        int voice = -1;                    // the key in voices_, -1 when silent
+        uint64_t lastOneShot = 0;          // the serial of the newest one-shot started
+        std::map<uint64_t, int> oneShots;  // serial -> the key in voices_
     };
 
     std::shared_ptr<const Samples> Load(const std::string& clip);
+    /// Starts a voice `seconds` into the clip's samples; returns its key, or -1 without a file.
+    int Start(const std::string& clip, double seconds, bool loop);
+    void SetGains(int voice, float left, float right);
+    void StopVoice(int& voice);
     static void Mix(void* self, Uint8* stream, int bytes);
 
     std::filesystem::path scenesDir_;

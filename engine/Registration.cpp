@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/media/Animator.h"
+#include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
 #include "engine/media/MeshFilter.h"
@@ -65,6 +66,7 @@ void RegisterEngineTypes() {
     registry.Register<ScreenRect>();
     registry.Register<Canvas>();
     registry.Register<AudioSource>();
+    registry.Register<AudioListener>();
     registry.RegisterEnum<Animator::ParameterType>("Animator.ParameterType",
                                                    {{"Bool", 0}, {"Trigger", 1}});
     registry.Register<Animator>();

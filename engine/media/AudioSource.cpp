@@ -17,9 +17,25 @@ void AudioSource::Play() {
     startedAt_ = runtime().unscaledTime();
 }
 
+void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
+    if (!isActiveAndEnabled()) {
+        runtime().log().Write(LogLevel::Warning,
+                              "Can not play a disabled audio source (" + gameObject().Path() + ")");
+        return;
+    }
+    if (!oneShot) {
+        runtime().log().Write(LogLevel::Warning,
+                              "PlayOneShot was given no clip (" + gameObject().Path() + ")");
+        return;
+    }
+    oneShots();  // drops the ended ones, so that a source fired all match keeps a short list
+    oneShots_.push_back(OneShot{oneShot, volumeScale, runtime().unscaledTime(), ++oneShotSerial_});
+}
+
 void AudioSource::Stop() {
     hasPlayback_ = false;
     playing_ = AudioClip{};
+    oneShots_.clear();
 }
 
 bool AudioSource::isPlaying() const {
@@ -45,6 +61,12 @@ const AudioClip& AudioSource::playingClip() const {
     return isPlaying() ? playing_ : none;
 }
 
+const std::vector<AudioSource::OneShot>& AudioSource::oneShots() const {
+    const double now = runtime().unscaledTime();
+    std::erase_if(oneShots_, [&](const OneShot& o) { return now >= o.startedAt + o.clip.length; });
+    return oneShots_;
+}
+
 void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }
@@ -63,10 +85,15 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
     t.Field("volume", &AudioSource::volume);
     t.Field("loop", &AudioSource::loop);
     t.Field("playOnAwake", &AudioSource::playOnAwake);
+    t.Field("spatialBlend", &AudioSource::spatialBlend);
+    t.Field("minDistance", &AudioSource::minDistance);
+    t.Field("maxDistance", &AudioSource::maxDistance);
     // What plays now, for dumps.
     t.ReadOnly<bool>("isPlaying", [](const AudioSource& a) { return a.isPlaying(); });
     t.ReadOnly<float>("time", [](const AudioSource& a) { return a.time(); });
     t.ReadOnly<AudioClip>("playingClip", [](const AudioSource& a) { return a.playingClip(); });
+    t.ReadOnly<int>("oneShotsPlaying",
+                    [](const AudioSource& a) { return static_cast<int>(a.oneShots().size()); });
     t.Operation("Play", &AudioSource::Play);
     t.Operation("Stop", &AudioSource::Stop);
 }

@@ -3,6 +3,16 @@
 /// started at unscaled time t plays while the unscaled clock is below t + its length (a looping
 /// one until stopped). Giving a playing source another clip stops it; so does deactivating or
 /// disabling it.
+///
+/// Besides its own clip a source plays one-shots: any number of clips started by PlayOneShot, each
+/// to its end, overlapping each other and the source's clip. Play and another clip leave them
+/// playing; Stop, disabling and deactivating end them too.
+///
+/// Heard from an AudioListener, a source with `spatialBlend` 1 sounds from its object's place
+/// (see engine/media/SpatialSound.h); at 0 it is heard the same everywhere.
+
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/Reflection.h"
 #include "engine/media/AudioClip.h"
@@ -19,11 +29,30 @@ class AudioSource : public Component {
     bool loop = false;
     /// Whether the clip starts each time the source becomes enabled on an active object.
     bool playOnAwake = true;
+    /// 0 = heard the same everywhere (2D), 1 = heard from where the object is (3D), between: a mix.
+    float spatialBlend = 0.0f;
+    /// Within this distance of the listener a 3D source is heard at its full volume.
+    float minDistance = 1.0f;
+    /// Beyond this distance it grows no quieter.
+    float maxDistance = 500.0f;
+
+    /// A clip started by PlayOneShot and the real second it started at. `serial` numbers the
+    /// source's one-shots in the order they started, from 1.
+    struct OneShot {
+        AudioClip clip;
+        float volumeScale = 1.0f;
+        double startedAt = 0.0;
+        uint64_t serial = 0;
+    };
 
     /// Plays `clip` from its start, cutting off whatever was playing. A disabled source (or one
     /// on an inactive object) does not play and logs a warning; without a clip nothing plays.
     void Play();
-    /// Ends playback.
+    /// Plays `clip` once at `volume` x `volumeScale`, beside whatever the source plays already.
+    /// Like Play, a disabled source (or one on an inactive object) does not play and logs a
+    /// warning; without a clip nothing plays and a warning says so.
+    void PlayOneShot(const AudioClip& oneShot, float volumeScale = 1.0f);
+    /// Ends playback of the clip and of every one-shot.
     void Stop();
     /// Whether a clip is playing now (by the unscaled clock).
     bool isPlaying() const;
@@ -31,6 +60,8 @@ class AudioSource : public Component {
     float time() const;
     /// The clip that is playing (none when nothing plays).
     const AudioClip& playingClip() const;
+    /// The one-shots playing now, oldest first. `isPlaying` and `time` speak of the clip only.
+    const std::vector<OneShot>& oneShots() const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -42,7 +73,9 @@ class AudioSource : public Component {
   private:
     AudioClip playing_;
     double startedAt_ = 0.0;
-    mutable bool hasPlayback_ = false;  // cleared on first seeing another clip
+    mutable bool hasPlayback_ = false;       // cleared on first seeing another clip
+    mutable std::vector<OneShot> oneShots_;  // ended ones are dropped when read
+    uint64_t oneShotSerial_ = 0;
 };
 
 }  // namespace engine

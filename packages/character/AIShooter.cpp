@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/media/Animator.h"
+#include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
@@ -131,6 +132,7 @@ void AIShooter::Shoot(const engine::Vector3& from, const engine::Vector3& at) {
         // A miss goes past the target's shoulder.
         end = at + transform().right() * 0.8f;
     }
+    if (engine::AudioSource* sound = shotSound.Get()) sound->PlayOneShot(sound->clip);
     if (engine::LineRenderer* line = tracer.Get()) {
         line->SetPositionCount(2);
         line->SetPosition(0, from);
@@ -199,6 +201,7 @@ void AIShooter::Describe(engine::TypeBuilder<AIShooter>& t) {
     t.Field("animator", &AIShooter::animator);
     t.Field("tracer", &AIShooter::tracer);
     t.Field("tracerTime", &AIShooter::tracerTime);
+    t.Field("shotSound", &AIShooter::shotSound);
     t.Field("deathState", &AIShooter::deathState);
     t.Field("deathTime", &AIShooter::deathTime);
     t.Field("state", &AIShooter::state);

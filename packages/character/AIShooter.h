@@ -15,6 +15,7 @@
 
 namespace engine {
 class Animator;
+class AudioSource;
 class CharacterController;
 class LineRenderer;
 }  // namespace engine
@@ -54,6 +55,8 @@ class AIShooter : public engine::Component, public Damageable {
     /// Shows each shot (optional).
     engine::Ref<engine::LineRenderer> tracer;
     float tracerTime = 0.05f;
+    /// Plays its clip as a one-shot at every shot (optional).
+    engine::Ref<engine::AudioSource> shotSound;
     std::string deathState = "Death";
     float deathTime = 2.0f;
 

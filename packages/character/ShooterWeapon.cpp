@@ -1,5 +1,6 @@
 #include "packages/character/ShooterWeapon.h"
 
+#include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
 #include "packages/character/Damageable.h"
 
@@ -29,6 +30,7 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
             ++hits;
         }
     }
+    if (engine::AudioSource* sound = shotSound.Get()) sound->PlayOneShot(sound->clip);
     if (engine::LineRenderer* line = tracer.Get()) {
         const engine::Transform& from = muzzle ? *muzzle : transform();
         line->SetPositionCount(2);
@@ -72,6 +74,7 @@ void ShooterWeapon::Describe(engine::TypeBuilder<ShooterWeapon>& t) {
     t.Field("tracer", &ShooterWeapon::tracer);
     t.Field("tracerTime", &ShooterWeapon::tracerTime);
     t.Field("muzzle", &ShooterWeapon::muzzle);
+    t.Field("shotSound", &ShooterWeapon::shotSound);
     t.Field("isReloading", &ShooterWeapon::isReloading);
     t.Field("shotsFired", &ShooterWeapon::shotsFired);
     t.Field("hits", &ShooterWeapon::hits);

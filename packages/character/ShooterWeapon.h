@@ -7,8 +7,9 @@
 #include "packages/character/Layers.h"
 
 namespace engine {
+class AudioSource;
 class LineRenderer;
-}
+}  // namespace engine
 
 namespace character {
 
@@ -32,6 +33,8 @@ class ShooterWeapon : public engine::Component {
     float tracerTime = 0.05f;
     /// Where the tracer starts (the weapon's own object when left out).
     engine::Ref<engine::Transform> muzzle;
+    /// Plays its clip as a one-shot at every shot (optional), so that quick shots overlap.
+    engine::Ref<engine::AudioSource> shotSound;
 
     // State.
     bool isReloading = false;

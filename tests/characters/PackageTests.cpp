@@ -7,6 +7,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
 #include "engine/physics/CharacterController.h"
 #include "packages/character/AIShooter.h"
@@ -102,6 +103,9 @@ class PackageTest : public characters_testing::CharactersTest {
                  {"active", false},
                  {"components",
                   {{{"type", "LineRenderer"}, {"enabled", false}},
+                   {{"type", "AudioSource"},
+                    {"playOnAwake", false},
+                    {"clip", {{"clip", "PistolShot"}, {"length", 1.1}}}},
                    {{"type", "ShooterWeapon"},
                     {"itemId", 6},
                     {"damage", 30},
@@ -110,7 +114,8 @@ class PackageTest : public characters_testing::CharactersTest {
                     {"ammo", 3},
                     {"reloadTime", 1},
                     {"range", 60},
-                    {"tracer", {{"ref", "Hero/Pistol"}, {"component", "LineRenderer"}}}}}}}}}},
+                    {"tracer", {{"ref", "Hero/Pistol"}, {"component", "LineRenderer"}}},
+                    {"shotSound", {{"ref", "Hero/Pistol"}, {"component", "AudioSource"}}}}}}}}}},
              {{"name", "Log"}, {"components", {{{"type", "Test.PickUpLog"}}}}},
              // A zone far larger than the arena, for the hero's health.
              {{"name", "First"},
@@ -139,7 +144,8 @@ class PackageTest : public characters_testing::CharactersTest {
                    {"damage", 10},
                    {"fireInterval", 1},
                    {"deathTime", 1},
-                   {"target", {{"ref", "Hero"}}}};
+                   {"target", {{"ref", "Hero"}}},
+                   {"shotSound", {{"ref", name}, {"component", "AudioSource"}}}};
         ai.update(fields);
         return {{"name", name},
                 {"layer", 10},
@@ -150,6 +156,10 @@ class PackageTest : public characters_testing::CharactersTest {
                    {"center", {0, 0.9, 0}},
                    {"radius", 0.5},
                    {"height", 1.8}},
+                  {{"type", "AudioSource"},
+                   {"playOnAwake", false},
+                   {"spatialBlend", 1},
+                   {"clip", {{"clip", "RifleShot"}, {"length", 2}}}},
                   ai}}};
     }
     Vector3 HeroAt() { return Object("Hero").transform().position(); }
@@ -280,6 +290,12 @@ TEST_F(PackageTest, TheShooterKeepsItsIntervalMagazineAndReloadAndNeverHitsItsOw
     EXPECT_EQ(pistol.hits, 3);
     EXPECT_FLOAT_EQ(Get<character::AIShooter>("Foe").currentHealth, 10.0f);
     EXPECT_TRUE(pistol.isReloading);
+    // Each shot plays the weapon's sound as a one-shot: the last two still sound together.
+    const auto& shots = Get<engine::AudioSource>("Hero/Pistol").oneShots();
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0].clip.name, "PistolShot");
+    EXPECT_EQ(shots[0].serial, 2u);
+    EXPECT_EQ(shots[1].serial, 3u);
     // The tracer runs from the muzzle to the hit on the enemy's capsule.
     auto& tracer = Get<engine::LineRenderer>("Hero/Pistol");
     EXPECT_NEAR(tracer.GetPosition(1).x, 19.5f, 0.2f);
@@ -386,6 +402,12 @@ TEST_F(PackageTest, AnAIShooterGoesFromIdleToChaseToShootAndIsPutAwayAfterDeath)
     EXPECT_GT(foe.hits, 0);
     EXPECT_FLOAT_EQ(Health(), 100.0f - 10.0f * static_cast<float>(foe.hits));
     EXPECT_EQ(blind.shotsFired, 0);
+    // Every shot is heard: its sound (2 s, shots every 1 s) was played once a shot.
+    const auto& heard = Get<engine::AudioSource>("Foe").oneShots();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().serial, static_cast<uint64_t>(foe.shotsFired));
+    EXPECT_EQ(heard.back().clip.name, "RifleShot");
+    EXPECT_TRUE(Get<engine::AudioSource>("Blind").oneShots().empty());
 
     foe.TakeHit(1000);
     EXPECT_EQ(foe.state, character::AIShooter::State::Dead);

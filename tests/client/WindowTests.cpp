@@ -223,25 +223,56 @@ TEST(WindowTest, SubtitlesWrapInTheirPanelAndFillsCoverTheirPart) {
     EXPECT_FALSE(Dominant(png.At(525, 55), 'b'));
 }
 
-TEST(WindowTest, APlayingSourceIsHeardThroughTheSoundDevice) {
-    if (Shell("command -v xvfb-run").first != 0)
-        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
-    // SDL's disk driver writes what the device would play: float stereo samples.
+namespace {
+
+/// What the sound device played for a scene's first 30 frames: interleaved float stereo samples,
+/// as SDL's disk driver writes them.
+std::vector<float> HeardInScene(const std::string& scene) {
     fs::path scenes = SourceDir() / "tests/client/scenes";
-    fs::path heard = fs::temp_directory_path() / ("tarvex-sound-" + std::to_string(getpid()));
-    auto [status, output] = PlayInXvfb(
-        "--scenes " + scenes.string() + " --scene Sound --frames 30 --data-dir " + DataDir(),
-        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + heard.string());
-    ASSERT_EQ(status, 0) << output;
+    fs::path heard =
+        fs::temp_directory_path() / ("tarvex-sound-" + scene + "-" + std::to_string(getpid()));
+    auto [status, output] = PlayInXvfb("--scenes " + scenes.string() + " --scene " + scene +
+                                           " --frames 30 --data-dir " + DataDir(),
+                                       "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + heard.string());
+    EXPECT_EQ(status, 0) << output;
     std::ifstream in(heard, std::ios::binary);
     std::vector<float> samples;
     float sample = 0.0f;
     while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
-        samples.push_back(std::abs(sample));
+        samples.push_back(sample);
     fs::remove(heard);
+    return samples;
+}
+
+/// The loudest sample of one channel (0 left, 1 right).
+float Peak(const std::vector<float>& samples, size_t channel) {
+    float peak = 0.0f;
+    for (size_t i = channel; i < samples.size(); i += 2)
+        peak = std::max(peak, std::abs(samples[i]));
+    return peak;
+}
+
+}  // namespace
+
+TEST(WindowTest, APlayingSourceIsHeardThroughTheSoundDevice) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    std::vector<float> samples = HeardInScene("Sound");
     ASSERT_FALSE(samples.empty());
     // The clip's peak is 12000 / 32768; a source without a sound file adds nothing to it.
-    EXPECT_NEAR(*std::max_element(samples.begin(), samples.end()), 12000.0f / 32768.0f, 0.02f);
+    EXPECT_NEAR(std::max(Peak(samples, 0), Peak(samples, 1)), 12000.0f / 32768.0f, 0.02f);
+}
+
+TEST(WindowTest, ThreeDSourcesAreHeardFromTheirSideAndFadeWithDistance) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    std::vector<float> samples = HeardInScene("Sound3D");
+    ASSERT_FALSE(samples.empty());
+    // The near source, within its minDistance, at full volume in the left ear only; the far one
+    // in the right ear only, at 1 / 20 of it.
+    const float full = 12000.0f / 32768.0f;
+    EXPECT_NEAR(Peak(samples, 0), full, 0.02f);
+    EXPECT_NEAR(Peak(samples, 1), full / 20.0f, 0.005f);
 }
 
 // The screen passes each graphics setting turns on, seen on a white card before a grey sky:

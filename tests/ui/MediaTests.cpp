@@ -1,15 +1,18 @@
-// Media models: audio playback in real seconds, the animator's parameters, states and state time,
-// materials shared by name, and what dumps show of them.
+// Media models: audio playback in real seconds, one-shots, what the listener hears, the animator's
+// parameters, states and state time, materials shared by name, and what dumps show of them.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "engine/media/Animator.h"
+#include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
 #include "engine/media/MeshRenderer.h"
+#include "engine/media/SpatialSound.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/StateDump.h"
 #include "tests/engine/Recorder.h"
@@ -86,6 +89,105 @@ TEST_F(MediaTest, AudioOnDisabledSourceDoesNotPlay) {
     source.Play();
     EXPECT_FALSE(source.isPlaying());
     EXPECT_TRUE(LogHas(LogLevel::Warning, "Can not play a disabled audio source"));
+}
+
+TEST_F(MediaTest, OneShotsOverlapTheClipAndEachOtherUntilTheyEndOrStop) {
+    SetFrameTime(0.25);
+    Load("Gun", R"({"objects": [{"name": "Gun", "components": [{"type": "AudioSource",
+        "playOnAwake": false, "loop": true, "clip": {"clip": "Hum", "length": 1.0}}]}]})");
+    auto& source = *Object("Gun").GetComponent<AudioSource>();
+    auto serials = [&] {
+        std::vector<uint64_t> out;
+        for (const auto& shot : source.oneShots())
+            out.push_back(shot.serial);
+        return out;
+    };
+    const AudioClip bang{"Bang", 0.6f};
+    source.Play();
+    source.PlayOneShot(bang, 0.5f);  // at 0, to 0.6
+    Frames(1);
+    source.PlayOneShot(bang);  // at 0.25, to 0.85
+    source.Play();             // restarting the clip cuts off neither
+    EXPECT_THAT(serials(), testing::ElementsAre(1u, 2u));
+    EXPECT_FLOAT_EQ(source.oneShots()[0].volumeScale, 0.5f);
+    EXPECT_EQ(source.oneShots()[1].clip, bang);
+    source.clip = AudioClip{"Other", 1.0f};  // stops the clip only
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(source.oneShots().size(), 2u);
+    // In real seconds, like the clip.
+    Time::SetTimeScale(0.0f);
+    Frames(2);  // 0.75
+    EXPECT_THAT(serials(), testing::ElementsAre(2u));
+    Frames(1);  // 1.0
+    EXPECT_TRUE(source.oneShots().empty());
+
+    // Stop and deactivation end them; a disabled source or a missing clip plays none.
+    source.PlayOneShot(bang);
+    source.PlayOneShot(bang);
+    source.Stop();
+    EXPECT_TRUE(source.oneShots().empty());
+    source.PlayOneShot(bang);
+    Object("Gun").SetActive(false);
+    EXPECT_TRUE(source.oneShots().empty());
+    source.PlayOneShot(bang);
+    EXPECT_TRUE(source.oneShots().empty());
+    EXPECT_TRUE(LogHas(LogLevel::Warning, "Can not play a disabled audio source (Gun)"));
+    Object("Gun").SetActive(true);
+    source.PlayOneShot(AudioClip{});
+    EXPECT_TRUE(source.oneShots().empty());
+    EXPECT_TRUE(LogHas(LogLevel::Warning, "PlayOneShot was given no clip (Gun)"));
+    source.PlayOneShot(bang);
+    EXPECT_THAT(serials(), testing::ElementsAre(6u));  // numbered on, never reused
+}
+
+// The listener at the origin with its right axis along +x.
+TEST(SpatialSoundTest, DistanceRollsOffAndSideAndBlendShareTheEars) {
+    struct Case {
+        const char* what;
+        SpatialSettings settings;  // volume, spatialBlend, minDistance, maxDistance
+        Vector3 at;
+        bool listening;
+        float left, right;
+    };
+    const float side = 0.5f * (1.0f - std::sqrt(0.5f));  // 2 m away, 45 degrees to the right
+    for (const Case& c : {
+             Case{"2D, far", {0.8f, 0.0f, 1, 500}, {300, 0, 0}, true, 0.8f, 0.8f},
+             Case{"3D, nothing listens", {0.8f, 1.0f, 1, 500}, {300, 0, 0}, false, 0.8f, 0.8f},
+             Case{"3D within minDistance", {1, 1, 1, 500}, {0, 0, 0.5f}, true, 1, 1},
+             Case{"3D at the listener", {1, 1, 1, 500}, {0, 0, 0}, true, 1, 1},
+             Case{"3D ahead at 4 m", {1, 1, 1, 500}, {0, 0, 4}, true, 0.25f, 0.25f},
+             Case{
+                 "3D behind at 8 m, minDistance 2", {1, 1, 2, 500}, {0, 0, -8}, true, 0.25f, 0.25f},
+             Case{"3D above at 4 m", {1, 1, 1, 500}, {0, 4, 0}, true, 0.25f, 0.25f},
+             Case{"3D at maxDistance", {1, 1, 1, 50}, {0, 0, 50}, true, 0.02f, 0.02f},
+             Case{"3D beyond maxDistance", {1, 1, 1, 50}, {0, 0, 5000}, true, 0.02f, 0.02f},
+             Case{"3D on the right", {1, 1, 1, 500}, {2, 0, 0}, true, 0.0f, 0.5f},
+             Case{"3D on the left", {1, 1, 1, 500}, {-2, 0, 0}, true, 0.5f, 0.0f},
+             Case{
+                 "3D ahead right", {1, 1, 1, 500}, {1.41421356f, 0, 1.41421356f}, true, side, 0.5f},
+             Case{"half 3D on the right", {1, 0.5f, 1, 500}, {2, 0, 0}, true, 0.5f, 0.75f},
+             Case{"blend above 1 is 3D", {1, 3, 1, 500}, {2, 0, 0}, true, 0.0f, 0.5f},
+             Case{"minDistance 0 at the listener", {1, 1, 0, 500}, {0, 0, 0}, true, 1, 1},
+         }) {
+        EarGains g = SpatialGains(c.settings, c.at, c.listening, {0, 0, 0}, {1, 0, 0});
+        EXPECT_NEAR(g.left, c.left, 1e-4f) << c.what;
+        EXPECT_NEAR(g.right, c.right, 1e-4f) << c.what;
+    }
+}
+
+TEST_F(MediaTest, TheSceneListenerHearsFromItsPlaceAndTurn) {
+    Load("Ears", R"({"objects": [
+        {"name": "Gun", "position": [0, 0, -3], "components": [{"type": "AudioSource",
+            "volume": 0.5, "spatialBlend": 1, "playOnAwake": false}]},
+        {"name": "Ears", "rotation": [0, 90, 0], "components": [{"type": "AudioListener"}]}]})");
+    const auto& gun = *Object("Gun").GetComponent<AudioSource>();
+    // Turned to face +x, the listener has the gun 3 m to its right...
+    const EarGains turned = SpatialGains(gun, 0.5f);
+    EXPECT_NEAR(turned.left, 0.0f, 1e-6f);
+    EXPECT_NEAR(turned.right, 0.25f / 3.0f, 1e-6f);
+    // ...and with no listener enabled the gun is heard as 2D.
+    Object("Ears").GetComponent<AudioListener>()->SetEnabled(false);
+    EXPECT_EQ(SpatialGains(gun), (EarGains{0.5f, 0.5f}));
 }
 
 TEST_F(MediaTest, AnimatorFollowsBoolTriggerAndExitTimeTransitions) {
