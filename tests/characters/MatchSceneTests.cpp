@@ -1,18 +1,23 @@
 // The match scene as shipped: it loads with every template checked against it, the chosen
 // character spawns and is handed the camera and interface, the zone runs a whole cycle and wears
-// the idle player down, and the HUD says the player is out.
+// the idle player down, the HUD says the player is out, and every gun is heard.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "characters/CharacterChoice.h"
 #include "characters/MatchOutcome.h"
 #include "characters/TarvexActionMode.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/media/AudioListener.h"
+#include "engine/media/AudioSource.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "packages/character/AIShooter.h"
 #include "packages/character/Shooter.h"
+#include "packages/character/ShooterWeapon.h"
 #include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/ThirdPersonController.h"
 #include "packages/effects/BrightnessContrastSaturation.h"
@@ -194,6 +199,34 @@ TEST_F(MatchSceneTest, OneFingerWalksOnTheStickWhileAnotherJumps) {
     EXPECT_FALSE(stick.IsHeld());
     EXPECT_EQ(stick.Direction(), engine::Vector2(0.0f, 0.0f));
     EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+// Every gun is heard: the player's own in both ears, the AI's from where they stand, each from a
+// sound file that is there, and the camera listens.
+TEST_F(MatchSceneTest, EveryGunHasAShotSoundWithItsFile) {
+    StartMatch(1);
+    EXPECT_EQ(engine::AudioListener::main(),
+              Object("Main Camera").GetComponent<engine::AudioListener>());
+    int weapons = 0, shooters = 0;
+    auto check = [&](engine::AudioSource* sound, float spatialBlend, const std::string& path) {
+        SCOPED_TRACE(path);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->spatialBlend, spatialBlend);
+        EXPECT_FALSE(sound->playOnAwake);
+        EXPECT_TRUE(std::filesystem::is_regular_file("scenes/audio/" + sound->clip.name + ".wav"));
+    };
+    for (engine::SceneObject* object : runtime->AllObjects()) {
+        if (auto* weapon = object->GetComponent<character::ShooterWeapon>()) {
+            ++weapons;
+            check(weapon->shotSound.Get(), 0.0f, object->Path());
+        }
+        if (auto* shooter = object->GetComponent<character::AIShooter>()) {
+            ++shooters;
+            check(shooter->shotSound.Get(), 1.0f, object->Path());
+        }
+    }
+    EXPECT_EQ(weapons, 10);
+    EXPECT_EQ(shooters, 12);
 }
 
 }  // namespace
