@@ -95,6 +95,8 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
     t.ReadOnly<int>("oneShotsPlaying",
                     [](const AudioSource& a) { return static_cast<int>(a.oneShots().size()); });
     t.Operation("Play", &AudioSource::Play);
+    t.Operation("PlayOneShot",
+                static_cast<void (AudioSource::*)(const AudioClip&)>(&AudioSource::PlayOneShot));
     t.Operation("Stop", &AudioSource::Stop);
 }
 

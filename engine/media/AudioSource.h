@@ -51,7 +51,9 @@ class AudioSource : public Component {
     /// Plays `clip` once at `volume` x `volumeScale`, beside whatever the source plays already.
     /// Like Play, a disabled source (or one on an inactive object) does not play and logs a
     /// warning; without a clip nothing plays and a warning says so.
-    void PlayOneShot(const AudioClip& oneShot, float volumeScale = 1.0f);
+    void PlayOneShot(const AudioClip& oneShot, float volumeScale);
+    /// At the source's volume; scene listeners call this one with the clip as their argument.
+    void PlayOneShot(const AudioClip& oneShot) { PlayOneShot(oneShot, 1.0f); }
     /// Ends playback of the clip and of every one-shot.
     void Stop();
     /// Whether a clip is playing now (by the unscaled clock).

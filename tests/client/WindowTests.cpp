@@ -263,6 +263,16 @@ TEST(WindowTest, APlayingSourceIsHeardThroughTheSoundDevice) {
     EXPECT_NEAR(std::max(Peak(samples, 0), Peak(samples, 1)), 12000.0f / 32768.0f, 0.02f);
 }
 
+TEST(WindowTest, OneShotsOfAClipSoundTogether) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    std::vector<float> samples = HeardInScene("OneShots");
+    ASSERT_FALSE(samples.empty());
+    // Started in one frame, the two plays add up sample for sample: twice the clip's peak.
+    EXPECT_NEAR(Peak(samples, 0), 2.0f * 12000.0f / 32768.0f, 0.03f);
+    EXPECT_NEAR(Peak(samples, 1), 2.0f * 12000.0f / 32768.0f, 0.03f);
+}
+
 TEST(WindowTest, ThreeDSourcesAreHeardFromTheirSideAndFadeWithDistance) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
