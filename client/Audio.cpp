@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/SpatialSound.h"
 
@@ -77,10 +78,11 @@ std::shared_ptr<const Audio::Samples> Audio::Load(const std::string& clip) {
     return samples;
 }
 
-int Audio::Start(const std::string& clip, double seconds, bool loop) {
+int Audio::Start(const std::string& clip, double seconds, bool loop,
+                 const engine::EarGains& gains) {
     auto samples = Load(clip);
     if (!samples) return -1;
-    Voice voice{samples, 0, 1.0f, 1.0f, loop};
+    Voice voice{samples, 0, gains.left, gains.right, loop};
     voice.position =
         std::min(samples->size(), static_cast<size_t>(std::max(seconds, 0.0) * kRate) * kChannels);
     std::lock_guard lock(mutex_);
@@ -119,6 +121,7 @@ void Audio::Update(engine::Runtime& runtime) {
         return true;
     });
     const double now = runtime.unscaledTime();
+    const engine::AudioListener* listener = engine::AudioListener::main();
     for (engine::AudioSource* source : runtime.FindAll<engine::AudioSource>()) {
         auto it = std::find_if(followed_.begin(), followed_.end(),
                                [&](const Followed& f) { return f.source.Get() == source; });
@@ -134,9 +137,11 @@ void Audio::Update(engine::Runtime& runtime) {
         const bool started =
             playing && (f.voice < 0 || clip != f.clip || time + 0.05f < f.lastTime);
         if (!playing || started) StopVoice(f.voice);
-        if (started) f.voice = Start(clip, time, source->loop);
-        const engine::EarGains gains = engine::SpatialGains(*source);
-        SetGains(f.voice, gains.left, gains.right);
+        const engine::EarGains gains = engine::SpatialGains(*source, listener);
+        if (started)
+            f.voice = Start(clip, time, source->loop, gains);
+        else
+            SetGains(f.voice, gains.left, gains.right);
         f.clip = clip;
         f.lastTime = time;
 
@@ -153,15 +158,15 @@ void Audio::Update(engine::Runtime& runtime) {
             return !live;
         });
         for (const engine::AudioSource::OneShot& shot : shots) {
+            const engine::EarGains shotGains =
+                engine::SpatialGains(*source, listener, shot.volumeScale);
             if (shot.serial > f.lastOneShot) {
                 f.lastOneShot = shot.serial;
-                const int voice = Start(shot.clip.name, now - shot.startedAt, false);
+                const int voice = Start(shot.clip.name, now - shot.startedAt, false, shotGains);
                 if (voice >= 0) f.oneShots[shot.serial] = voice;
+            } else if (auto voice = f.oneShots.find(shot.serial); voice != f.oneShots.end()) {
+                SetGains(voice->second, shotGains.left, shotGains.right);
             }
-            auto voice = f.oneShots.find(shot.serial);
-            if (voice == f.oneShots.end()) continue;
-            const engine::EarGains shotGains = engine::SpatialGains(*source, shot.volumeScale);
-            SetGains(voice->second, shotGains.left, shotGains.right);
         }
     }
     // Sources on objects that went inactive are no longer found: they stop too.

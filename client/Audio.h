@@ -25,6 +25,7 @@
 namespace engine {
 class Runtime;
 class AudioSource;
+struct EarGains;
 }  // namespace engine
 
 namespace client {
@@ -62,8 +63,9 @@ class Audio {
     };
 
     std::shared_ptr<const Samples> Load(const std::string& clip);
-    /// Starts a voice `seconds` into the clip's samples; returns its key, or -1 without a file.
-    int Start(const std::string& clip, double seconds, bool loop);
+    /// Starts a voice `seconds` into the clip's samples at the given gains; returns its key, or
+    /// -1 without a file.
+    int Start(const std::string& clip, double seconds, bool loop, const engine::EarGains& gains);
     void SetGains(int voice, float left, float right);
     void StopVoice(int& voice);
     static void Mix(void* self, Uint8* stream, int bytes);

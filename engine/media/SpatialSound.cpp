@@ -34,10 +34,9 @@ EarGains SpatialGains(const SpatialSettings& settings, const Vector3& source, bo
                     volume * ((1.0f - blend) + blend * right3d)};
 }
 
-EarGains SpatialGains(const AudioSource& source, float volumeScale) {
+EarGains SpatialGains(const AudioSource& source, const AudioListener* listener, float volumeScale) {
     SpatialSettings settings{source.volume * volumeScale, source.spatialBlend, source.minDistance,
                              source.maxDistance};
-    const AudioListener* listener = AudioListener::main();
     if (!listener) return SpatialGains(settings, {}, false, {}, {});
     const Transform& ears = listener->transform();
     return SpatialGains(settings, source.transform().position(), true, ears.position(),

@@ -14,8 +14,8 @@
 
 namespace engine {
 
+class AudioListener;
 class AudioSource;
-class Transform;
 
 struct EarGains {
     float left = 1.0f;
@@ -35,8 +35,10 @@ struct SpatialSettings {
 EarGains SpatialGains(const SpatialSettings& settings, const Vector3& source, bool listening,
                       const Vector3& listener, const Vector3& listenerRight);
 
-/// The gains of a playing source as the scene's listener (AudioListener::main) hears it now.
-EarGains SpatialGains(const AudioSource& source, float volumeScale = 1.0f);
+/// The gains of a playing source as `listener` (usually AudioListener::main(); nullptr: nothing
+/// listens) hears it now, its volume scaled by `volumeScale` (a one-shot's).
+EarGains SpatialGains(const AudioSource& source, const AudioListener* listener,
+                      float volumeScale = 1.0f);
 
 /// The roll-off alone: the share of the volume a 3D source keeps at `distance`.
 float DistanceGain(float distance, float minDistance, float maxDistance);

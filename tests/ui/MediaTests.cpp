@@ -182,12 +182,13 @@ TEST_F(MediaTest, TheSceneListenerHearsFromItsPlaceAndTurn) {
         {"name": "Ears", "rotation": [0, 90, 0], "components": [{"type": "AudioListener"}]}]})");
     const auto& gun = *Object("Gun").GetComponent<AudioSource>();
     // Turned to face +x, the listener has the gun 3 m to its right...
-    const EarGains turned = SpatialGains(gun, 0.5f);
+    const EarGains turned = SpatialGains(gun, AudioListener::main(), 0.5f);
     EXPECT_NEAR(turned.left, 0.0f, 1e-6f);
     EXPECT_NEAR(turned.right, 0.25f / 3.0f, 1e-6f);
     // ...and with no listener enabled the gun is heard as 2D.
     Object("Ears").GetComponent<AudioListener>()->SetEnabled(false);
-    EXPECT_EQ(SpatialGains(gun), (EarGains{0.5f, 0.5f}));
+    EXPECT_EQ(AudioListener::main(), nullptr);
+    EXPECT_EQ(SpatialGains(gun, nullptr), (EarGains{0.5f, 0.5f}));
 }
 
 TEST_F(MediaTest, AnimatorFollowsBoolTriggerAndExitTimeTransitions) {
