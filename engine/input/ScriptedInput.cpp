@@ -196,6 +196,22 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
             }
             return static_cast<float>(value);
         };
+        // The device event a "pointer" or "touch" step's phase names; a problem for another.
+        using DeviceKind = DeviceEvent::Kind;
+        auto phaseOf = [&](const char* key,
+                           std::initializer_list<std::pair<const char*, DeviceKind>> phases,
+                           const char* expected) -> bool {
+            auto phase = requireString(key);
+            if (!phase) return false;
+            for (const auto& [name, deviceKind] : phases) {
+                if (*phase == name) {
+                    step.device.kind = deviceKind;
+                    return true;
+                }
+            }
+            problem(i, key, expected);
+            return false;
+        };
         auto boolean = [&](const char* key, bool fallback) -> std::optional<bool> {
             if (!s.contains(key)) return fallback;
             if (!s[key].is_boolean()) {
@@ -412,26 +428,23 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
             }
         } else if (kind == "pointer") {
             step.kind = Kind::Device;
-            auto phase = requireString("pointer");
+            const bool phase = phaseOf("pointer",
+                                       {{"down", DeviceKind::PointerDown},
+                                        {"move", DeviceKind::PointerMove},
+                                        {"up", DeviceKind::PointerUp}},
+                                       "expected \"down\", \"move\" or \"up\"");
             auto x = number("x", 0.0f);
             auto y = number("y", 0.0f);
             ok = phase && x && y;
-            if (phase) {
-                if (*phase == "down") {
-                    step.device.kind = DeviceEvent::Kind::PointerDown;
-                } else if (*phase == "move") {
-                    step.device.kind = DeviceEvent::Kind::PointerMove;
-                } else if (*phase == "up") {
-                    step.device.kind = DeviceEvent::Kind::PointerUp;
-                } else {
-                    problem(i, "pointer", "expected \"down\", \"move\" or \"up\"");
-                    ok = false;
-                }
-            }
             if (ok) step.device.value = {*x, *y};
         } else if (kind == "touch") {
             step.kind = Kind::Device;
-            auto phase = requireString("touch");
+            const bool phase = phaseOf("touch",
+                                       {{"down", DeviceKind::TouchDown},
+                                        {"move", DeviceKind::TouchMove},
+                                        {"up", DeviceKind::TouchUp},
+                                        {"cancel", DeviceKind::TouchCancel}},
+                                       "expected \"down\", \"move\", \"up\" or \"cancel\"");
             auto x = number("x", 0.0f);
             auto y = number("y", 0.0f);
             ok = phase && x && y;
@@ -444,21 +457,6 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
                 ok = false;
             } else {
                 step.device.finger = finger->get<int>();
-            }
-            if (phase) {
-                using DeviceKind = DeviceEvent::Kind;
-                if (*phase == "down") {
-                    step.device.kind = DeviceKind::TouchDown;
-                } else if (*phase == "move") {
-                    step.device.kind = DeviceKind::TouchMove;
-                } else if (*phase == "up") {
-                    step.device.kind = DeviceKind::TouchUp;
-                } else if (*phase == "cancel") {
-                    step.device.kind = DeviceKind::TouchCancel;
-                } else {
-                    problem(i, "touch", "expected \"down\", \"move\", \"up\" or \"cancel\"");
-                    ok = false;
-                }
             }
             if (ok) step.device.value = {*x, *y};
         } else if (kind == "wheel") {
@@ -511,7 +509,6 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
         // Keys, axes and quitting are device input: they enter through the devices' door, as a
         // window's do, and a session recorded while a script plays keeps them.
         if (ok && (step.kind == Kind::Key || step.kind == Kind::Quit || step.kind == Kind::Axis)) {
-            using DeviceKind = DeviceEvent::Kind;
             step.device.kind = step.kind == Kind::Key    ? DeviceKind::Key
                                : step.kind == Kind::Quit ? DeviceKind::Quit
                                : step.flag               ? DeviceKind::AxisRelease
