@@ -31,10 +31,12 @@ def setup(size):
     scene = bpy.context.scene
     scene.render.engine = "BLENDER_WORKBENCH"
     scene.display.shading.light = "STUDIO"
-    scene.display.shading.color_type = "MATERIAL"
+    scene.display.shading.color_type = "TEXTURE"
     scene.display.shading.show_shadows = True
     scene.display.shading.show_cavity = False
     scene.display.shading.show_object_outline = True
+    # Faces the wrong way round show as holes, as the game's renderer would draw them
+    scene.display.shading.show_backface_culling = True
     scene.render.film_transparent = False
     scene.world = bpy.data.worlds.new("Preview")
     scene.world.color = (0.6, 0.65, 0.7)
@@ -135,7 +137,7 @@ def main():
         target, size = (lo + hi) / 2, (hi - lo).length
         tiles = []
         for yaw, pitch in ((30, 20), (150, 20), (-60, 35), (0, 70)):
-            aim(cam, target, yaw, pitch, size * 1.1 + 0.3)
+            aim(cam, target, yaw, pitch, size * 1.5 + 0.3)
             tiles.append(render(scene, tmp))
         save_sheet(tiles, 2, out)
         return

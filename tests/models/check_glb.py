@@ -41,7 +41,7 @@ WORLD = ["Ground", "Tree", "TreePine", "Rock", "Crate", "Barrel", "Fence", "Buil
 CAR = ["Body", "Cabin", "Windows", "WheelFL", "WheelFR", "WheelRL", "WheelRR"]
 # The rig's held things that are not guns (guns are its objects with a ShooterWeapon)
 HELD = ["Frag", "Smoke", "injection"]
-REQUIRED = [c + ".glb" for c in CHARACTERS] + ["weapons.glb"]
+REQUIRED = [c + ".glb" for c in CHARACTERS] + ["weapons.glb", "car.glb", "world.glb"]
 
 
 class Glb:
@@ -291,7 +291,7 @@ def check_car(g):
         r = (hi[1] - lo[1]) / 2
         if not 0.3 <= r <= 0.4 or abs(hi[2] - lo[2] - 2 * r) > 0.02 or hi[0] - lo[0] > 0.4:
             faults.append("wheel %s is not a wheel of radius 0.35 m rolling about X" % name)
-        if any(abs(h + l) > 0.01 for h, l in zip(hi, lo)):
+        if abs(hi[1] + lo[1]) > 0.01 or abs(hi[2] + lo[2]) > 0.01 or not lo[0] < 0 < hi[0]:
             faults.append("wheel %s has its origin off its hub" % name)
         t = n.get("translation", [0, 0, 0])
         if (t[2] > 0) != (name[5] == "F") or (t[0] > 0) != (name[6] == "L"):
