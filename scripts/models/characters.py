@@ -5,7 +5,8 @@
 #
 # Each body part moves with exactly one bone (one joint per vertex); parts overlap at the joints
 # so bends show no gaps. Materials: "Skin", "Hair", the clothes, and for the four heroes the glow
-# material their template names ("MariaGlow", ...), emissive in the ability's colour.
+# material their template names ("MariaGlow", ...), emissive in the ability's colour. An empty
+# "Grip.R" under the right hand is where a held gun goes (see humanoid.grip_socket).
 import os
 import sys
 
@@ -153,9 +154,12 @@ def damien(mb):
     hair = mat("Hair", P.HAIR_DARK)
     hair_cap(mb, hair, back=0.035, up=0.03, scale=1.05)
     mb.box((0, -0.06, 1.79), (0.17, 0.1, 0.05), hair, "Head", top_scale=(0.9, 0.9))
-    # Dark glasses
-    mb.box((0, -0.108, 1.695), (0.15, 0.018, 0.035), mat("Glasses", P.BLACK, roughness=0.2),
-           "Head")
+    # Dark glasses: two lenses on a bridge
+    glasses = mat("Glasses", P.BLACK, roughness=0.2)
+    for s in (1, -1):
+        mb.box((s * 0.04, -0.106, 1.695), (0.055, 0.012, 0.032), glasses, "Head",
+               top_scale=(1.1, 1.0))
+    mb.box((0, -0.108, 1.703), (0.04, 0.01, 0.008), glasses, "Head")
     # The long coat: a skirt over each thigh down to the knee, a raised collar, glowing trim
     for side, s in (("L", 1), ("R", -1)):
         mb.box((s * 0.1, 0.005, 0.72), (0.2, 0.25, 0.52), coat, "UpperLeg." + side,
@@ -199,6 +203,7 @@ def build(key):
     dress(mb)
     body = mb.build("Body")
     humanoid.skin(body, armature)
+    humanoid.grip_socket(armature, lambda a: clips.pose_at(a, clips.aim, 0.0))
     ability = clips.ABILITY.get(name)
     clips.bake(armature, clips.COMMON + ([ability] if ability else []))
     return armature, body

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks the committed models of scenes/models/ against what the runtime and the scenes expect
-of them: bone and node names, each character's clips (its ability clip as its template names it),
+of them: bone and node names (and the right hand's grip), each character's clips (its ability clip as its template names it),
 at most four joints per vertex with weights that sum to one, in-place walk and run cycles, loops
 that end where they start, the weapons of the first-person rig with their muzzles, the car's
 wheels, the world's pieces, the materials' form and the files' sizes.
@@ -179,6 +179,9 @@ def check_character(g, clips):
             faults.append("bone %s is not a child of %s" % (child, parent))
     if arm is not None and g.index("Hips") not in arm.get("children", []):
         faults.append("Hips is not the root bone under Armature")
+    hand, grip = g.index("Hand.R"), g.index("Grip.R")
+    if grip is None or hand is None or grip not in g.nodes()[hand].get("children", []):
+        faults.append("no Grip.R under Hand.R for a held gun")
     body = g.node("Body")
     if body is None or "mesh" not in body or body.get("skin") != 0:
         faults.append('no skinned mesh node "Body"')
@@ -422,6 +425,7 @@ SELF_TESTS = [
     ("maria.glb", _heavy_weights, r"weights"),
     ("varuzur.glb", _walk_drifts, r"Walk (moves the hips|ends away)"),
     ("soldier.glb", _extension, r"extensions"),
+    ("soldier.glb", lambda g: _rename(g, "Grip.R", "Grip"), r"no Grip\.R"),
     ("weapons.glb", lambda g: _move_muzzle(g, "ak47"), r"ak47: Muzzle"),
     ("weapons.glb", lambda g: _rename(g, "Smoke", "SmokeGrenade"), r"no top-level weapon node Smoke"),
     ("car.glb", lambda g: _rename(g, "WheelRL", "Wheel"), r"no car mesh node WheelRL"),
