@@ -100,14 +100,15 @@ inline SceneObject& Instantiate(const Template& source, const Vector3& position,
                                 const Quaternion& rotation, Transform* parent = nullptr) {
     return Runtime::Require().Instantiate(source, position, rotation, parent);
 }
-/// The first / every T on active objects of the loaded scenes.
+/// The first / every T on active objects of the loaded scenes (every T, on inactive objects
+/// too, with `includeInactive`).
 template <class T>
 T* FindObjectOfType() {
     return Runtime::Require().FindFirst<T>();
 }
 template <class T>
-std::vector<T*> FindObjectsOfType() {
-    return Runtime::Require().FindAll<T>();
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return Runtime::Require().FindAll<T>(includeInactive);
 }
 
 }  // namespace engine

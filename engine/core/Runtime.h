@@ -161,11 +161,12 @@ class Runtime {
     /// An object by its path of names from the root ("Canvas/Label"), or nullptr.
     SceneObject* FindObject(std::string_view path) const;
 
-    /// The first / every T on active objects, in creation order (disabled components included).
+    /// The first / every T on active objects, in creation order (disabled components included);
+    /// with `includeInactive`, also those on inactive objects.
     template <class T>
     T* FindFirst() const;
     template <class T>
-    std::vector<T*> FindAll() const;
+    std::vector<T*> FindAll(bool includeInactive = false) const;
 
     // ---- scenes ----
 
@@ -363,10 +364,10 @@ T* Runtime::FindFirst() const {
 }
 
 template <class T>
-std::vector<T*> Runtime::FindAll() const {
+std::vector<T*> Runtime::FindAll(bool includeInactive) const {
     std::vector<T*> out;
     for (Component* c : components_) {
-        if (!c || c->destroyed_ || !c->object_->activeInHierarchy()) continue;
+        if (!c || c->destroyed_ || (!includeInactive && !c->object_->activeInHierarchy())) continue;
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     }
     return out;
