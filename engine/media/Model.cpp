@@ -8,8 +8,8 @@
 #include <tiny_gltf.h>
 #include <glm/gtx/matrix_decompose.hpp>
 
-#include "engine/core/ReadFile.h"
 #include "engine/core/Runtime.h"
+#include "engine/media/AssetPath.h"
 
 namespace engine {
 
@@ -549,9 +549,9 @@ std::shared_ptr<const Model> ModelLibrary::Get(Runtime& runtime, const std::stri
     const std::filesystem::path full = runtime.scenes().directory() / path;
     std::string bytes;
     try {
-        bytes = ReadRegularFile(full, kMaxModelFileBytes);
-    } catch (const ReadFileError& e) {
-        throw ModelError(fmt::format("model file {} {}", full.string(), e.what()));
+        bytes = ReadAssetFile(runtime.scenes().directory(), path, {".glb"});
+    } catch (const AssetFileError& e) {
+        throw ModelError(e.what());
     }
     auto model = Model::Read(bytes, full.string());
     models_.emplace_back(path, model);

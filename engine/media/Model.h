@@ -38,9 +38,6 @@ namespace engine {
 
 class Runtime;
 
-/// Bytes of a model file: the game's largest is a few hundred KiB.
-inline constexpr std::size_t kMaxModelFileBytes = 64u << 20;
-
 /// A model file that cannot be read, or a name it does not hold. The message names the file.
 class ModelError : public std::runtime_error {
   public:

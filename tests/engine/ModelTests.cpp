@@ -74,7 +74,7 @@ TEST_F(ModelTest, BadModelReferencesAreLoadErrorsNamingTheFile) {
         {"a broken file", R"("type": "MeshFilter", "mesh": "models/broken.glb#Box")",
          "broken.glb: is not a readable glTF binary"},
         {"a missing file", R"("type": "MeshFilter", "mesh": "models/none.glb#Box")",
-         "none.glb does not exist"},
+         "asset 'models/none.glb' does not exist"},
         {"a path out of scenes/", R"("type": "MeshFilter", "mesh": "../scenes/models/rig.glb#Box")",
          "leaves the scenes directory"},
         {"no mesh named", R"("type": "MeshFilter", "mesh": "models/rig.glb")", "names no mesh"},
@@ -84,7 +84,7 @@ TEST_F(ModelTest, BadModelReferencesAreLoadErrorsNamingTheFile) {
         {"a skinned renderer on a primitive", R"("type": "SkinnedMeshRenderer", "mesh": "capsule")",
          "'capsule' is no skinned mesh"},
         {"an animator's missing model", R"("type": "Animator", "model": "models/none.glb")",
-         "none.glb does not exist"},
+         "asset 'models/none.glb' does not exist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
