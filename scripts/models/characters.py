@@ -60,8 +60,11 @@ class Body:
                      0.053 * L * w ** 0.5, sleeve, "UpperArm." + side, sides=6)
             mb.prism((s * 0.22, 0, 1.15), (s * 0.24, 0, 0.885), 0.052 * L * w ** 0.5,
                      0.042 * L, forearm, "LowerArm." + side, sides=6)
-            mb.box((s * 0.247, -0.005, 0.83), (0.05, 0.09, 0.11), look.get("hands", skin),
-                   "Hand." + side, top_scale=(1.0, 1.0))
+            hand = look.get("hands", skin)
+            mb.box((s * 0.247, -0.005, 0.83), (0.05, 0.09, 0.11), hand, "Hand." + side,
+                   top_scale=(1.0, 1.0))
+            mb.box((s * 0.235, -0.055, 0.845), (0.03, 0.03, 0.07), hand, "Hand." + side,
+                   top_scale=(0.8, 0.8))
         # Neck and head
         mb.prism((0, 0.005, 1.43), (0, 0.005, 1.59), 0.052, 0.048, skin, "Neck", sides=6)
         mb.ball((0, 0, 1.685), (0.098, 0.108, 0.125), skin, "Head", segments=8, rings=6)
@@ -69,6 +72,8 @@ class Body:
         for s in (1, -1):
             mb.box((s * 0.038, -0.104, 1.695), (0.028, 0.012, 0.016), eye, "Head")
         mb.box((0, -0.112, 1.665), (0.022, 0.02, 0.04), skin, "Head", top_scale=(0.6, 0.4))
+        for s in (1, -1):
+            mb.box((s * 0.098, 0.0, 1.68), (0.02, 0.04, 0.06), skin, "Head")
 
 
 def hair_cap(mb, m, back=0.03, up=0.015, scale=1.06):
