@@ -19,7 +19,8 @@
 # CrouchIdle, CrouchWalk, Aim, Driving) end on their first pose.
 import math
 
-from mathutils import Euler, Matrix, Quaternion, Vector
+import bpy
+from mathutils import Euler, Vector
 
 from humanoid import BONE_NAMES
 
@@ -401,7 +402,7 @@ def bake(armature, clips):
     armature.animation_data_create()
     for name, seconds, loop, fn in clips:
         frames = max(1, round(seconds * FPS))
-        action = bpy_actions().new(name)
+        action = bpy.data.actions.new(name)
         action.id_root = "OBJECT"
         action.use_fake_user = True
         curves = {}
@@ -447,15 +448,11 @@ def _fill(fc, values):
     fc.update()
 
 
-def bpy_actions():
-    import bpy
-    return bpy.data.actions
-
-
 def pose_at(armature, fn, t):
     """Puts the armature into a clip's pose at normalised time t (for previews)."""
     rest = _local(armature)
     pose = fn(t)
     for bone in BONE_NAMES:
         armature.pose.bones[bone].rotation_quaternion = _quat(rest[bone], pose.get(bone, (0, 0, 0)))
-    armature.pose.bones["Hips"].location = rest["Hips"].inverted() @ Vector(pose.get("loc", (0, 0, 0)))
+    offset = Vector(pose.get("loc", (0, 0, 0)))
+    armature.pose.bones["Hips"].location = rest["Hips"].inverted() @ offset
