@@ -160,6 +160,12 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
                 problem(i, "frame", "\"frame\" is a frame number (0 or more)");
                 continue;
             }
+            if (s["frame"].get<int64_t>() > limits::kMaxRunFrames) {
+                problem(i, "frame",
+                        fmt::format("frame {} is beyond the {} frames a run may play",
+                                    s["frame"].dump(), limits::kMaxRunFrames));
+                continue;
+            }
             step.frame = s["frame"].get<int64_t>();
         }
         std::vector<std::string> kinds;

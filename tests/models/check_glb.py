@@ -2,7 +2,7 @@
 """Checks the committed models of scenes/models/ against what the runtime and the scenes expect
 XX
 that end where they start, the weapons of the first-person rig with their muzzles, the car's
-wheels, the world's pieces, the materials' form and the files' sizes.
+wheels and driver's seat, the world's pieces, the materials' form and the files' sizes.
 
     check_glb.py REPO            check every model file
     check_glb.py --self-test REPO  break copies of the real files in known ways and make sure
@@ -381,8 +381,10 @@ def check_car(g):
         t = n.get("translation", [0, 0, 0])
         if (t[2] > 0) != (name[5] == "F") or (t[0] > 0) != (name[6] == "L"):
             faults.append("wheel %s stands at %s" % (name, t))
+    seat = g.node("Seat")
+    if seat is None or "mesh" in seat or not 0 < seat.get("translation", [0, 0, 0])[0] < 0.9:
+        faults.append("no Seat empty on the car's left for the driver")
     lo, hi = mesh_bounds(g, g.node("Body")["mesh"])
-    t = g.node("Body").get("translation", [0, 0, 0])
     if not (3.9 <= hi[2] - lo[2] <= 4.5 and 1.6 <= hi[0] - lo[0] <= 2.0):
         faults.append("body is %.2f m long and %.2f m wide" % (hi[2] - lo[2], hi[0] - lo[0]))
     return faults
@@ -527,6 +529,7 @@ SELF_TESTS = [
     ("weapons.glb", lambda g: _move_muzzle(g, "ak47"), r"ak47: Muzzle"),
     ("weapons.glb", lambda g: _rename(g, "Smoke", "SmokeGrenade"), r"no top-level weapon node Smoke"),
     ("car.glb", lambda g: _rename(g, "WheelRL", "Wheel"), r"no car mesh node WheelRL"),
+    ("car.glb", lambda g: _rename(g, "Seat", "Driver"), r"no Seat"),
     ("world.glb", lambda g: _rename(g, "TreePine", "Pine"), r"no world mesh node TreePine"),
 ]
 
