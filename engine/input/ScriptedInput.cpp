@@ -86,6 +86,10 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
                         fileProblem(fmt::format("recording.{}", key), "expected a string");
                     }
                 }
+                if (header.contains("storedSettings") && !header["storedSettings"].is_object()) {
+                    fileProblem("recording.storedSettings",
+                                "expected the stored settings as an object");
+                }
                 if (header.contains("window")) {
                     const Json& w = header["window"];
                     const bool sound = w.is_array() && w.size() == 2 &&
