@@ -12,8 +12,8 @@ trap 'rm -f "$log"' EXIT
 run() {
     local script=$1 file=$2
     echo "make-all: $file"
-    # Blender reports a failed script in its output but may still exit with 0
-    if ! "$blender" -b --factory-startup -t 3 -P "$here/$script" -- "$out/$file" >"$log" 2>&1 \
+    # A script that fails makes Blender exit with 1 (--python-exit-code); its traceback is in the log
+    if ! "$blender" -b --factory-startup --python-exit-code 1 -t 3 -P "$here/$script" -- "$out/$file" >"$log" 2>&1 \
         || grep -q 'Traceback' "$log"; then
         cat "$log" >&2
         echo "make-all: $script failed for $file" >&2
