@@ -24,7 +24,8 @@ namespace engine {
 
 /// The game clock of the running runtime, in single precision as game code reads it.
 struct Time {
-    /// Seconds of scaled game time at the start of this frame.
+    /// Seconds of scaled game time at the start of this frame; inside a physics step, the time
+    /// of that step (see Runtime::time()).
     static float time() { return static_cast<float>(Runtime::Require().time()); }
     /// This frame's scaled time (0.02 inside physics-step handlers).
     static float deltaTime() { return static_cast<float>(Runtime::Require().deltaTime()); }

@@ -30,7 +30,7 @@ void MenuButton::Quit() {
 void MenuButton::Describe(engine::TypeBuilder<MenuButton>& t) {
     t.Name("MenuButton");
     t.Field("SceneName", &MenuButton::SceneName);
-    t.Field("_escapeArmed", &MenuButton::_escapeArmed);
+    t.Working("_escapeArmed", &MenuButton::_escapeArmed);
     t.Operation("ButtonClick", &MenuButton::ButtonClick);
     t.Operation("Quit", &MenuButton::Quit);
 }
