@@ -47,11 +47,11 @@ Audio::~Audio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::shared_ptr<const Audio::Samples> Audio::Load(const std::string& clip) {
-    auto found = clips_.find(clip);
+std::shared_ptr<const Audio::Samples> Audio::Load(const std::string& soundFile) {
+    auto found = clips_.find(soundFile);
     if (found != clips_.end()) return found->second;
     std::shared_ptr<const Samples> samples;
-    std::filesystem::path file = scenesDir_ / "audio" / (clip + ".wav");
+    std::filesystem::path file = scenesDir_ / soundFile;
     SDL_AudioSpec wavFormat{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
@@ -74,13 +74,14 @@ std::shared_ptr<const Audio::Samples> Audio::Load(const std::string& clip) {
         SDL_FreeWAV(buffer);
         if (!samples) engine::Log::Warning("sound file '" + file.string() + "' cannot be read");
     }
-    clips_[clip] = samples;
+    clips_[soundFile] = samples;
     return samples;
 }
 
-int Audio::Start(const std::string& clip, double seconds, bool loop,
+int Audio::Start(const std::string& soundFile, double seconds, bool loop,
                  const engine::EarGains& gains) {
-    auto samples = Load(clip);
+    if (soundFile.empty()) return -1;
+    auto samples = Load(soundFile);
     if (!samples) return -1;
     Voice voice{samples, 0, gains.left, gains.right, loop};
     voice.position =
@@ -132,7 +133,7 @@ void Audio::Update(engine::Runtime& runtime) {
         Followed& f = *it;
         const bool playing = source->isPlaying();
         const float time = source->time();
-        const std::string& clip = source->playingClip().name;
+        const std::string clip = source->playingClip().SoundFile();
         // A new clip, a start after silence, or a playback that went back to its start.
         const bool started =
             playing && (f.voice < 0 || clip != f.clip || time + 0.05f < f.lastTime);
@@ -162,7 +163,8 @@ void Audio::Update(engine::Runtime& runtime) {
                 engine::SpatialGains(*source, listener, shot.volumeScale);
             if (shot.serial > f.lastOneShot) {
                 f.lastOneShot = shot.serial;
-                const int voice = Start(shot.clip.name, now - shot.startedAt, false, shotGains);
+                const int voice =
+                    Start(shot.clip.SoundFile(), now - shot.startedAt, false, shotGains);
                 if (voice >= 0) f.oneShots[shot.serial] = voice;
             } else if (auto voice = f.oneShots.find(shot.serial); voice != f.oneShots.end()) {
                 SetGains(voice->second, shotGains.left, shotGains.right);

@@ -4,6 +4,7 @@
 /// type's own `static void Describe(TypeBuilder<T>&)`, last in its source file.
 
 #include <any>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -132,6 +133,8 @@ class ReadContext {
     virtual SceneObject* ResolveObject(std::string_view path) = 0;
     /// The named template file; fails when there is none.
     virtual std::shared_ptr<const SceneFile> FindTemplate(std::string_view name) = 0;
+    /// The directory that asset paths in scene data are relative to (the scenes directory).
+    virtual std::filesystem::path AssetDirectory() const = 0;
 
   protected:
     std::vector<std::string> path_;

@@ -119,6 +119,8 @@ class SceneBuilder final : public ReadContext {
         return nullptr;
     }
 
+    std::filesystem::path AssetDirectory() const override { return runtime_.scenes().directory(); }
+
     std::shared_ptr<const SceneFile> FindTemplate(std::string_view name) override {
         try {
             return runtime_.scenes().Template(name);
