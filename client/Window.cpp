@@ -96,6 +96,7 @@ struct FrameTimes {
 
 /// SDL, its window and GL context, and ImGui, torn down in reverse order.
 struct WindowSystem {
+    bool sdl = false;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool imgui = false;
@@ -107,7 +108,7 @@ struct WindowSystem {
         }
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
+        if (sdl) SDL_Quit();
     }
 };
 
@@ -150,206 +151,287 @@ bool DisplayAvailable(std::string& why) {
     return true;
 }
 
-int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
-                 engine::ScriptedInput* script) {
+namespace {
+
+/// One session in the window: what `PlayInWindow` opens, the state its frames share, and each
+/// step of a window frame as a function of its own.
+class PlaySession {
+  public:
+    PlaySession(engine::Runtime& runtime, const WindowOptions& options)
+        : runtime_(runtime),
+          options_(options),
+          feed_(runtime),
+          width_(options.width),
+          height_(options.height),
+          fullscreen_(options.fullscreen),
+          measuring_(!options.statsFile.empty()) {}
+
+    /// SDL, the window, its GL context and ImGui; false (printed) when any cannot start.
+    bool OpenWindow();
+    /// Sound, and the scene's and the interface's drawers; false (printed) when their assets fail.
+    bool MakeDrawers();
+    /// Fixed frame times for a counted run, real ones otherwise.
+    void UseFrameClock();
+    /// Scripted input, applied in the runtime's input step; its clicks press the pointer.
+    void FollowScript(engine::ScriptedInput& script);
+    /// The runtime's last frame step: the scene, then the interface over it.
+    void Draw();
+
+    bool Running() const { return !closed_ && !runtime_.HasQuit(); }
+    /// The runtime's screen follows the window's drawable size.
+    void FollowWindowSize();
+    /// The window's events: its own keys (F11, F12, closing) and the rest fed to the runtime.
+    void PollEvents();
+    /// The runtime's frame, drawing last, then what follows it (dumps, sound).
+    void RunFrame();
+    /// The cursor held and shown as the game wants it.
+    void FollowCursor();
+    /// The frame on the screen, and its figures when measuring. False once the frames run out.
+    bool Present();
+    /// After the last frame: the screenshot's and the figures' outcome as the exit status.
+    int Finish();
+
+  private:
+    engine::Runtime& runtime_;
+    const WindowOptions& options_;
+    WindowSystem system_;
+    std::unique_ptr<Textures> textures_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<ScreenPasses> passes_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<InterfaceDrawer> drawer_;
+    InputFeed feed_;
+    engine::FixedFrameClock* fixedClock_ = nullptr;
+
+    int width_, height_;
+    bool fullscreen_;
+    bool closed_ = false;
+    long long frame_ = 0;
+    Clock::time_point frameStart_;
+
+    const bool measuring_;
+    FrameTimes times_;
+    double frameMs_ = 0.0, drawMs_ = 0.0, interfaceMs_ = 0.0;
+    int interfaceCalls_ = 0;
+
+    bool captureNow_ = false, screenshotFailed_ = false;
+    bool screenshotKey_ = false;
+    int screenshotKeyCount_ = 0;
+};
+
+bool PlaySession::OpenWindow() {
     PreferX11();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "tarvex play: cannot start the window: %s\n", SDL_GetError());
-        return 1;
+        return false;
     }
-    WindowSystem system;
+    system_.sdl = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    system.window = SDL_CreateWindow("Tarvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     options.width, options.height, flags);
-    if (!system.window) {
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    system_.window = SDL_CreateWindow("Tarvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options_.width, options_.height, flags);
+    if (!system_.window) {
         std::fprintf(stderr, "tarvex play: cannot open a window: %s\n", SDL_GetError());
-        return 1;
+        return false;
     }
-    system.context = SDL_GL_CreateContext(system.window);
-    if (!system.context) {
+    system_.context = SDL_GL_CreateContext(system_.window);
+    if (!system_.context) {
         std::fprintf(stderr, "tarvex play: no OpenGL 3.3 here: %s\n", SDL_GetError());
-        return 1;
+        return false;
     }
-    SDL_GL_MakeCurrent(system.window, system.context);
+    SDL_GL_MakeCurrent(system_.window, system_.context);
     // Scripted runs go as fast as they can; play waits for the display.
-    SDL_GL_SetSwapInterval(options.frames ? 0 : 1);
+    SDL_GL_SetSwapInterval(options_.frames ? 0 : 1);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // nothing of the interface is kept between runs
-    ImGui_ImplSDL2_InitForOpenGL(system.window, system.context);
+    ImGui_ImplSDL2_InitForOpenGL(system_.window, system_.context);
     ImGui_ImplOpenGL3_Init("#version 330 core");
-    system.imgui = true;
+    system_.imgui = true;
+    return true;
+}
 
-    std::unique_ptr<Textures> textures;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<ScreenPasses> passes;
-    Audio audio(options.scenesDir);
-    std::unique_ptr<InterfaceDrawer> drawer;
+bool PlaySession::MakeDrawers() {
+    audio_ = std::make_unique<Audio>(options_.scenesDir);
     try {
-        textures = std::make_unique<Textures>(options.scenesDir);
-        renderer = std::make_unique<Renderer>(options.scenesDir, *textures);
-        passes = std::make_unique<ScreenPasses>();
-        drawer = std::make_unique<InterfaceDrawer>(*textures);
+        textures_ = std::make_unique<Textures>(options_.scenesDir);
+        renderer_ = std::make_unique<Renderer>(options_.scenesDir, *textures_);
+        passes_ = std::make_unique<ScreenPasses>();
+        drawer_ = std::make_unique<InterfaceDrawer>(*textures_);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarvex play: %s\n", error.what());
-        return 1;
+        return false;
     }
+    return true;
+}
 
-    engine::FixedFrameClock* fixedClock = nullptr;
+void PlaySession::UseFrameClock() {
     // A recorded session keeps each frame's time (the recorder sits between clock and runtime).
-    if (options.frames) {
-        auto clock = std::make_unique<engine::FixedFrameClock>(options.frameTime);
-        fixedClock = clock.get();
-        engine::SessionRecorder::SetFrameClock(runtime, std::move(clock));
+    if (options_.frames) {
+        auto clock = std::make_unique<engine::FixedFrameClock>(options_.frameTime);
+        fixedClock_ = clock.get();
+        engine::SessionRecorder::SetFrameClock(runtime_, std::move(clock));
     } else {
-        engine::SessionRecorder::SetFrameClock(runtime, std::make_unique<engine::RealFrameClock>());
+        engine::SessionRecorder::SetFrameClock(runtime_,
+                                               std::make_unique<engine::RealFrameClock>());
     }
+}
 
-    int width = options.width, height = options.height;
-    InputFeed feed(runtime);
-    if (script) {
-        // A scripted click becomes a press and release of the left button over the button's
-        // centre, read back from the event queue like the player's own.
-        script->SetPointerPress([&](engine::SceneObject& button) {
-            for (const engine::InterfaceElement& e : engine::Interface::Layout()) {
-                if (e.object != &button) continue;
-                engine::Vector2 c = e.rect.center();
-                for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-                    SDL_Event event{};
-                    event.type = type;
-                    event.button.button = SDL_BUTTON_LEFT;
-                    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                    event.button.x = static_cast<Sint32>(c.x);
-                    event.button.y = static_cast<Sint32>(static_cast<float>(height) - c.y);
-                    event.button.windowID = SDL_GetWindowID(system.window);
-                    SDL_PushEvent(&event);
-                }
-                return;
+void PlaySession::FollowScript(engine::ScriptedInput& script) {
+    // A scripted click becomes a press and release of the left button over the button's
+    // centre, read back from the event queue like the player's own.
+    script.SetPointerPress([this](engine::SceneObject& button) {
+        for (const engine::InterfaceElement& e : engine::Interface::Layout()) {
+            if (e.object != &button) continue;
+            engine::Vector2 c = e.rect.center();
+            for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                SDL_Event event{};
+                event.type = type;
+                event.button.button = SDL_BUTTON_LEFT;
+                event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                event.button.x = static_cast<Sint32>(c.x);
+                event.button.y = static_cast<Sint32>(static_cast<float>(height_) - c.y);
+                event.button.windowID = SDL_GetWindowID(system_.window);
+                SDL_PushEvent(&event);
             }
-        });
-        runtime.SetBeforeInput([&] { script->Apply(runtime, fixedClock); });
-    }
-
-    FrameTimes times;
-    const bool measuring = !options.statsFile.empty();
-    bool captureNow = false, screenshotFailed = false;
-    int screenshotKeyCount = 0;
-    bool screenshotKey = false;
-    double drawMs = 0.0, interfaceMs = 0.0;
-    int interfaceCalls = 0;
-
-    // The runtime's last frame step: the scene, then the interface over it.
-    runtime.SetDraw([&] {
-        auto t0 = Clock::now();
-        int sceneWidth = width, sceneHeight = height;
-        passes->Begin(runtime, width, height, sceneWidth, sceneHeight);
-        renderer->Draw(runtime, sceneWidth, sceneHeight);
-        passes->Finish(runtime, width, height);
-        if (measuring) glFinish();
-        auto t1 = Clock::now();
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        ImGui::NewFrame();
-        drawer->Draw(static_cast<float>(height), runtime.unscaledTime());
-        ImGui::Render();
-        ImDrawData* drawData = ImGui::GetDrawData();
-        ImGui_ImplOpenGL3_RenderDrawData(drawData);
-        interfaceCalls = 0;
-        for (int i = 0; i < drawData->CmdListsCount; ++i)
-            interfaceCalls += drawData->CmdLists[i]->CmdBuffer.Size;
-        if (measuring) glFinish();
-        auto t2 = Clock::now();
-        drawMs = Milliseconds(t1 - t0);
-        interfaceMs = Milliseconds(t2 - t1);
-        if (captureNow && !WritePng(options.screenshot, width, height)) screenshotFailed = true;
-        if (screenshotKey) {
-            std::string name = "tarvex-" + std::to_string(++screenshotKeyCount) + ".png";
-            if (WritePng(name, width, height)) std::printf("tarvex play: wrote %s\n", name.c_str());
-            screenshotKey = false;
+            return;
         }
     });
+    runtime_.SetBeforeInput([this, &script] { script.Apply(runtime_, fixedClock_); });
+}
 
-    bool fullscreen = options.fullscreen;
-    bool closed = false;
-    long long frame = 0;
-    SDL_StartTextInput();
-    while (!closed && !runtime.HasQuit()) {
-        auto frameStart = Clock::now();
-        SDL_GL_GetDrawableSize(system.window, &width, &height);
-        if (width != engine::Screen::width() || height != engine::Screen::height()) {
-            runtime.devices().WindowSize(width, height);
-        }
-        bool locked = runtime.input().GetCursorLockMode() == engine::CursorLockMode::Locked;
-
-        // Events.
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) {
-                closed = true;
-            } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 &&
-                       !event.key.repeat) {
-                fullscreen = !fullscreen;
-                SDL_SetWindowFullscreen(system.window,
-                                        fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12 &&
-                       !event.key.repeat) {
-                screenshotKey = true;
-            } else {
-                feed.Feed(event, width, height, locked);
-            }
-        }
-        feed.PollController();
-
-        // The runtime's frame, drawing last.
-        captureNow = options.frames && !options.screenshot.empty() && frame + 1 == *options.frames;
-        auto simulationStart = Clock::now();
-        drawMs = interfaceMs = 0.0;
-        runtime.Frame();
-        double frameMs = Milliseconds(Clock::now() - simulationStart);
-        if (options.afterFrame) options.afterFrame();
-        audio.Update(runtime);
-
-        // The cursor as the game wants it.
-        locked = runtime.input().GetCursorLockMode() == engine::CursorLockMode::Locked;
-        SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
-        SDL_ShowCursor(!locked && runtime.input().IsCursorVisible() ? SDL_ENABLE : SDL_DISABLE);
-
-        // Presenting.
-        SDL_GL_SwapWindow(system.window);
-        if (measuring) {
-            times.simulation.push_back(frameMs - drawMs - interfaceMs);
-            times.drawing.push_back(drawMs);
-            times.interface.push_back(interfaceMs);
-            times.total.push_back(Milliseconds(Clock::now() - frameStart));
-            // The scene's, the screen pass and the interface's.
-            times.drawCalls.push_back(renderer->drawCalls() + 1 + interfaceCalls);
-        }
-        ++frame;
-        if (options.frames && frame >= *options.frames) break;
+void PlaySession::Draw() {
+    auto t0 = Clock::now();
+    int sceneWidth = width_, sceneHeight = height_;
+    passes_->Begin(runtime_, width_, height_, sceneWidth, sceneHeight);
+    renderer_->Draw(runtime_, sceneWidth, sceneHeight);
+    passes_->Finish(runtime_, width_, height_);
+    if (measuring_) glFinish();
+    auto t1 = Clock::now();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    drawer_->Draw(static_cast<float>(height_), runtime_.unscaledTime());
+    ImGui::Render();
+    ImDrawData* drawData = ImGui::GetDrawData();
+    ImGui_ImplOpenGL3_RenderDrawData(drawData);
+    interfaceCalls_ = 0;
+    for (int i = 0; i < drawData->CmdListsCount; ++i)
+        interfaceCalls_ += drawData->CmdLists[i]->CmdBuffer.Size;
+    if (measuring_) glFinish();
+    auto t2 = Clock::now();
+    drawMs_ = Milliseconds(t1 - t0);
+    interfaceMs_ = Milliseconds(t2 - t1);
+    if (captureNow_ && !WritePng(options_.screenshot, width_, height_)) screenshotFailed_ = true;
+    if (screenshotKey_) {
+        std::string name = "tarvex-" + std::to_string(++screenshotKeyCount_) + ".png";
+        if (WritePng(name, width_, height_)) std::printf("tarvex play: wrote %s\n", name.c_str());
+        screenshotKey_ = false;
     }
-    SDL_StopTextInput();
+}
 
-    if (screenshotFailed) {
+void PlaySession::FollowWindowSize() {
+    frameStart_ = Clock::now();
+    SDL_GL_GetDrawableSize(system_.window, &width_, &height_);
+    if (width_ != engine::Screen::width() || height_ != engine::Screen::height()) {
+        runtime_.devices().WindowSize(width_, height_);
+    }
+}
+
+void PlaySession::PollEvents() {
+    bool locked = runtime_.input().GetCursorLockMode() == engine::CursorLockMode::Locked;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            closed_ = true;
+        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 &&
+                   !event.key.repeat) {
+            fullscreen_ = !fullscreen_;
+            SDL_SetWindowFullscreen(system_.window,
+                                    fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12 &&
+                   !event.key.repeat) {
+            screenshotKey_ = true;
+        } else {
+            feed_.Feed(event, width_, height_, locked);
+        }
+    }
+    feed_.PollController();
+}
+
+void PlaySession::RunFrame() {
+    captureNow_ = options_.frames && !options_.screenshot.empty() && frame_ + 1 == *options_.frames;
+    auto simulationStart = Clock::now();
+    drawMs_ = interfaceMs_ = 0.0;
+    runtime_.Frame();
+    frameMs_ = Milliseconds(Clock::now() - simulationStart);
+    if (options_.afterFrame) options_.afterFrame();
+    audio_->Update(runtime_);
+}
+
+void PlaySession::FollowCursor() {
+    bool locked = runtime_.input().GetCursorLockMode() == engine::CursorLockMode::Locked;
+    SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+    SDL_ShowCursor(!locked && runtime_.input().IsCursorVisible() ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool PlaySession::Present() {
+    SDL_GL_SwapWindow(system_.window);
+    if (measuring_) {
+        times_.simulation.push_back(frameMs_ - drawMs_ - interfaceMs_);
+        times_.drawing.push_back(drawMs_);
+        times_.interface.push_back(interfaceMs_);
+        times_.total.push_back(Milliseconds(Clock::now() - frameStart_));
+        // The scene's, the screen pass and the interface's.
+        times_.drawCalls.push_back(renderer_->drawCalls() + 1 + interfaceCalls_);
+    }
+    ++frame_;
+    return !(options_.frames && frame_ >= *options_.frames);
+}
+
+int PlaySession::Finish() {
+    if (screenshotFailed_) {
         std::fprintf(stderr, "tarvex play: cannot write the screenshot '%s'\n",
-                     options.screenshot.c_str());
+                     options_.screenshot.c_str());
         return 1;
     }
-    if (measuring) {
-        std::ofstream out(options.statsFile);
-        out << times.Json(width, height).dump(2) << '\n';
+    if (measuring_) {
+        std::ofstream out(options_.statsFile);
+        out << times_.Json(width_, height_).dump(2) << '\n';
         if (!out) {
-            std::fprintf(stderr, "tarvex play: cannot write '%s'\n", options.statsFile.c_str());
+            std::fprintf(stderr, "tarvex play: cannot write '%s'\n", options_.statsFile.c_str());
             return 1;
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
+                 engine::ScriptedInput* script) {
+    PlaySession session(runtime, options);
+    if (!session.OpenWindow() || !session.MakeDrawers()) return 1;
+    session.UseFrameClock();
+    if (script) session.FollowScript(*script);
+    runtime.SetDraw([&session] { session.Draw(); });
+
+    SDL_StartTextInput();
+    while (session.Running()) {
+        session.FollowWindowSize();
+        session.PollEvents();
+        session.RunFrame();
+        session.FollowCursor();
+        if (!session.Present()) break;
+    }
+    SDL_StopTextInput();
+    return session.Finish();
 }
 
 }  // namespace client
