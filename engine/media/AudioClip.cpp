@@ -52,10 +52,12 @@ void Codec<AudioClip>::Read(AudioClip& out, const Json& v, ReadContext& c) {
     if (v.contains("file")) {
         c.At("file", [&] {
             Codec<std::string>::Read(clip.file, v["file"], c);
-            if (std::string why = AssetPathRefusal(clip.file, {".wav"}); !why.empty()) c.Fail(why);
             double seconds = 0.0;
             try {
-                seconds = AudioFileLength(c.AssetDirectory() / clip.file);
+                seconds =
+                    AudioLength(ReadAssetFile(c.AssetDirectory(), clip.file, {".wav"}), clip.file);
+            } catch (const AssetFileError& error) {
+                c.Fail(fmt::format("the clip '{}': {}", clip.name, error.what()));
             } catch (const AudioFileError& error) {
                 c.Fail(fmt::format("the clip '{}': {}", clip.name, error.what()));
             }
