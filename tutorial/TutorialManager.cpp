@@ -282,6 +282,33 @@ float TutorialManager::ClipLength(int index) const {
     return allclips[index].length;
 }
 
+std::vector<std::string> TutorialManager::CheckScene(
+    const TutorialManager& self, const std::vector<engine::SceneObject*>& sceneObjects) {
+    std::vector<std::string> problems;
+    if (static_cast<int>(self.allclips.size()) < kClipsNeeded) {
+        problems.push_back(
+            fmt::format("allclips holds {} clips; the tutorial's steps play clips "
+                        "up to index {}, so it needs at least {}",
+                        self.allclips.size(), kClipsNeeded - 1, kClipsNeeded));
+    }
+    // The AI shooters that the component will gather when it is created: those on active objects.
+    int shooters = 0;
+    for (const engine::SceneObject* object : sceneObjects) {
+        bool active = true;
+        for (const engine::Transform* t = &object->transform(); t && active; t = t->parent())
+            active = t->gameObject().activeSelf();
+        if (active)
+            shooters += static_cast<int>(object->GetComponents<character::AIShooter>().size());
+    }
+    if (shooters < kShootersTested) {
+        problems.push_back(
+            fmt::format("the scene has {} AI shooters on active objects; the "
+                        "tutorial's fight step needs at least {}",
+                        shooters, kShootersTested));
+    }
+    return problems;
+}
+
 void TutorialManager::Describe(engine::TypeBuilder<TutorialManager>& t) {
     t.Name("TutorialManager");
     t.Field("allHideableCanvas", &TutorialManager::allHideableCanvas);
@@ -330,4 +357,5 @@ void TutorialManager::Describe(engine::TypeBuilder<TutorialManager>& t) {
     t.Operation("ExitTheGame", &TutorialManager::ExitTheGame);
     t.Operation("LoadScene", &TutorialManager::LoadScene);
     t.Operation("WalkCommand", &TutorialManager::WalkCommand);
+    t.SceneCheck(&TutorialManager::CheckScene);
 }

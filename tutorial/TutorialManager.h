@@ -13,6 +13,7 @@
 /// and no selector hides the post-processing object; each shortfall is one error in the log at
 /// start.
 
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -98,6 +99,10 @@ class TutorialManager : public engine::Component {
     /// How many AI shooters and clips the flow reads (for the scene check and the start log).
     static constexpr int kShootersTested = 3;
     static constexpr int kClipsNeeded = 16;
+
+    /// Too few clips or AI shooters in the scene (`tarvex check`).
+    static std::vector<std::string> CheckScene(
+        const TutorialManager& self, const std::vector<engine::SceneObject*>& sceneObjects);
 
     static void Describe(engine::TypeBuilder<TutorialManager>& t);
 
