@@ -315,6 +315,12 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
                 } else if (kind == "set" && !type->FindField(*member)) {
                     problem(i, "field", fmt::format("{} has no field '{}'", *component, *member));
                     ok = false;
+                } else if (kind == "set" && type->FindField(*member)->readOnly) {
+                    problem(i, "field",
+                            fmt::format("'{}' of {} is kept by the component as it runs: a set "
+                                        "step cannot set it",
+                                        *member, *component));
+                    ok = false;
                 }
             }
         } else if (kind == "dt") {

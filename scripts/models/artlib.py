@@ -168,6 +168,20 @@ class MeshBuilder:
             faces.append((last + s, last + (s + 1) % segments, top))
         self.add(verts, faces, mat, group, xform)
 
+    def extrude_x(self, profile, x0, x1, mat, group=None):
+        """A prism from a side profile of (y, z) points (any winding, convex or not) extruded
+        along X from x0 to x1."""
+        pairs = zip(profile, list(profile[1:]) + list(profile[:1]))
+        area = sum(y0 * z1 - y1 * z0 for (y0, z0), (y1, z1) in pairs)
+        # Made to run clockwise seen from +X (Y to the right, Z up): in that order a face
+        # looks towards -X, the x0 end's cap; the x1 end's cap takes the reverse
+        prof = list(profile) if area < 0 else list(reversed(profile))
+        n = len(prof)
+        verts = [(x0, y, z) for y, z in prof] + [(x1, y, z) for y, z in prof]
+        faces = [tuple(range(n)), tuple(n + i for i in reversed(range(n)))]
+        faces += [(i, n + i, n + (i + 1) % n, (i + 1) % n) for i in range(n)]
+        self.add(verts, faces, mat, group)
+
     def build(self, name):
         mesh = bpy.data.meshes.new(name)
         mesh.from_pydata(self.verts, [], self.faces)

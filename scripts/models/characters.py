@@ -5,7 +5,8 @@
 #
 # Each body part moves with exactly one bone (one joint per vertex); parts overlap at the joints
 # so bends show no gaps. Materials: "Skin", "Hair", the clothes, and for the four heroes the glow
-# material their template names ("MariaGlow", ...), emissive in the ability's colour.
+# material their template names ("MariaGlow", ...), emissive in the ability's colour. An empty
+# "Grip.R" under the right hand is where a held gun goes (see humanoid.grip_socket).
 import os
 import sys
 
@@ -59,8 +60,11 @@ class Body:
                      0.053 * L * w ** 0.5, sleeve, "UpperArm." + side, sides=6)
             mb.prism((s * 0.22, 0, 1.15), (s * 0.24, 0, 0.885), 0.052 * L * w ** 0.5,
                      0.042 * L, forearm, "LowerArm." + side, sides=6)
-            mb.box((s * 0.247, -0.005, 0.83), (0.05, 0.09, 0.11), look.get("hands", skin),
-                   "Hand." + side, top_scale=(1.0, 1.0))
+            hand = look.get("hands", skin)
+            mb.box((s * 0.247, -0.005, 0.83), (0.05, 0.09, 0.11), hand, "Hand." + side,
+                   top_scale=(1.0, 1.0))
+            mb.box((s * 0.235, -0.055, 0.845), (0.03, 0.03, 0.07), hand, "Hand." + side,
+                   top_scale=(0.8, 0.8))
         # Neck and head
         mb.prism((0, 0.005, 1.43), (0, 0.005, 1.59), 0.052, 0.048, skin, "Neck", sides=6)
         mb.ball((0, 0, 1.685), (0.098, 0.108, 0.125), skin, "Head", segments=8, rings=6)
@@ -68,6 +72,8 @@ class Body:
         for s in (1, -1):
             mb.box((s * 0.038, -0.104, 1.695), (0.028, 0.012, 0.016), eye, "Head")
         mb.box((0, -0.112, 1.665), (0.022, 0.02, 0.04), skin, "Head", top_scale=(0.6, 0.4))
+        for s in (1, -1):
+            mb.box((s * 0.098, 0.0, 1.68), (0.02, 0.04, 0.06), skin, "Head")
 
 
 def hair_cap(mb, m, back=0.03, up=0.015, scale=1.06):
@@ -153,9 +159,12 @@ def damien(mb):
     hair = mat("Hair", P.HAIR_DARK)
     hair_cap(mb, hair, back=0.035, up=0.03, scale=1.05)
     mb.box((0, -0.06, 1.79), (0.17, 0.1, 0.05), hair, "Head", top_scale=(0.9, 0.9))
-    # Dark glasses
-    mb.box((0, -0.108, 1.695), (0.15, 0.018, 0.035), mat("Glasses", P.BLACK, roughness=0.2),
-           "Head")
+    # Dark glasses: two lenses on a bridge
+    glasses = mat("Glasses", P.BLACK, roughness=0.2)
+    for s in (1, -1):
+        mb.box((s * 0.04, -0.106, 1.695), (0.055, 0.012, 0.032), glasses, "Head",
+               top_scale=(1.1, 1.0))
+    mb.box((0, -0.108, 1.703), (0.04, 0.01, 0.008), glasses, "Head")
     # The long coat: a skirt over each thigh down to the knee, a raised collar, glowing trim
     for side, s in (("L", 1), ("R", -1)):
         mb.box((s * 0.1, 0.005, 0.72), (0.2, 0.25, 0.52), coat, "UpperLeg." + side,
@@ -199,6 +208,7 @@ def build(key):
     dress(mb)
     body = mb.build("Body")
     humanoid.skin(body, armature)
+    humanoid.grip_socket(armature, lambda a: clips.pose_at(a, clips.aim, 0.0))
     ability = clips.ABILITY.get(name)
     clips.bake(armature, clips.COMMON + ([ability] if ability else []))
     return armature, body

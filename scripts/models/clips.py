@@ -11,9 +11,12 @@
 #   z > 0 turns a part to the character's left.
 # "loc" moves the hips, in metres along the same axes (-Y is forwards).
 #
-# Walk and Run are in place. Walk: a 1.0 s cycle of two 0.75 m steps, 1.5 m/s. Run: a 0.667 s
-# cycle (20 frames) of two 1.5 m strides, 4.5 m/s. CrouchWalk: a 0.9 s cycle of two 0.34 m steps,
-# 0.75 m/s. Loops (Idle, Walk, Run, CrouchIdle, CrouchWalk, Aim, Driving) end on their first pose.
+# Walk, Run and CrouchWalk are in place, their feet placed by solving each leg for the foot's path:
+# a planted foot slides back at exactly the gait's speed, so the body moved at that speed keeps
+# its feet still on the ground. Walk: 1.5 m/s, a 0.8 s cycle (24 frames) of two 0.6 m steps.
+# Run: 4.5 m/s, a 0.6 s cycle (18 frames) of two 1.35 m strides with a flight between them.
+# CrouchWalk: 0.75 m/s, a 0.9 s cycle (27 frames) of two 0.34 m steps. Loops (Idle, Walk, Run,
+# CrouchIdle, CrouchWalk, Aim, Driving) end on their first pose.
 import math
 
 from mathutils import Euler, Matrix, Quaternion, Vector
@@ -119,31 +122,79 @@ def idle(t):
                       "UpperArm.L": (1.0 * b, 0, 0), "UpperArm.R": (1.0 * b, 0, 0)})
 
 
-def gait(t, hip, hip_bias, knee, knee_swing, arm, elbow, bob, lean, twist):
-    s, c = math.sin(2 * math.pi * t), math.cos(2 * math.pi * t)
-    pose = {"loc": (0, 0, bob * math.cos(4 * math.pi * t) - bob),
-            "Hips": (0, 0, -twist * s), "Spine": (lean, 0, 0),
-            "Chest": (lean * 0.4, 0, twist * 1.6 * s), "Head": (-lean * 1.2, 0, -twist * 0.6 * s)}
+THIGH, SHIN = 0.42, 0.42     # hip joint to knee, knee to ankle
+HIP_JOINT, ANKLE = 0.93, 0.09  # their heights at rest
+REACH = 0.997 * (THIGH + SHIN)
+
+
+def leg_ik(forward, down):
+    """Thigh angle forwards of vertical and knee bend (degrees) that put the ankle `forward`
+    and `down` metres from the hip joint, the knee bending forwards."""
+    d = min(math.hypot(forward, down), REACH)
+    phi = math.atan2(forward, down)
+    beta = math.acos(max(-1.0, min(1.0, (THIGH ** 2 + d * d - SHIN ** 2) / (2 * THIGH * d))))
+    knee = math.pi - math.acos(max(-1.0, min(1.0, (THIGH ** 2 + SHIN ** 2 - d * d) /
+                                                   (2 * THIGH * SHIN))))
+    return math.degrees(phi + beta), math.degrees(knee)
+
+
+def gait(t, seconds, speed, stance, hip_top, sink, lift, toe, arm, elbow, lean, twist):
+    """A cycle in place whose planted foot slides back at exactly `speed` (m/s): each foot is
+    on the ground for the `stance` share of the cycle, then swings forward lifted by `lift`;
+    the hips ride at `hip_top` (hip joint height) but no higher than the planted legs reach,
+    and sink by `sink` in the middle of each stance."""
+    span = speed * seconds * stance
+    feet = {}
+    for side, offset in (("L", 0.0), ("R", 0.5)):
+        p = (t + offset) % 1.0
+        if p < stance:
+            u = p / stance
+            fwd, up = span / 2 - span * u, 0.0
+            pitch = -10 * (1 - smooth(u / 0.15)) + toe * smooth((u - 0.75) / 0.25)
+            planted = True
+        else:
+            u = (p - stance) / (1 - stance)
+            fwd = -span / 2 + span * smooth(u)
+            up = lift * math.sin(math.pi * u ** 0.8)
+            pitch = toe * (1 - smooth(u * 1.5)) - 10 * smooth((u - 0.6) / 0.4)
+            planted = False
+        feet[side] = (fwd, up, pitch, planted, p)
+    hip = hip_top
+    for fwd, up, pitch, planted, p in feet.values():
+        if planted:
+            hip = min(hip, ANKLE + math.sqrt(REACH ** 2 - fwd * fwd),
+                      hip_top - sink * math.sin(math.pi * p / stance))
+    pose = {"loc": (0, 0, hip - HIP_JOINT), "Spine": (lean, 0, 0)}
+    swing = math.cos(2 * math.pi * t)  # 1 as the left foot lands in front
+    pose["Hips"] = (0, 0, -twist * swing)
+    pose["Chest"] = (lean * 0.4, 0, twist * 1.6 * swing)
+    pose["Head"] = (-lean * 1.2, 0, -twist * 0.6 * swing)
     for side, sign in (("L", 1), ("R", -1)):
-        ss, cc = sign * s, sign * c
-        thigh = hip_bias - hip * ss
-        shin = knee + knee_swing * max(0.0, cc) ** 1.5
-        pose["UpperLeg." + side] = (thigh, -3 * sign, 0)
-        pose["LowerLeg." + side] = (shin, 0, 0)
-        pose["Foot." + side] = (-(thigh + shin) * 0.6 + 12 * max(0.0, -ss) * max(0.0, -cc), 0, 0)
-        pose["UpperArm." + side] = (arm * ss, -6 * sign, 0)
-        pose["LowerArm." + side] = (-elbow - 0.35 * elbow * max(0.0, -ss), 0, 0)
+        fwd, up, pitch, planted, p = feet[side]
+        thigh, knee = leg_ik(fwd, hip - ANKLE - up)
+        pose["UpperLeg." + side] = (-thigh, -2 * sign, 0)
+        pose["LowerLeg." + side] = (knee, 0, 0)
+        pose["Foot." + side] = (thigh - knee + pitch, 0, 0)
+        back = sign * swing  # 1: this arm swung back
+        pose["UpperArm." + side] = (arm * back, -6 * sign, 0)
+        pose["LowerArm." + side] = (-elbow - 0.35 * elbow * max(0.0, -back), 0, 0)
     return pose
 
 
+WALK = dict(seconds=0.8, speed=1.5, stance=0.55, hip_top=0.925, sink=0.0, lift=0.1, toe=25,
+            arm=18, elbow=14, lean=3, twist=5)
+RUN = dict(seconds=0.6, speed=4.5, stance=0.3, hip_top=0.88, sink=0.05, lift=0.32, toe=30,
+           arm=42, elbow=78, lean=12, twist=8)
+CROUCH_WALK = dict(seconds=0.9, speed=0.75, stance=0.65, hip_top=0.56, sink=0.0, lift=0.08,
+                   toe=10, arm=0, elbow=0, lean=24, twist=3)
+
+
 def walk(t):
-    return gait(t, hip=25, hip_bias=-2, knee=6, knee_swing=52, arm=18, elbow=14, bob=0.02,
-                lean=3, twist=6)
+    return gait(t, **WALK)
 
 
 def run(t):
-    return gait(t, hip=40, hip_bias=-12, knee=18, knee_swing=88, arm=42, elbow=78, bob=0.04,
-                lean=12, twist=9)
+    return gait(t, **RUN)
 
 
 def crouch_idle(t):
@@ -152,9 +203,11 @@ def crouch_idle(t):
 
 
 def crouch_walk(t):
-    s = math.sin(2 * math.pi * t)
-    pose = add(crouch(70 + 12 * s, 40 - 25 * s, 70 - 12 * s, 40 + 25 * s), LOW_READY)
-    pose["Chest"] = (6, 0, 4 * s)
+    pose = gait(t, **CROUCH_WALK)
+    for k, v in LOW_READY.items():
+        pose[k] = v
+    pose["Chest"] = (6, 0, pose["Chest"][2])
+    pose["Head"] = (-22, 0, pose["Head"][2])
     return pose
 
 
@@ -304,10 +357,10 @@ def damien_strike(t):
 
 COMMON = [
     ("Idle", 2.0, True, idle),
-    ("Walk", 1.0, True, walk),
-    ("Run", 20 / FPS, True, run),
+    ("Walk", WALK["seconds"], True, walk),
+    ("Run", RUN["seconds"], True, run),
     ("CrouchIdle", 2.0, True, crouch_idle),
-    ("CrouchWalk", 0.9, True, crouch_walk),
+    ("CrouchWalk", CROUCH_WALK["seconds"], True, crouch_walk),
     ("Slide", 0.6, False, slide),
     ("Jump", 0.5, False, jump),
     ("Fall", 0.6, False, fall),

@@ -22,11 +22,11 @@ BONES = [
     ("LowerArm.R", (-0.22, 0, 1.13), (-0.24, 0, 0.88), "UpperArm.R"),
     ("Hand.R", (-0.24, 0, 0.88), (-0.25, 0, 0.78), "LowerArm.R"),
     ("UpperLeg.L", (0.10, 0, 0.93), (0.10, 0, 0.51), "Hips"),
-    ("LowerLeg.L", (0.10, 0, 0.51), (0.10, 0.01, 0.09), "UpperLeg.L"),
-    ("Foot.L", (0.10, 0.01, 0.09), (0.10, -0.13, 0.02), "LowerLeg.L"),
+    ("LowerLeg.L", (0.10, 0, 0.51), (0.10, 0, 0.09), "UpperLeg.L"),
+    ("Foot.L", (0.10, 0, 0.09), (0.10, -0.13, 0.02), "LowerLeg.L"),
     ("UpperLeg.R", (-0.10, 0, 0.93), (-0.10, 0, 0.51), "Hips"),
-    ("LowerLeg.R", (-0.10, 0, 0.51), (-0.10, 0.01, 0.09), "UpperLeg.R"),
-    ("Foot.R", (-0.10, 0.01, 0.09), (-0.10, -0.13, 0.02), "LowerLeg.R"),
+    ("LowerLeg.R", (-0.10, 0, 0.51), (-0.10, 0, 0.09), "UpperLeg.R"),
+    ("Foot.R", (-0.10, 0, 0.09), (-0.10, -0.13, 0.02), "LowerLeg.R"),
 ]
 
 BONE_NAMES = [b[0] for b in BONES]
@@ -71,3 +71,29 @@ def skin(body, armature):
 
 def mid(a, b, t=0.5):
     return Vector(a).lerp(Vector(b), t)
+
+
+def grip_socket(armature, aim_pose):
+    """An empty "Grip.R" under Hand.R where a held gun's node goes with no offset of its own: in
+    the aiming pose it sits in the palm with its axes the body's (forwards, up), so a gun whose
+    origin is its grip and whose barrel is its forward axis points where the character aims;
+    in every other pose it follows the hand."""
+    import bpy
+    from mathutils import Matrix
+    aim_pose(armature)
+    bpy.context.view_layer.update()
+    hand = armature.matrix_world @ armature.pose.bones["Hand.R"].matrix
+    palm = hand @ Vector((0.0, 0.05, 0.0))
+    grip = bpy.data.objects.new("Grip.R", None)
+    grip.empty_display_size = 0.05
+    bpy.context.scene.collection.objects.link(grip)
+    grip.parent = armature
+    grip.parent_type = "BONE"
+    grip.parent_bone = "Hand.R"
+    bpy.context.view_layer.update()
+    grip.matrix_world = Matrix.Translation(palm)
+    for pb in armature.pose.bones:
+        pb.rotation_quaternion = (1, 0, 0, 0)
+        pb.location = (0, 0, 0)
+    bpy.context.view_layer.update()
+    return grip

@@ -5,7 +5,8 @@
 # (weapons, world pieces) the word `apart` renders each thing alone (`apart side`: from its left).
 # Without clip arguments a character's sheet shows the middle of every clip, seen from 25 degrees
 # to the left of its front; t is the clip's normalised time, yaw the view's angle (90: its left
-# side). Workbench, flat lighting with the materials' colours.
+# side). `hold=weapons.glb#ak47` puts that gun in the characters' hands. Workbench, flat
+# lighting with the materials' colours.
 import math
 import os
 import sys
@@ -31,10 +32,12 @@ def setup(size):
     scene = bpy.context.scene
     scene.render.engine = "BLENDER_WORKBENCH"
     scene.display.shading.light = "STUDIO"
-    scene.display.shading.color_type = "MATERIAL"
+    scene.display.shading.color_type = "TEXTURE"
     scene.display.shading.show_shadows = True
     scene.display.shading.show_cavity = False
     scene.display.shading.show_object_outline = True
+    # Faces the wrong way round show as holes, as the game's renderer would draw them
+    scene.display.shading.show_backface_culling = True
     scene.render.film_transparent = False
     scene.world = bpy.data.worlds.new("Preview")
     scene.world.color = (0.6, 0.65, 0.7)
@@ -92,6 +95,29 @@ def save_sheet(tiles, cols, path):
     img.save()
 
 
+def hold(spec):
+    """Puts a piece of another file (`FILE#node`, say weapons.glb#ak47) into every character's
+    right-hand grip, with no offset: the way the game holds a gun."""
+    path, _, name = spec.partition("#")
+    grips = [o for o in bpy.context.scene.objects if o.name.startswith("Grip.R")]
+    before = set(bpy.context.scene.objects)
+    bpy.ops.import_scene.gltf(filepath=path)
+    new = set(bpy.context.scene.objects) - before
+    piece = next(o for o in new if o.name == name)
+    for o in new:
+        if o is not piece and o.parent is None:
+            bpy.data.objects.remove(o, do_unlink=True)
+    for i, g in enumerate(grips):
+        p = piece if i == 0 else piece.copy()
+        if i:
+            bpy.context.scene.collection.objects.link(p)
+        p.parent = g
+        p.matrix_parent_inverse.identity()
+        p.location, p.rotation_mode = (0, 0, 0), "QUATERNION"
+        p.rotation_quaternion = (1, 0, 0, 0)
+        p.scale = (1, 1, 1)
+
+
 def each_apart(scene, cam, tmp, yaw):
     """One tile per top-level object, each alone and filling its tile (orthographic)."""
     roots = sorted((o for o in scene.objects if o.parent is None and o.type == "MESH"),
@@ -125,6 +151,10 @@ def main():
             if o.type == "ARMATURE":
                 armatures.append(o)
     armature = armatures[0] if armatures else None
+    held = [p for p in poses if p.startswith("hold=")]
+    poses = [p for p in poses if not p.startswith("hold=")]
+    for h in held:
+        hold(h[5:])
     tmp = out + ".tile.png"
     if armature is None:
         scene, cam = setup((480, 360) if "apart" not in poses else (320, 240))
@@ -135,7 +165,7 @@ def main():
         target, size = (lo + hi) / 2, (hi - lo).length
         tiles = []
         for yaw, pitch in ((30, 20), (150, 20), (-60, 35), (0, 70)):
-            aim(cam, target, yaw, pitch, size * 1.1 + 0.3)
+            aim(cam, target, yaw, pitch, size * 1.5 + 0.3)
             tiles.append(render(scene, tmp))
         save_sheet(tiles, 2, out)
         return

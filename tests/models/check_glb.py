@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """Checks the committed models of scenes/models/ against what the runtime and the scenes expect
-of them: bone and node names, each character's clips (its ability clip as its template names it),
-at most four joints per vertex with weights that sum to one, in-place walk and run cycles, loops
+XX
 that end where they start, the weapons of the first-person rig with their muzzles, the car's
 wheels, the world's pieces, the materials' form and the files' sizes.
 
@@ -41,7 +40,7 @@ WORLD = ["Ground", "Tree", "TreePine", "Rock", "Crate", "Barrel", "Fence", "Buil
 CAR = ["Body", "Cabin", "Windows", "WheelFL", "WheelFR", "WheelRL", "WheelRR"]
 # The rig's held things that are not guns (guns are its objects with a ShooterWeapon)
 HELD = ["Frag", "Smoke", "injection"]
-REQUIRED = [c + ".glb" for c in CHARACTERS] + ["weapons.glb"]
+REQUIRED = [c + ".glb" for c in CHARACTERS] + ["weapons.glb", "car.glb", "world.glb"]
 
 
 class Glb:
@@ -162,6 +161,84 @@ def quat_close(a, b, tol=2e-3):
                sum((x + y) ** 2 for x, y in zip(a, b))) < tol * tol
 
 
+# The speed at which a cycle's planted foot slides back, which is the speed the body must move
+# at for the feet to stay still on the ground
+STRIDE = {"Walk": 1.5, "Run": 4.5, "CrouchWalk": 0.75}
+
+
+def qmul(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+
+
+def qrot(q, v):
+    x, y, z, w = q
+    p = qmul(qmul(q, (v[0], v[1], v[2], 0.0)), (-x, -y, -z, w))
+    return p[:3]
+
+
+def sample(times, values, t):
+    if t <= times[0]:
+        return values[0]
+    for i in range(1, len(times)):
+        if t <= times[i] + 1e-6:
+            f = (t - times[i - 1]) / max(times[i] - times[i - 1], 1e-9)
+            a, b = values[i - 1], values[i]
+            if len(a) == 4 and sum(x * y for x, y in zip(a, b)) < 0:
+                b = tuple(-x for x in b)
+            v = tuple(x + (y - x) * f for x, y in zip(a, b))
+            if len(v) == 4:
+                n = math.sqrt(sum(x * x for x in v))
+                v = tuple(x / n for x in v)
+            return v
+    return values[-1]
+
+
+def ankle_path(g, anim, side):
+    """The world position of Foot.<side>'s joint (the ankle) at each key time of a clip, by
+    walking the bone chain from the armature down with the clip's channels."""
+    chain = ["Armature", "Hips", "UpperLeg." + side, "LowerLeg." + side, "Foot." + side]
+    idx = [g.index(n) for n in chain]
+    channels = {}
+    times = set()
+    for ch in anim["channels"]:
+        s = anim["samplers"][ch["sampler"]]
+        ts = [t[0] for t in g.read(s["input"])]
+        channels[(ch["target"]["node"], ch["target"]["path"])] = (ts, g.read(s["output"]))
+        times.update(ts)
+    path = []
+    for t in sorted(times):
+        pos, rot = (0.0, 0.0, 0.0), (0.0, 0.0, 0.0, 1.0)
+        for i in idx:
+            n = g.nodes()[i]
+            tl = n.get("translation", [0, 0, 0])
+            rl = n.get("rotation", [0, 0, 0, 1])
+            if (i, "translation") in channels:
+                tl = sample(*channels[(i, "translation")], t)
+            if (i, "rotation") in channels:
+                rl = sample(*channels[(i, "rotation")], t)
+            off = qrot(rot, tl)
+            pos = tuple(a + b for a, b in zip(pos, off))
+            rot = qmul(rot, tuple(rl))
+        path.append((t, pos))
+    return path
+
+
+def planted_speed(g, anim):
+    """Mean backward speed of whichever ankle is on the ground (within 5 mm of the lowest it
+    gets), over all the clip's frame steps where it stays there."""
+    speeds = []
+    for side in ("L", "R"):
+        path = ankle_path(g, anim, side)
+        low = min(p[1] for _, p in path)
+        for (t0, a), (t1, b) in zip(path, path[1:]):
+            if a[1] < low + 0.005 and b[1] < low + 0.005 and t1 > t0:
+                speeds.append(-(b[2] - a[2]) / (t1 - t0))
+    return sum(speeds) / len(speeds) if speeds else 0.0
+
+
 def check_character(g, clips):
     faults = []
     arm = g.node("Armature")
@@ -179,6 +256,9 @@ def check_character(g, clips):
             faults.append("bone %s is not a child of %s" % (child, parent))
     if arm is not None and g.index("Hips") not in arm.get("children", []):
         faults.append("Hips is not the root bone under Armature")
+    hand, grip = g.index("Hand.R"), g.index("Grip.R")
+    if grip is None or hand is None or grip not in g.nodes()[hand].get("children", []):
+        faults.append("no Grip.R under Hand.R for a held gun")
     body = g.node("Body")
     if body is None or "mesh" not in body or body.get("skin") != 0:
         faults.append('no skinned mesh node "Body"')
@@ -227,6 +307,11 @@ def check_character(g, clips):
                     faults.append("loop %s ends away from its start on %s %s" % (
                         name, g.nodes()[ch["target"]["node"]].get("name"), ch["target"]["path"]))
                     break
+        if name in STRIDE:
+            v = planted_speed(g, anim)
+            if abs(v - STRIDE[name]) > 0.1 * STRIDE[name]:
+                faults.append("clip %s: the planted foot slides back at %.2f m/s, not %.1f"
+                              % (name, v, STRIDE[name]))
         if name in ("Walk", "Run", "CrouchWalk"):
             for ch in anim["channels"]:
                 if ch["target"]["node"] == hips and ch["target"]["path"] == "translation":
@@ -291,7 +376,7 @@ def check_car(g):
         r = (hi[1] - lo[1]) / 2
         if not 0.3 <= r <= 0.4 or abs(hi[2] - lo[2] - 2 * r) > 0.02 or hi[0] - lo[0] > 0.4:
             faults.append("wheel %s is not a wheel of radius 0.35 m rolling about X" % name)
-        if any(abs(h + l) > 0.01 for h, l in zip(hi, lo)):
+        if abs(hi[1] + lo[1]) > 0.01 or abs(hi[2] + lo[2]) > 0.01 or not lo[0] < 0 < hi[0]:
             faults.append("wheel %s has its origin off its hub" % name)
         t = n.get("translation", [0, 0, 0])
         if (t[2] > 0) != (name[5] == "F") or (t[0] > 0) != (name[6] == "L"):
@@ -392,6 +477,21 @@ def _walk_drifts(g):
     g.bin = bytes(data)
 
 
+def _slow_walk(g):
+    """Plays Walk at half speed by stretching its key times (written into a copy of the
+    binary): its feet then slide at 0.75 m/s."""
+    anim = next(a for a in g.json["animations"] if a["name"] == "Walk")
+    data = bytearray(g.bin)
+    for acc_index in sorted({s["input"] for s in anim["samplers"]}):
+        acc = g.json["accessors"][acc_index]
+        view = g.json["bufferViews"][acc["bufferView"]]
+        base = view.get("byteOffset", 0) + acc.get("byteOffset", 0)
+        for i in range(acc["count"]):
+            t = struct.unpack_from("<f", data, base + 4 * i)[0]
+            struct.pack_into("<f", data, base + 4 * i, 2 * t)
+    g.bin = bytes(data)
+
+
 def _heavy_weights(g):
     body = g.node("Body")
     p = g.json["meshes"][body["mesh"]]["primitives"][0]
@@ -421,7 +521,9 @@ SELF_TESTS = [
     ("maria.glb", _second_joint_set, r"more than 4 joints"),
     ("maria.glb", _heavy_weights, r"weights"),
     ("varuzur.glb", _walk_drifts, r"Walk (moves the hips|ends away)"),
+    ("maria.glb", _slow_walk, r"Walk: the planted foot slides back at 0\.7"),
     ("soldier.glb", _extension, r"extensions"),
+    ("soldier.glb", lambda g: _rename(g, "Grip.R", "Grip"), r"no Grip\.R"),
     ("weapons.glb", lambda g: _move_muzzle(g, "ak47"), r"ak47: Muzzle"),
     ("weapons.glb", lambda g: _rename(g, "Smoke", "SmokeGrenade"), r"no top-level weapon node Smoke"),
     ("car.glb", lambda g: _rename(g, "WheelRL", "Wheel"), r"no car mesh node WheelRL"),
