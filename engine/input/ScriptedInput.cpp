@@ -87,6 +87,10 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
                         fileProblem(fmt::format("recording.{}", key), "expected a string");
                     }
                 }
+                if (header.contains("storedSettings") && !header["storedSettings"].is_object()) {
+                    fileProblem("recording.storedSettings",
+                                "expected the stored settings as an object");
+                }
                 if (header.contains("window")) {
                     const Json& w = header["window"];
                     const bool sound = w.is_array() && w.size() == 2 &&
@@ -159,6 +163,12 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
         } else {
             if (!s["frame"].is_number_integer() || s["frame"].get<int64_t>() < 0) {
                 problem(i, "frame", "\"frame\" is a frame number (0 or more)");
+                continue;
+            }
+            if (s["frame"].get<int64_t>() > limits::kMaxRunFrames) {
+                problem(i, "frame",
+                        fmt::format("frame {} is beyond the {} frames a run may play",
+                                    s["frame"].dump(), limits::kMaxRunFrames));
                 continue;
             }
             step.frame = s["frame"].get<int64_t>();
