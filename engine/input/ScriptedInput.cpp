@@ -30,6 +30,7 @@ class LiveReadContext final : public ReadContext {
     std::shared_ptr<const SceneFile> FindTemplate(std::string_view name) override {
         return runtime_.scenes().Template(name);
     }
+    std::filesystem::path AssetDirectory() const override { return runtime_.scenes().directory(); }
 
   private:
     Runtime& runtime_;
@@ -85,6 +86,10 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
                     if (header.contains(key) && !header[key].is_string()) {
                         fileProblem(fmt::format("recording.{}", key), "expected a string");
                     }
+                }
+                if (header.contains("storedSettings") && !header["storedSettings"].is_object()) {
+                    fileProblem("recording.storedSettings",
+                                "expected the stored settings as an object");
                 }
                 if (header.contains("window")) {
                     const Json& w = header["window"];
@@ -158,6 +163,12 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
         } else {
             if (!s["frame"].is_number_integer() || s["frame"].get<int64_t>() < 0) {
                 problem(i, "frame", "\"frame\" is a frame number (0 or more)");
+                continue;
+            }
+            if (s["frame"].get<int64_t>() > limits::kMaxRunFrames) {
+                problem(i, "frame",
+                        fmt::format("frame {} is beyond the {} frames a run may play",
+                                    s["frame"].dump(), limits::kMaxRunFrames));
                 continue;
             }
             step.frame = s["frame"].get<int64_t>();
