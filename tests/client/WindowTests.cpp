@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <stb/stb_image.h>
 
 #include "engine/Engine.h"
@@ -87,7 +89,9 @@ std::string DataDir() {
 std::pair<int, std::string> PlayInXvfb(const std::string& arguments,
                                        const std::string& environment = "") {
     std::pair<int, std::string> result;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // A loaded machine starts a server slowly enough for SDL to give up on it: try again.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        if (attempt > 0) sleep(1);
         int first = 100 + static_cast<int>((getpid() * 7 + attempt * 131) % 800);
         result = Shell(environment + " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"" +
                        " xvfb-run -a -n " + std::to_string(first) + " -s '-screen 0 1024x768x24' " +
