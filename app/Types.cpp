@@ -1,6 +1,7 @@
 #include "app/Types.h"
 
 #include "characters/AirConFan.h"
+#include "characters/ApplyDamageX.h"
 #include "characters/Bullet.h"
 #include "characters/CameraFollow.h"
 #include "characters/CameraLook.h"
@@ -26,11 +27,13 @@
 #include "frontend/LoginWindowView.h"
 #include "frontend/Lowest_Quality_At_Start.h"
 #include "frontend/MenuButton.h"
+#include "frontend/MenuSelection.h"
 #include "frontend/SceneExit.h"
 #include "frontend/SettingManagerTemporary.h"
 #include "frontend/ShadowDistance.h"
 #include "frontend/SliderRunTo1.h"
 #include "packages/character/AIShooter.h"
+#include "packages/character/DeathBody.h"
 #include "packages/character/DrawHideWeapons.h"
 #include "packages/character/GenericAnimationAction.h"
 #include "packages/character/InputButton.h"
@@ -47,6 +50,9 @@
 #include "packages/effects/WaterDrops.h"
 #include "packages/joystick/Joystick.h"
 #include "packages/playfab/ProgressBar.h"
+#include "tutorial/AbilityBlast.h"
+#include "tutorial/TutorialManager.h"
+#include "tutorial/TutorialStartup.h"
 #include "zone/CurrentSafeZoneVisualizer.h"
 #include "zone/LookAtCamera.h"
 #include "zone/NextSafeZoneVisualizer.h"
@@ -90,6 +96,7 @@ void RegisterAllTypes() {
     registry.RegisterEnum<character::AIShooter::State>(
         "AIShooter.State", {{"Idle", 0}, {"Chase", 1}, {"Shoot", 2}, {"Dead", 3}});
     registry.Register<character::AIShooter>();
+    registry.Register<character::DeathBody>();
     registry.RegisterEnum<character::InputButton::Action>("InputButton.Action", {{"Jump", 0},
                                                                                  {"Crouch", 1},
                                                                                  {"Slide", 2},
@@ -124,6 +131,7 @@ void RegisterAllTypes() {
     registry.Register<CameraFollow>();
     registry.Register<MatchStartup>();
     registry.Register<MatchOutcome>();
+    registry.Register<ApplyDamageX>();
 
     // Front end.
     registry.Register<SliderRunTo1>();
@@ -138,7 +146,15 @@ void RegisterAllTypes() {
     registry.Register<Lowest_Quality_At_Start>();
     registry.Register<ShadowDistance>();
     registry.Register<MenuButton>();
+    registry.RegisterEnum<MenuSelection::Choice>("MenuSelection.Choice",
+                                                 {{"Graphics", 0}, {"Character", 1}});
+    registry.Register<MenuSelection>();
     registry.Register<SceneExit>();
+
+    // Tutorial.
+    registry.Register<TutorialManager>();
+    registry.Register<TutorialStartup>();
+    registry.Register<AbilityBlast>();
 }
 
 }  // namespace tarvex

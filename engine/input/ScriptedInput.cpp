@@ -30,6 +30,7 @@ class LiveReadContext final : public ReadContext {
     std::shared_ptr<const SceneFile> FindTemplate(std::string_view name) override {
         return runtime_.scenes().Template(name);
     }
+    std::filesystem::path AssetDirectory() const override { return runtime_.scenes().directory(); }
 
   private:
     Runtime& runtime_;
