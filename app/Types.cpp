@@ -27,6 +27,7 @@
 #include "frontend/LoginWindowView.h"
 #include "frontend/Lowest_Quality_At_Start.h"
 #include "frontend/MenuButton.h"
+#include "frontend/MenuSelection.h"
 #include "frontend/SceneExit.h"
 #include "frontend/SettingManagerTemporary.h"
 #include "frontend/ShadowDistance.h"
@@ -143,6 +144,9 @@ void RegisterAllTypes() {
     registry.Register<Lowest_Quality_At_Start>();
     registry.Register<ShadowDistance>();
     registry.Register<MenuButton>();
+    registry.RegisterEnum<MenuSelection::Choice>("MenuSelection.Choice",
+                                                 {{"Graphics", 0}, {"Character", 1}});
+    registry.Register<MenuSelection>();
     registry.Register<SceneExit>();
 
     // Tutorial.

@@ -232,6 +232,7 @@ TEST_F(MatchSceneTest, TheAbilityButtonPlaysTheReadyAbilityAndShowsItsState) {
     EXPECT_FALSE(Object("Canvas/Ability/Lock").activeInHierarchy());
     EXPECT_TRUE(Object("Canvas/Ability/Fill").activeInHierarchy());
     EXPECT_LT(image("Canvas/Ability/Fill")->fillAmount(), 0.1f);
+    EXPECT_TRUE(image("Canvas/Ability/Face")->isActiveAndEnabled());  // the fill grows on it
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 
