@@ -88,6 +88,7 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
     t.Field("spatialBlend", &AudioSource::spatialBlend);
     t.Field("minDistance", &AudioSource::minDistance);
     t.Field("maxDistance", &AudioSource::maxDistance);
+    t.Field("voice", &AudioSource::voice);
     // What plays now, for dumps.
     t.ReadOnly<bool>("isPlaying", [](const AudioSource& a) { return a.isPlaying(); });
     t.ReadOnly<float>("time", [](const AudioSource& a) { return a.time(); });
