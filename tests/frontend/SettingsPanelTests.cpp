@@ -16,7 +16,7 @@ using engine::PlayerSetting;
 class SettingsPanelTest : public GameRuns {
   protected:
     static constexpr const char* kPanel = "MenuCanvas/Settings";
-    static std::string Path(const char* control) { return std::string(kPanel) + "/" + control; }
+    static std::string Path(const char* control) { return fmt::format("{}/{}", kPanel, control); }
 
     /// The screen rect of a control as laid out now.
     engine::PixelRect Rect(const std::string& path) {
