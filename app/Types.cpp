@@ -30,6 +30,7 @@
 #include "frontend/Lowest_Quality_At_Start.h"
 #include "frontend/MenuButton.h"
 #include "frontend/MenuSelection.h"
+#include "frontend/PlayerSettingsPanel.h"
 #include "frontend/SceneExit.h"
 #include "frontend/SettingManagerTemporary.h"
 #include "frontend/ShadowDistance.h"
@@ -147,6 +148,7 @@ void RegisterAllTypes() {
         "SettingManagerTemporary.Setting", {{"LOW", 0}, {"MID", 1}, {"HIGH", 2}},
         engine::EnumNumbers::Any);  // SetGraphics does nothing for the others
     registry.Register<SettingManagerTemporary>();
+    registry.Register<PlayerSettingsPanel>();
     registry.Register<Lowest_Quality_At_Start>();
     registry.Register<ShadowDistance>();
     registry.Register<MenuButton>();

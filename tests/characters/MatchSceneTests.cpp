@@ -40,6 +40,7 @@ class MatchSceneTest : public zone_testing::ZoneTest {
   protected:
     void StartMatch(uint64_t seed, CharacterIdentifier choice = CharacterIdentifier::none) {
         runtime = std::make_unique<engine::Runtime>(library);
+        engine::UseSettingsInMemory(*runtime);
         SetFrameTime(0.25);
         runtime->random().Seed(seed);
         runtime->ClassState<Tarvex::GameManager::RunCharacterChoice>().fromCommandLine = choice;

@@ -10,6 +10,8 @@
 #include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/render/Camera.h"
+#include "engine/storage/PlayerSettings.h"
 #include "packages/character/AIShooter.h"
 #include "packages/character/DrawHideWeapons.h"
 #include "packages/character/Inventory.h"
@@ -491,6 +493,89 @@ TEST_F(PackageTest, TheCameraClampsItsPitchAvoidsWallsAndKeepsTheHeroUprightDuri
     EXPECT_NEAR(std::abs(glm::dot(camera, hero)), 1.0f, 1e-5f);
     EXPECT_NEAR(Object("Hero").transform().up().y, 1.0f, 1e-5f);
     EXPECT_NEAR(Object("Hero").transform().eulerAngles().y, 120.0f, 0.01f);
+}
+
+TEST_F(PackageTest, TheLookTurnsByTheSensitivityAndInvertSettingsFromTheMouseAndAFingerDrag) {
+    // A control on the right half of the screen (1920 x 1080): a finger that lands on it fires,
+    // it does not look.
+    LoadArena(Json::array(
+        {{{"name", "Hud"},
+          {"components", {{{"type", "Canvas"}}}},
+          {"children",
+           {{{"name", "FireButton"},
+             {"components",
+              {{{"type", "ScreenRect"}, {"screenPosition", {1700, 300}}, {"size", {200, 200}}},
+               {{"type", "Image"}},
+               {{"type", "Button"}}}}}}}}}));
+    auto& rig = Get<character::ThirdPersonCamera>("Cam");
+    engine::InputState& input = runtime->input();
+    struct Case {
+        float sensitivity;
+        bool invertY;
+        bool touch;  // a drag of the look finger instead of the mouse
+        engine::Vector2 from, by;
+        float yaw, pitch;  // the turn, degrees
+    };
+    // 0.12 degrees a pixel at sensitivity 1; the mouse's y and a drag's y are both up.
+    const Case cases[] = {
+        {1.0f, false, false, {}, {100, 50}, 12.0f, -6.0f},
+        {2.5f, true, false, {}, {-40, 50}, -12.0f, 15.0f},
+        {0.5f, false, true, {1400, 700}, {200, -100}, 12.0f, 6.0f},
+        {2.0f, true, true, {1000, 200}, {-50, 25}, -12.0f, 6.0f},
+        // The left half moves the character, a control takes its own finger: neither looks.
+        {1.0f, false, true, {500, 500}, {300, 100}, 0.0f, 0.0f},
+        {1.0f, false, true, {1700, 300}, {300, 100}, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sensitivity << (c.invertY ? " inverted" : "")
+                                        << (c.touch ? " touch at " : " mouse ") << c.from.x);
+        ASSERT_TRUE(engine::SetPlayerSetting(*runtime, engine::PlayerSetting::LookSensitivity,
+                                             c.sensitivity));
+        ASSERT_TRUE(engine::SetPlayerSetting(*runtime, engine::PlayerSetting::InvertY,
+                                             c.invertY ? 1.0f : 0.0f));
+        rig.pitch = 0.0f;
+        const float yaw = rig.yaw;
+        if (c.touch) {
+            input.TouchDown(0, c.from);
+            runtime->Frame();
+            // The drag in two moves, over two frames, then the finger lifts.
+            input.TouchMove(0, c.from + c.by * 0.5f);
+            runtime->Frame();
+            input.TouchMove(0, c.from + c.by);
+            runtime->Frame();
+            input.TouchUp(0, c.from + c.by, false);
+            Frames(2);
+        } else {
+            input.AddMouseDelta(c.by.x, c.by.y);
+            Frames(2);
+        }
+        EXPECT_NEAR(rig.yaw - yaw, c.yaw, 1e-3f);
+        EXPECT_NEAR(rig.pitch, c.pitch, 1e-3f);
+    }
+    // The look finger keeps looking when its drag goes on over a control and the left half.
+    const float yaw = rig.yaw;
+    input.TouchDown(1, {1200, 600});
+    runtime->Frame();
+    input.TouchMove(1, {1700, 300});
+    runtime->Frame();
+    input.TouchMove(1, {500, 300});
+    Frames(2);
+    EXPECT_NEAR(rig.yaw - yaw, (500 - 1200) * 0.12f, 1e-3f);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+TEST_F(PackageTest, TheViewWidensToTheFieldOfViewSettingAndNarrowsWhileAiming) {
+    LoadArena();
+    auto& camera = Get<engine::Camera>("Cam");
+    ASSERT_TRUE(engine::SetPlayerSetting(*runtime, engine::PlayerSetting::FieldOfView, 85.0f));
+    runtime->Frame();
+    EXPECT_FLOAT_EQ(camera.fieldOfView, 85.0f);
+    Hold(KeyCode::Mouse1, true);
+    runtime->Frame();
+    EXPECT_FLOAT_EQ(camera.fieldOfView, Get<character::Shooter>("Hero").aimFieldOfView);
+    Hold(KeyCode::Mouse1, false);
+    runtime->Frame();
+    EXPECT_FLOAT_EQ(camera.fieldOfView, 85.0f);
 }
 
 TEST_F(PackageTest, AnAIShooterGoesFromIdleToChaseToShootAndIsPutAwayAfterDeath) {
