@@ -6,7 +6,9 @@
 #include "characters/CameraFollow.h"
 #include "characters/CameraLook.h"
 #include "characters/CharacterChoice.h"
+#include "characters/EndScreen.h"
 #include "characters/KeyboardMover.h"
+#include "characters/MatchFeed.h"
 #include "characters/MatchOutcome.h"
 #include "characters/MatchStartup.h"
 #include "characters/Movement.h"
@@ -140,6 +142,8 @@ void RegisterAllTypes() {
     registry.Register<CameraFollow>();
     registry.Register<MatchStartup>();
     registry.Register<MatchOutcome>();
+    registry.Register<MatchFeed>();
+    registry.Register<EndScreen>();
     registry.Register<ApplyDamageX>();
 
     // Front end.

@@ -127,7 +127,7 @@ void AIShooter::Shoot(const engine::Vector3& from, const engine::Vector3& at) {
     engine::Vector3 end = at;
     if (lands) {
         if (Damageable* victim = FindDamageable(target->gameObject())) {
-            victim->TakeHit(damage);
+            LandShot(*victim, gameObject(), "", damage);
             ++hits;
         }
     } else {

@@ -6,6 +6,7 @@
 #include "engine/media/LineRenderer.h"
 #include "engine/physics/Collider.h"
 #include "packages/character/Damageable.h"
+#include "packages/character/Shooter.h"
 
 namespace character {
 
@@ -47,7 +48,7 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
     }
     if (struck) {
         if (Damageable* target = FindDamageable(struck->gameObject())) {
-            target->TakeHit(damage);
+            LandShot(*target, Owner(), DisplayName(), damage);
             ++hits;
         }
     }
@@ -61,6 +62,17 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
     }
     if (ammo == 0) Reload();
     return true;
+}
+
+engine::SceneObject& ShooterWeapon::Owner() const {
+    for (engine::Transform* t = &transform(); t; t = t->parent()) {
+        if (t->gameObject().GetComponent<Shooter>()) return t->gameObject();
+    }
+    return gameObject();
+}
+
+std::string ShooterWeapon::DisplayName() const {
+    return displayName.empty() ? gameObject().name() : displayName;
 }
 
 void ShooterWeapon::Reload() {
@@ -84,6 +96,7 @@ void ShooterWeapon::Update() {
 void ShooterWeapon::Describe(engine::TypeBuilder<ShooterWeapon>& t) {
     t.Name("ShooterWeapon");
     t.Field("itemId", &ShooterWeapon::itemId);
+    t.Field("displayName", &ShooterWeapon::displayName);
     t.Field("damage", &ShooterWeapon::damage);
     t.Field("fireInterval", &ShooterWeapon::fireInterval);
     t.Field("magazineSize", &ShooterWeapon::magazineSize);

@@ -3,6 +3,8 @@
 /// go along the aim ray it is given, as a ray cast against `hitMask` within `range`. A hit takes
 /// `damage` from whatever takes damage on the object hit; a tracer line shows every shot.
 
+#include <string>
+
 #include "engine/Engine.h"
 #include "packages/character/Layers.h"
 
@@ -17,6 +19,8 @@ class ShooterWeapon : public engine::Component {
   public:
     /// The item id that picking up draws this weapon by.
     int itemId = 0;
+    /// The name the HUD shows for it ("AK-47"); its object's name when left empty.
+    std::string displayName;
     float damage = 20.0f;
     /// Least time between two shots, seconds.
     float fireInterval = 0.2f;
@@ -48,6 +52,11 @@ class ShooterWeapon : public engine::Component {
     void Reload();
     /// Whether a shot could go now.
     bool Ready() const;
+    /// The name the HUD shows.
+    std::string DisplayName() const;
+    /// The object of the character that holds it (the nearest ancestor with a Shooter), or its
+    /// own object.
+    engine::SceneObject& Owner() const;
 
     void Update() override;
 

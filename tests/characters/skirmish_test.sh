@@ -53,6 +53,15 @@ check(health < 100, "the player was hit")
 label = fields(o["Canvas/HealthLabel"], "Text")["text"]
 check(label == "Health: <color=green>%g</color>" % health, "one health, one label: " + label)
 
+feed = fields(o["GameManager"], "MatchFeed")
+check(feed["aliveCount"] == 12 and fields(o["Canvas/Alive"], "Text")["text"] == "Alive: 12",
+      "the counter drops by one")
+check(feed["kills"] == 1 and "You eliminated Enemy 1 (AK-47)" in feed["killFeed"],
+      "the kill is in the feed: %s" % feed["killFeed"])
+ak = fields(o["Zain/FPSRig/ak47"], "ShooterWeapon")
+check(feed["damageDealt"] == ak["damage"] * ak["hits"] and ak["hits"] >= 6,
+      "the damage dealt is every landed shot's")
+
 o = objects(end)
 check(not o["Enemies/Enemy 1"]["active"], "the dead AI shooter is put away")
 check("Zain" in o, "the player lives on")
