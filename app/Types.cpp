@@ -41,6 +41,8 @@
 #include "packages/character/DeathBody.h"
 #include "packages/character/DrawHideWeapons.h"
 #include "packages/character/GenericAnimationAction.h"
+#include "packages/character/Grenade.h"
+#include "packages/character/GrenadeThrower.h"
 #include "packages/character/InputButton.h"
 #include "packages/character/Inventory.h"
 #include "packages/character/ItemCollection.h"
@@ -102,6 +104,12 @@ void RegisterAllTypes() {
         "AIShooter.State", {{"Idle", 0}, {"Chase", 1}, {"Shoot", 2}, {"Dead", 3}});
     registry.Register<character::AIShooter>();
     registry.Register<character::DeathBody>();
+    registry.RegisterEnum<character::Grenade::Kind>("Grenade.Kind", {{"Frag", 0}, {"Smoke", 1}});
+    registry.Register<character::Grenade>();
+    registry.Register<character::SmokeCloud>();
+    registry.RegisterEnum<character::GrenadeThrower::Held>(
+        "GrenadeThrower.Held", {{"None", 0}, {"Frag", 1}, {"Smoke", 2}});
+    registry.Register<character::GrenadeThrower>();
     registry.RegisterEnum<character::InputButton::Action>("InputButton.Action", {{"Jump", 0},
                                                                                  {"Crouch", 1},
                                                                                  {"Slide", 2},
