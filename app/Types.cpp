@@ -8,7 +8,9 @@
 #include "characters/CharacterChoice.h"
 #include "characters/EndScreen.h"
 #include "characters/HealthBar.h"
+#include "characters/HitMarker.h"
 #include "characters/KeyboardMover.h"
+#include "characters/LowHealthEdge.h"
 #include "characters/MatchFeed.h"
 #include "characters/MatchOutcome.h"
 #include "characters/MatchStartup.h"
@@ -148,6 +150,10 @@ void RegisterAllTypes() {
     registry.Register<EndScreen>();
     registry.Register<WeaponHud>();
     registry.Register<HealthBar>();
+    registry.RegisterEnum<HitMarker::Mark>("HitMarker.Mark",
+                                           {{"None", 0}, {"Hit", 1}, {"Kill", 2}});
+    registry.Register<HitMarker>();
+    registry.Register<LowHealthEdge>();
     registry.Register<ApplyDamageX>();
 
     // Front end.

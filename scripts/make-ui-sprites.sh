@@ -55,3 +55,15 @@ button slide SLIDE 26
     -stroke none -fill white -draw 'roundrectangle 12,26 52,58 6,6' \
     -fill 'rgba(20,24,32,1)' -draw 'circle 32,40 32,35' -draw 'rectangle 30,40 34,50' \
     "$out/lock.png"
+
+# The hit marker over the crosshair: four short diagonal strokes around the centre (tinted white
+# for a hit, red for a kill).
+"$im" -size 64x64 xc:none -stroke white -strokewidth 4 \
+    -draw 'line 12,12 24,24' -draw 'line 52,12 40,24' \
+    -draw 'line 12,52 24,40' -draw 'line 52,52 40,40' \
+    "$out/hit-marker.png"
+
+# The screen's red edge at low health: clear in the middle, red towards the borders.
+"$im" -size 256x144 radial-gradient:'rgba(255,255,255,0)-rgba(255,255,255,1)' \
+    -channel A -evaluate pow 2.2 +channel -fill 'rgb(200,0,0)' -colorize 100 \
+    "$out/low-health-edge.png"

@@ -9,6 +9,8 @@
 #include "characters/CharacterChoice.h"
 #include "characters/EndScreen.h"
 #include "characters/HealthBar.h"
+#include "characters/HitMarker.h"
+#include "characters/LowHealthEdge.h"
 #include "characters/MatchFeed.h"
 #include "characters/MatchOutcome.h"
 #include "characters/TarvexActionMode.h"
@@ -148,6 +150,8 @@ TEST_F(MatchSceneTest, EliminationsReachTheHudAndTheEndScreenAddsThemUp) {
     auto& feed = *Object("GameManager").GetComponent<MatchFeed>();
     auto& end = *Object("GameManager").GetComponent<EndScreen>();
     auto text = [&](const char* path) { return Object(path).GetComponent<engine::Text>()->text(); };
+    auto& marker = *Object("GameManager").GetComponent<HitMarker>();
+    auto& markerImage = *Object("Canvas/Crosshair/HitMarker").GetComponent<engine::Image>();
     feed.entryTime = 100.0f;
     EXPECT_EQ(feed.playerCount, 13);
     EXPECT_EQ(text("Canvas/Alive"), "Alive: 13");
@@ -164,9 +168,17 @@ TEST_F(MatchSceneTest, EliminationsReachTheHudAndTheEndScreenAddsThemUp) {
             const engine::Vector3 from = ak.muzzle->position();
             const engine::Vector3 at = enemy.transform().position() + engine::Vec3::up * 1.0f;
             ak.Fire({from, glm::normalize(at - from)});
+            // Each landed shot marks the crosshair, the last one as a kill.
+            EXPECT_EQ(marker.shown, ai.IsAlive() ? HitMarker::Mark::Hit : HitMarker::Mark::Kill);
+            EXPECT_TRUE(markerImage.enabled());
+            EXPECT_EQ(markerImage.color, ai.IsAlive() ? marker.hitColor : marker.killColor);
             runtime->Frame();
         }
         ASSERT_FALSE(ai.IsAlive());
+        EXPECT_EQ(marker.shown, HitMarker::Mark::Kill);  // a kill's mark lasts longer
+        RunUntil(runtime->time() + marker.killTime);
+        EXPECT_EQ(marker.shown, HitMarker::Mark::None);
+        EXPECT_FALSE(markerImage.enabled());
     }
     Frames(1);
     EXPECT_EQ(feed.aliveCount, 11);
@@ -228,8 +240,9 @@ TEST_F(MatchSceneTest, EliminationsReachTheHudAndTheEndScreenAddsThemUp) {
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 
-// The health bar follows the player's health and flashes for a moment at each hit.
-TEST_F(MatchSceneTest, TheHealthBarFlashesWhenDamageArrives) {
+// The health bar follows the player's health and flashes for a moment at each hit; at low health
+// the screen's edge turns red, deeper as health falls.
+TEST_F(MatchSceneTest, TheHealthBarFlashesAtEachHitAndTheEdgeReddensAtLowHealth) {
     StartMatch(2, CharacterIdentifier::DAMIEN);
     auto& bar = *Object("GameManager").GetComponent<HealthBar>();
     auto& fill = *Object("Canvas/HealthBar/Fill").GetComponent<engine::Image>();
@@ -245,6 +258,20 @@ TEST_F(MatchSceneTest, TheHealthBarFlashesWhenDamageArrives) {
     EXPECT_FALSE(bar.flashing);
     EXPECT_EQ(fill.color, bar.normalColor);
     EXPECT_FLOAT_EQ(fill.fillAmount(), 0.7f);
+
+    auto& edge = *Object("GameManager").GetComponent<LowHealthEdge>();
+    auto& edgeImage = *Object("Canvas/LowHealthEdge").GetComponent<engine::Image>();
+    EXPECT_FALSE(edgeImage.enabled());
+    float lastAlpha = 0.0f;
+    for (float hit : {45.0f, 10.0f, 10.0f}) {  // down to 25, 15, 5
+        Object("Damien").GetComponent<Cirvane::SimpleHealth>()->TakeHit(hit);
+        runtime->Frame();
+        EXPECT_TRUE(edgeImage.enabled());
+        EXPECT_GT(edge.alpha, lastAlpha);
+        EXPECT_FLOAT_EQ(edgeImage.color.a, edge.alpha);
+        lastAlpha = edge.alpha;
+    }
+    EXPECT_LE(lastAlpha, edge.maxAlpha);
 }
 
 TEST_F(MatchSceneTest, WadingIntoThePondWetsTheCameraLens) {

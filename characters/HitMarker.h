@@ -1,0 +1,47 @@
+#pragma once
+/// The crosshair's answer to the local player's shots: a short mark for every shot that lands,
+/// a longer red one for a shot that kills.
+
+#include "engine/Engine.h"
+
+namespace engine {
+class Image;
+}
+class MatchStartup;
+namespace character {
+struct LandedShot;
+}
+
+class HitMarker : public engine::Component {
+  public:
+    enum class Mark { None = 0, Hit = 1, Kill = 2 };
+
+    /// Whose shots count.
+    engine::Ref<MatchStartup> matchStartup;
+    /// The mark over the crosshair, enabled while it shows.
+    engine::Ref<engine::Image> marker;
+    engine::Color hitColor{1.0f, 1.0f, 1.0f, 0.95f};
+    engine::Color killColor{1.0f, 0.15f, 0.1f, 1.0f};
+    /// Seconds each mark shows.
+    float hitTime = 0.15f;
+    float killTime = 0.4f;
+
+    // State.
+    Mark shown = Mark::None;
+    /// Marks shown so far, of each kind.
+    int hitMarks = 0;
+    int killMarks = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+
+    static void Describe(engine::TypeBuilder<HitMarker>& t);
+
+  private:
+    void OnShot(const character::LandedShot& shot);
+    void Show(bool enabled);
+
+    int listener_ = 0;
+    float hideAt_ = -1.0f;
+};
