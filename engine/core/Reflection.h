@@ -28,6 +28,9 @@ class ReadContext;
 class Routine;
 struct SceneFile;
 
+/// What a field's value is, where its JSON alone does not say (tools pick their controls by it).
+enum class ValueKind { Plain, Enumeration, Color, Rotation };
+
 /// One field: how to read it from scene data and write it to a dump.
 struct FieldInfo {
     std::string name;
@@ -35,6 +38,12 @@ struct FieldInfo {
     std::function<Json(const void* owner)> write;
     /// State the runtime keeps and dumps show, which scene data cannot set.
     bool readOnly = false;
+    /// The value as a scene file holds it, which `read` takes back (a reference as {"ref": ...}
+    /// where a dump has its path).
+    std::function<Json(const void* owner)> save;
+    ValueKind kind = ValueKind::Plain;
+    /// The field's C++ type (an enumeration's registered names are found by it).
+    std::type_index valueType = typeid(void);
 };
 
 /// One operation callable by name, with no parameter or one.
@@ -106,6 +115,26 @@ class TypeRegistry {
 template <class T, class Enable = void>
 struct Codec;
 
+namespace detail {
+/// A value as a scene file holds it: the codec's Save where it has one, else what dumps show.
+template <class V>
+Json SaveValue(const V& value) {
+    if constexpr (requires { Codec<V>::Save(value); }) {
+        return Codec<V>::Save(value);
+    } else {
+        return Codec<V>::Write(value);
+    }
+}
+template <class V>
+constexpr ValueKind KindOf() {
+    if constexpr (requires { Codec<V>::kKind; }) {
+        return Codec<V>::kKind;
+    } else {
+        return ValueKind::Plain;
+    }
+}
+}  // namespace detail
+
 /// Where a value being read sits, and how references and templates in it are resolved. Reading
 /// fails with a load error that names the file and the JSON path.
 class ReadContext {
@@ -152,7 +181,9 @@ class RecordBuilder {
             [member](void* owner, const Json& value, ReadContext& context) {
                 Codec<M>::Read(Self(owner)->*member, value, context);
             },
-            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }});
+            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }, false,
+            [member](const void* owner) { return detail::SaveValue<M>(Self(owner)->*member); },
+            detail::KindOf<M>(), typeid(M)});
         return *this;
     }
 
@@ -161,18 +192,20 @@ class RecordBuilder {
     template <class V>
     RecordBuilder& Property(std::string name, std::function<V(const R&)> get,
                             std::function<void(R&, V)> set) {
-        fields_.push_back(
-            FieldInfo{std::move(name),
-                      [set](void* owner, const Json& value, ReadContext& context) {
-                          V v{};
-                          Codec<V>::Read(v, value, context);
-                          try {
-                              set(*Self(owner), std::move(v));
-                          } catch (const std::invalid_argument& refused) {
-                              context.Fail(refused.what());
-                          }
-                      },
-                      [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }});
+        fields_.push_back(FieldInfo{
+            std::move(name),
+            [set](void* owner, const Json& value, ReadContext& context) {
+                V v{};
+                Codec<V>::Read(v, value, context);
+                try {
+                    set(*Self(owner), std::move(v));
+                } catch (const std::invalid_argument& refused) {
+                    context.Fail(refused.what());
+                }
+            },
+            [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }, false,
+            [get](const void* owner) { return detail::SaveValue<V>(get(*Self(owner))); },
+            detail::KindOf<V>(), typeid(V)});
         return *this;
     }
 
@@ -180,12 +213,14 @@ class RecordBuilder {
     template <class V>
     RecordBuilder& ReadOnly(std::string name, std::function<V(const R&)> get) {
         std::string field = name;
-        fields_.push_back(FieldInfo{
-            std::move(name),
-            [field](void*, const Json&, ReadContext& context) {
-                context.Fail("'" + field + "' is kept by the runtime and cannot be set");
-            },
-            [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }, true});
+        fields_.push_back(
+            FieldInfo{std::move(name),
+                      [field](void*, const Json&, ReadContext& context) {
+                          context.Fail("'" + field + "' is kept by the runtime and cannot be set");
+                      },
+                      [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }, true,
+                      [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); },
+                      detail::KindOf<V>(), typeid(V)});
         return *this;
     }
 
