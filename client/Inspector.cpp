@@ -24,6 +24,8 @@ using engine::Json;
 const ImVec4 kChangedColor{1.0f, 0.8f, 0.3f, 1.0f};
 const ImVec4 kWorkingColor{0.6f, 0.75f, 1.0f, 1.0f};
 constexpr const char* kLevelNames[] = {"info", "warning", "error"};
+/// The share of the window's height that the hierarchy and the inspector take at first.
+constexpr float kUpper = 0.66f;
 
 bool ContainsFolded(std::string_view text, std::string_view part) {
     if (part.empty()) return true;
@@ -61,6 +63,12 @@ class PlainReadContext final : public engine::ReadContext {
         return nullptr;
     }
 };
+
+/// A label as ImGui shows it: without its "##" identity part.
+std::string Shown(const char* label) {
+    std::string_view text = label;
+    return std::string(text.substr(0, text.find("##")));
+}
 
 bool IsNumbers(const Json& v, size_t min, size_t max) {
     return v.is_array() && v.size() >= min && v.size() <= max &&
@@ -172,7 +180,7 @@ bool EditValue(const char* label, Json& v, engine::ValueKind kind,
         try {
             engine::Codec<engine::Curve>::Read(curve, v, context);
         } catch (const std::exception&) {
-            ImGui::TextDisabled("%s: unreadable curve", label);
+            ImGui::TextDisabled("%s: unreadable curve", Shown(label).c_str());
             return false;
         }
         std::vector<float> samples;
@@ -188,7 +196,7 @@ bool EditValue(const char* label, Json& v, engine::ValueKind kind,
     }
     if (IsListeners(v)) {
         // An event: its listeners.
-        if (ImGui::TreeNode(label, "%s (%zu listeners)", label, v.size())) {
+        if (ImGui::TreeNode(label, "%s (%zu listeners)", Shown(label).c_str(), v.size())) {
             for (const Json& l : v) {
                 std::string line = fmt::format(
                     "{} {}.{}",
@@ -205,7 +213,7 @@ bool EditValue(const char* label, Json& v, engine::ValueKind kind,
     }
     if (v.is_object() || v.is_array()) {
         // Records, lists, templates, clips and materials: their parts, each with its control.
-        if (!ImGui::TreeNode(label, "%s (%zu)", label, v.size())) return false;
+        if (!ImGui::TreeNode(label, "%s (%zu)", Shown(label).c_str(), v.size())) return false;
         bool changed = false;
         if (v.is_object()) {
             for (auto& [key, item] : v.items()) {
@@ -221,7 +229,7 @@ bool EditValue(const char* label, Json& v, engine::ValueKind kind,
         ImGui::TreePop();
         return changed;
     }
-    ImGui::TextDisabled("%s: none", label);
+    ImGui::TextDisabled("%s: none", Shown(label).c_str());
     return false;
 }
 
@@ -472,7 +480,7 @@ void Inspector::Pick(float x, float y, int height) {
 
 void Inspector::DrawHierarchy(int width, int height) {
     ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(std::min(300.0f, width * 0.3f), height * 0.6f),
+    ImGui::SetNextWindowSize(ImVec2(std::min(300.0f, width * 0.3f), height * kUpper),
                              ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Hierarchy")) {
         InputString("##search", search_, 0, "search by name");
@@ -537,7 +545,7 @@ void Inspector::DrawObjectRow(engine::SceneObject& object) {
 void Inspector::DrawInspector(int width, int height) {
     const float panelWidth = std::min(380.0f, width * 0.35f);
     ImGui::SetNextWindowPos(ImVec2(width - panelWidth, 0), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(panelWidth, height * 0.6f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(panelWidth, height * kUpper), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Inspector")) {
         engine::SceneObject* object = selected_.Get();
         if (!object) {
@@ -634,8 +642,9 @@ void Inspector::DrawComponent(engine::Component& component, size_t index) {
 }
 
 void Inspector::DrawConsole(int width, int height) {
-    ImGui::SetNextWindowPos(ImVec2(0, height * 0.6f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(width * 0.55f, height * 0.4f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(0, height * kUpper), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(width * 0.5f, height * (1.0f - kUpper)),
+                             ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Console")) {
         for (int i = 0; i < 3; ++i) {
             ImGui::Checkbox(kLevelNames[i], &showLevel_[i]);
@@ -677,8 +686,9 @@ void Inspector::DrawFrame(int width, int height, double drawingMs, double interf
             if (h.size() > kHistory) h.erase(h.begin());
         }
     }
-    ImGui::SetNextWindowPos(ImVec2(width * 0.55f, height * 0.6f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(width * 0.45f, height * 0.4f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, height * kUpper), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(width * 0.5f, height * (1.0f - kUpper)),
+                             ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Frame")) {
         ImGui::Text("frame %lld  time %.3f", static_cast<long long>(runtime_.frameCount()),
                     runtime_.time());
