@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "client/WavFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/media/AssetPath.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/SpatialSound.h"
@@ -13,8 +15,8 @@
 namespace client {
 
 namespace {
-constexpr int kRate = 48000;
-constexpr int kChannels = 2;
+constexpr int kRate = kSoundRate;
+constexpr int kChannels = kSoundChannels;
 }  // namespace
 
 Audio::Audio(std::filesystem::path scenesDir) : scenesDir_(std::move(scenesDir)) {
@@ -51,28 +53,15 @@ std::shared_ptr<const Audio::Samples> Audio::Load(const std::string& clip) {
     auto found = clips_.find(clip);
     if (found != clips_.end()) return found->second;
     std::shared_ptr<const Samples> samples;
-    std::filesystem::path file = scenesDir_ / "audio" / (clip + ".wav");
-    SDL_AudioSpec wavFormat{};
-    Uint8* buffer = nullptr;
-    Uint32 length = 0;
-    if (std::filesystem::is_regular_file(file) &&
-        SDL_LoadWAV(file.string().c_str(), &wavFormat, &buffer, &length)) {
-        SDL_AudioCVT convert;
-        if (SDL_BuildAudioCVT(&convert, wavFormat.format, wavFormat.channels, wavFormat.freq,
-                              AUDIO_F32SYS, kChannels, kRate) >= 0) {
-            std::vector<Uint8> work(static_cast<size_t>(length) * std::max(convert.len_mult, 1));
-            std::memcpy(work.data(), buffer, length);
-            convert.buf = work.data();
-            convert.len = static_cast<int>(length);
-            if (SDL_ConvertAudio(&convert) == 0) {
-                auto out =
-                    std::make_shared<Samples>(static_cast<size_t>(convert.len_cvt) / sizeof(float));
-                std::memcpy(out->data(), work.data(), out->size() * sizeof(float));
-                samples = std::move(out);
-            }
-        }
-        SDL_FreeWAV(buffer);
-        if (!samples) engine::Log::Warning("sound file '" + file.string() + "' cannot be read");
+    const std::string file = "audio/" + clip + ".wav";
+    try {
+        samples = std::make_shared<Samples>(
+            ConvertWav(engine::ReadAssetFile(scenesDir_, file, {".wav"}), file));
+    } catch (const engine::AssetFileError& error) {
+        // A clip without a sound file is silent, as on a machine without a sound device.
+        if (!error.missing()) engine::Log::Warning(std::string("sound: ") + error.what());
+    } catch (const std::exception& error) {
+        engine::Log::Warning(std::string(error.what()) + "; the clip stays silent");
     }
     clips_[clip] = samples;
     return samples;

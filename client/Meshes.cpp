@@ -1,11 +1,14 @@
 #include "client/Meshes.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
-#include <tiny_obj_loader.h>
+#include <fmt/format.h>
 
+#include "engine/media/AssetPath.h"
 #include "engine/media/MeshFilter.h"
 
 namespace client {
@@ -16,6 +19,10 @@ using engine::Vector3;
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+
+/// Triangle corners one model may hold (each a vertex of its own: 128 MiB). A detailed real
+/// model has a few hundred thousand.
+constexpr size_t kMaxModelVertices = size_t{1} << 22;
 
 /// How finely a round primitive is cut, by its detail: 0 the finest, each coarser for a
 /// distant level of detail. Ring counts stay even (a capsule splits at the middle ring).
@@ -142,56 +149,169 @@ MeshData Primitive(std::string_view mesh) {
     return {};
 }
 
-MeshData LoadObj(const std::filesystem::path& path) {
-    tinyobj::ObjReaderConfig config;
-    config.triangulate = true;
-    config.vertex_color = false;
-    tinyobj::ObjReader reader;
-    if (!reader.ParseFromFile(path.string(), config)) {
-        std::string why = reader.Error().empty() ? "cannot be read" : reader.Error();
-        while (!why.empty() && why.back() == '\n')
-            why.pop_back();
-        throw std::runtime_error("model '" + path.string() + "': " + why);
+namespace {
+
+/// One corner of a face: indices into the file's positions, texture coordinates and normals
+/// (-1 where the corner names none).
+struct Corner {
+    int64_t position, uv = -1, normal = -1;
+};
+
+class ObjParser {
+  public:
+    explicit ObjParser(std::string_view name) : name_(name) {}
+
+    MeshData Parse(std::string_view text) {
+        size_t begin = 0;
+        while (begin < text.size()) {
+            size_t end = text.find('\n', begin);
+            if (end == std::string_view::npos) end = text.size();
+            ++line_;
+            Line(text.substr(begin, end - begin));
+            begin = end + 1;
+        }
+        if (mesh_.vertices.empty())
+            throw std::runtime_error("model '" + name_ + "' holds no faces");
+        return std::move(mesh_);
     }
-    const auto& attrib = reader.GetAttrib();
-    MeshData m;
-    for (const auto& shape : reader.GetShapes()) {
-        const auto& idx = shape.mesh.indices;
-        for (size_t i = 0; i + 2 < idx.size(); i += 3) {
-            Vector3 p[3];
-            for (int k = 0; k < 3; ++k) {
-                int v = idx[i + k].vertex_index;
-                if (v < 0 || static_cast<size_t>(3 * v + 2) >= attrib.vertices.size())
-                    throw std::runtime_error("model '" + path.string() +
-                                             "': a face names a "
-                                             "vertex that does not exist");
-                p[k] = Vector3(attrib.vertices[3 * v], attrib.vertices[3 * v + 1],
-                               attrib.vertices[3 * v + 2]);
+
+  private:
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw std::runtime_error("model '" + name_ + "', line " + std::to_string(line_) + ": " +
+                                 what);
+    }
+
+    static std::string_view NextWord(std::string_view& rest) {
+        size_t start = rest.find_first_not_of(" \t\r");
+        if (start == std::string_view::npos) {
+            rest = {};
+            return {};
+        }
+        size_t stop = rest.find_first_of(" \t\r", start);
+        if (stop == std::string_view::npos) stop = rest.size();
+        std::string_view word = rest.substr(start, stop - start);
+        rest.remove_prefix(stop);
+        return word;
+    }
+
+    float Number(std::string_view& rest) {
+        std::string_view word = NextWord(rest);
+        float value = 0;
+        auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (word.empty() || error != std::errc() || end != word.data() + word.size() ||
+            !std::isfinite(value))
+            Fail("'" + std::string(word) + "' is not a finite number");
+        return value;
+    }
+
+    /// An index as the file writes it (1 the first, -1 the latest), checked against `count` in
+    /// 64-bit arithmetic; the index from 0.
+    int64_t Index(std::string_view word, size_t count, const char* what) {
+        int64_t value = 0;
+        auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (word.empty() || error != std::errc() || end != word.data() + word.size())
+            Fail("'" + std::string(word) + "' is not a " + what + " index");
+        const auto size = static_cast<int64_t>(count);
+        const int64_t index = value > 0 ? value - 1 : size + value;
+        if (value == 0 || index < 0 || index >= size) {
+            Fail(fmt::format("a face names {} {}, but the file has {} before it", what, value,
+                             count));
+        }
+        return index;
+    }
+
+    void Line(std::string_view line) {
+        std::string_view rest = line;
+        std::string_view keyword = NextWord(rest);
+        if (keyword == "v") {
+            float x = Number(rest), y = Number(rest), z = Number(rest);
+            positions_.emplace_back(x, y, z);
+        } else if (keyword == "vn") {
+            float x = Number(rest), y = Number(rest), z = Number(rest);
+            normals_.emplace_back(x, y, z);
+        } else if (keyword == "vt") {
+            float u = Number(rest);
+            float v = NextWordAhead(rest) ? Number(rest) : 0.0f;
+            uvs_.emplace_back(u, v);
+        } else if (keyword == "f") {
+            Face(rest);
+        }
+        // Everything else (groups, smoothing, materials and their libraries) is not drawn, and
+        // no other file is opened for it.
+    }
+
+    static bool NextWordAhead(std::string_view rest) {
+        return rest.find_first_not_of(" \t\r") != std::string_view::npos;
+    }
+
+    void Face(std::string_view rest) {
+        corners_.clear();
+        for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest)) {
+            // v, v/vt, v//vn or v/vt/vn
+            size_t slash = word.find('/');
+            Corner corner{Index(word.substr(0, slash), positions_.size(), "vertex")};
+            if (slash != std::string_view::npos) {
+                std::string_view tail = word.substr(slash + 1);
+                size_t second = tail.find('/');
+                std::string_view uv = tail.substr(0, second);
+                if (!uv.empty()) corner.uv = Index(uv, uvs_.size(), "texture coordinate");
+                if (second != std::string_view::npos)
+                    corner.normal = Index(tail.substr(second + 1), normals_.size(), "normal");
             }
-            Vector3 faceNormal = glm::cross(p[1] - p[0], p[2] - p[0]);
-            if (glm::length(faceNormal) > 0) faceNormal = glm::normalize(faceNormal);
-            for (int k = 0; k < 3; ++k) {
-                const auto& ix = idx[i + k];
-                Vertex vx{p[k], faceNormal, {0, 0}};
-                if (ix.normal_index >= 0 &&
-                    static_cast<size_t>(3 * ix.normal_index + 2) < attrib.normals.size()) {
-                    vx.normal = Vector3(attrib.normals[3 * ix.normal_index],
-                                        attrib.normals[3 * ix.normal_index + 1],
-                                        attrib.normals[3 * ix.normal_index + 2]);
-                }
-                if (ix.texcoord_index >= 0 &&
-                    static_cast<size_t>(2 * ix.texcoord_index + 1) < attrib.texcoords.size()) {
-                    vx.uv = Vector2(attrib.texcoords[2 * ix.texcoord_index],
-                                    attrib.texcoords[2 * ix.texcoord_index + 1]);
-                }
-                m.indices.push_back(static_cast<uint32_t>(m.vertices.size()));
-                m.vertices.push_back(vx);
-            }
+            corners_.push_back(corner);
+        }
+        if (corners_.size() < 3) Fail("a face needs at least three corners");
+        // A fan from the first corner: linear in the corners, exact for the convex faces that
+        // modelling tools write.
+        const size_t triangles = corners_.size() - 2;
+        if (mesh_.vertices.size() + 3 * triangles > kMaxModelVertices) {
+            Fail(fmt::format(
+                "the model has more than {} triangle corners, the most a model may have",
+                kMaxModelVertices));
+        }
+        for (size_t t = 0; t < triangles; ++t)
+            Triangle(corners_[0], corners_[t + 1], corners_[t + 2]);
+    }
+
+    void Triangle(const Corner& a, const Corner& b, const Corner& c) {
+        const Corner* corners[3] = {&a, &b, &c};
+        Vector3 p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = positions_[static_cast<size_t>(corners[k]->position)];
+        Vector3 faceNormal = glm::cross(p[1] - p[0], p[2] - p[0]);
+        if (glm::length(faceNormal) > 0) faceNormal = glm::normalize(faceNormal);
+        for (int k = 0; k < 3; ++k) {
+            Vertex vx{p[k], faceNormal, {0, 0}};
+            if (corners[k]->normal >= 0)
+                vx.normal = normals_[static_cast<size_t>(corners[k]->normal)];
+            if (corners[k]->uv >= 0) vx.uv = uvs_[static_cast<size_t>(corners[k]->uv)];
+            mesh_.indices.push_back(static_cast<uint32_t>(mesh_.vertices.size()));
+            mesh_.vertices.push_back(vx);
         }
     }
-    if (m.vertices.empty())
-        throw std::runtime_error("model '" + path.string() + "' holds no faces");
-    return m;
+
+    std::string name_;
+    size_t line_ = 0;
+    std::vector<Vector3> positions_, normals_;
+    std::vector<Vector2> uvs_;
+    std::vector<Corner> corners_;
+    MeshData mesh_;
+};
+
+}  // namespace
+
+MeshData ParseObj(std::string_view text, std::string_view name) {
+    return ObjParser(name).Parse(text);
+}
+
+MeshData LoadObj(const std::filesystem::path& scenesDir, std::string_view path) {
+    std::string text;
+    try {
+        text = engine::ReadAssetFile(scenesDir, path, {".obj"});
+    } catch (const engine::AssetFileError& error) {
+        throw std::runtime_error(std::string("model: ") + error.what());
+    }
+    return ParseObj(text, path);
 }
 
 }  // namespace client

@@ -26,8 +26,14 @@ struct MeshData {
 /// an unknown name.
 MeshData Primitive(std::string_view mesh);
 
-/// A Wavefront OBJ file (triangulated on reading; missing normals are computed per face).
-/// Throws std::runtime_error naming the file and what is wrong.
-MeshData LoadObj(const std::filesystem::path& path);
+/// A Wavefront OBJ model: positions, texture coordinates, normals and faces (a face of n corners
+/// becomes a fan of n - 2 triangles; missing normals are computed per face). Groups, smoothing
+/// and materials are not read. Every index is checked against what the file defines before it.
+/// Throws std::runtime_error naming the model, the line and what is wrong.
+MeshData ParseObj(std::string_view text, std::string_view name);
+
+/// The OBJ file `path` (relative to `scenesDir`), read under the asset-file rules. Throws
+/// std::runtime_error naming the file and what is wrong.
+MeshData LoadObj(const std::filesystem::path& scenesDir, std::string_view path);
 
 }  // namespace client

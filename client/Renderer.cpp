@@ -208,7 +208,7 @@ const Renderer::GpuMesh* Renderer::Mesh(const std::string& name) {
     MeshData data;
     bool model = !engine::MeshFilter::IsPrimitive(name);
     try {
-        data = model ? LoadObj(scenesDir_ / name) : Primitive(name);
+        data = model ? LoadObj(scenesDir_, name) : Primitive(name);
     } catch (const std::exception& error) {
         engine::Log::Warning(error.what());
     }

@@ -1,8 +1,11 @@
 #include "client/Textures.h"
 
+#include <climits>
+
 #include <stb/stb_image.h>
 
 #include "engine/core/Log.h"
+#include "engine/media/AssetPath.h"
 
 namespace client {
 
@@ -18,9 +21,20 @@ GLuint Textures::Get(const std::string& path) {
     if (found != textures_.end()) return found->second;
     GLuint texture = 0;
     int width = 0, height = 0, channels = 0;
-    std::string file = (scenesDir_ / path).string();
+    std::string bytes;
+    try {
+        bytes = engine::ReadAssetFile(scenesDir_, path, {".png"});
+    } catch (const engine::AssetFileError& error) {
+        engine::Log::Warning(std::string("texture: ") + error.what());
+        textures_[path] = 0;
+        return 0;
+    }
     stbi_set_flip_vertically_on_load(1);  // texture coordinates start at the bottom-left
-    unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
+    unsigned char* pixels =
+        bytes.size() > static_cast<size_t>(INT_MAX)
+            ? nullptr
+            : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                    static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!pixels) {
         engine::Log::Warning("texture '" + path + "' cannot be read: " + stbi_failure_reason());
     } else {

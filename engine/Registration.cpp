@@ -16,6 +16,7 @@
 #include "engine/physics/PlaneCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/Wheel.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LODGroup.h"
 #include "engine/render/Light.h"
@@ -89,6 +90,7 @@ void RegisterEngineTypes() {
     registry.RegisterEnum<CollisionDetectionMode>("CollisionDetectionMode",
                                                   {{"Discrete", 0}, {"Continuous", 1}});
     registry.Register<RigidBody>();
+    registry.Register<Wheel>();
     registry.Register<CharacterController>();
 }
 

@@ -14,10 +14,10 @@ for arg in "$@"; do
 done
 
 packages=(
-    build-essential cmake ninja-build pkg-config clang-format
+    build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
     libglm-dev nlohmann-json3-dev libbullet-dev
     libsqlite3-dev libsodium-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libmicrohttpd-dev libicu-dev
-    libsdl2-dev libgl-dev libimgui-dev libstb-dev libtinyobjloader-dev fonts-dejavu-core fonts-dejavu-extra
+    libsdl2-dev libgl-dev libimgui-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra
     xvfb xauth libgl1-mesa-dri
     libspdlog-dev libfmt-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev

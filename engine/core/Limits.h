@@ -24,6 +24,10 @@ inline constexpr std::size_t kMaxObjectsPerLoad = 100'000;
 /// Bytes of a scene, template or input-script file. The largest real scene is a few hundred KiB.
 inline constexpr std::size_t kMaxSceneFileBytes = 64u << 20;
 
+/// Bytes of one asset file that scene data names (a model, a texture, a sound). The largest real
+/// asset is a few MiB.
+inline constexpr std::size_t kMaxAssetFileBytes = 64u << 20;
+
 /// Bytes of the stored-settings file, which holds a few dozen short values.
 inline constexpr std::size_t kMaxSettingsFileBytes = 1u << 20;
 

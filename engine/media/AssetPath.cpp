@@ -1,6 +1,8 @@
 #include "engine/media/AssetPath.h"
 
-#include <filesystem>
+#include <algorithm>
+
+#include "engine/core/ReadFile.h"
 
 namespace engine {
 
@@ -22,6 +24,36 @@ std::string AssetPathRefusal(std::string_view path,
         if (part == "..") return "asset path '" + text + "' leaves the scenes directory";
     }
     return {};
+}
+
+std::string ReadAssetFile(const std::filesystem::path& scenesDir, std::string_view path,
+                          std::initializer_list<std::string_view> extensions,
+                          std::size_t maxBytes) {
+    if (std::string why = AssetPathRefusal(path, extensions); !why.empty())
+        throw AssetFileError(why);
+    const std::string name(path);
+    const std::filesystem::path file = scenesDir / name;
+    // A link inside scenes/ may still lead out of it: the resolved path must stay inside too.
+    std::error_code ec;
+    const auto root = std::filesystem::weakly_canonical(scenesDir, ec);
+    const auto resolved = ec ? file : std::filesystem::weakly_canonical(file, ec);
+    if (!ec) {
+        auto [rootEnd, at] =
+            std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+        if (rootEnd != root.end() || at == resolved.end())
+            throw AssetFileError("asset path '" + name + "' leads out of the scenes directory");
+    }
+    try {
+        return ReadRegularFile(file, maxBytes);
+    } catch (const ReadFileError& error) {
+        throw AssetFileError("asset '" + name + "' " + error.what(),
+                             error.reason() == ReadFileError::Reason::Missing);
+    }
+}
+
+std::string SiblingAssetPath(std::string_view from, std::string_view name) {
+    const std::filesystem::path folder = std::filesystem::path(std::string(from)).parent_path();
+    return (folder / std::string(name)).lexically_normal().generic_string();
 }
 
 }  // namespace engine

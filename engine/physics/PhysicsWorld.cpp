@@ -24,11 +24,22 @@
 //      inactive objects.
 //  [x] Ray casts (closest hit, a hit at exactly the maximum length included, capsules worked out
 //      exactly, layer mask, triggers hit, a collider containing the origin skipped) and overlap
-//      spheres (touching counts, triggers included, enabling order). Queries read each
+//      spheres and capsules (touching counts, triggers included, enabling order). Queries read each
 //      collider's object's layer as it is now.
 //  [x] The project's layer collision matrix: ignored layer pairs neither collide nor trigger,
 //      and character controllers pass through them; changing it (or an object's layer)
 //      filters that object's pairs anew.
+//  [x] A settable centre of mass per body (the object's origin by default); forces at a point.
+//  [x] Wheeled vehicles: the wheels below a dynamic body (down to the next body or controller)
+//      make one Bullet raycast vehicle on it, in their enabling order. Per wheel: a suspension
+//      ray straight down the chassis from the wheel's object (meeting what the wheel's layer
+//      meets in the collision matrix, never triggers or the chassis's own colliders), a spring
+//      in N/m and a damper in N s/m, drive and brake torque and a steer angle read every step,
+//      and a tyre of our own in place of Bullet's: forward and side grip share one limit, the
+//      load on the wheel times each grip (a friction ellipse), brakes and rolling resistance
+//      hold the rolling towards a stop up to their torque. Read back after each step: grounded,
+//      compression, skid, rpm (from the ground speed; in the air drive and brake spin the wheel
+//      against its inertia, half mass times radius squared) and the wheel's world pose.
 // Missing features
 //  [ ] Collision stay / exit and trigger stay callbacks.
 //  [ ] Physic materials (friction and bounce are Bullet's defaults), drag, joints, rotation
@@ -39,6 +50,11 @@
 //      controller along the push.
 //  [ ] Queries between physics steps see colliders where the last step (or SyncTransforms) put
 //      them; colliders enabled since, and controllers moved since, are where they are now.
+//  [ ] Wheels: a wheel's mount point is read when its vehicle is built (a wheel joins or
+//      leaves, a chassis is rebuilt, or the hierarchy changes which body a wheel is under); the
+//      ground takes no reaction (a car pushes a dynamic body it drives on only through its
+//      colliders); no differential, no wheel slip spin while grounded, no camber; suspension
+//      force is capped at kMaxSuspensionForce.
 
 #include "engine/physics/PhysicsWorld.h"
 
@@ -60,6 +76,7 @@
 #include "engine/physics/PlaneCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/Wheel.h"
 
 namespace engine {
 
@@ -78,6 +95,11 @@ constexpr float kLongestRay = 1e6f;
 constexpr float kSmallest = 1e-4f;
 constexpr int kSlideIterations = 4;
 constexpr float kDefaultGravity = -9.81f;
+/// A wheel's spring pushes with at most this force, newtons.
+constexpr float kMaxSuspensionForce = 1e6f;
+/// Rolling resistance: a share of the load on a wheel that always slows its rolling.
+constexpr float kRollingResistance = 0.015f;
+constexpr float kTwoPi = 6.28318530718f;
 
 btVector3 ToBt(const Vector3& v) {
     return {v.x, v.y, v.z};
@@ -226,6 +248,117 @@ struct LayerFilter : btOverlapFilterCallback {
     const ProjectSettings* settings = nullptr;
 };
 
+// ---- wheeled vehicles ----
+
+namespace {
+
+/// A wheel's suspension ray: the closest solid collider whose layer meets the wheel's, not one of
+/// the chassis's own.
+struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
+    WheelRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!actor || actor->responseless) return false;
+        if (actor->owner == chassis || actor->owner->host == chassis) return false;
+        return !settings || settings->LayersMeet(layer, actor->object->getUserIndex());
+    }
+    const PhysicsObject* chassis = nullptr;
+    const ProjectSettings* settings = nullptr;
+    int layer = 0;
+};
+
+/// Bullet's raycast vehicle with the runtime's wheels: their rays follow the layer matrix, and
+/// the tyre model is ours (see the list at the top of this file).
+class DrivenVehicle : public btRaycastVehicle, public btVehicleRaycaster {
+  public:
+    DrivenVehicle(const btVehicleTuning& tuning, btRigidBody* chassisBody, btCollisionWorld& world)
+        : btRaycastVehicle(tuning, chassisBody, this), world_(world) {}
+
+    PhysicsObject* chassis = nullptr;
+    std::vector<Wheel*> wheels;  // beside Bullet's wheel infos, in the same order
+    std::vector<int> layers;     // each wheel's object's layer, this step
+    const ProjectSettings* settings = nullptr;
+
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override {
+        // Bullet casts each wheel from its hard point: that tells which wheel asks.
+        WheelRay ray(from, to);
+        ray.chassis = chassis;
+        ray.settings = settings;
+        ray.layer = chassis->layer;
+        for (int i = 0; i < getNumWheels(); ++i) {
+            if (getWheelInfo(i).m_raycastInfo.m_hardPointWS == from) {
+                ray.layer = layers[static_cast<size_t>(i)];
+                break;
+            }
+        }
+        world_.rayTest(from, to, ray);
+        if (!ray.hasHit()) return nullptr;
+        result.m_hitPointInWorld = ray.m_hitPointWorld;
+        result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
+        result.m_distFraction = ray.m_closestHitFraction;
+        return const_cast<btCollisionObject*>(ray.m_collisionObject);
+    }
+
+    /// The tyres: for each wheel on the ground, the impulse across it that stops its sliding and
+    /// the impulse along it from drive and brakes, both shared among the wheels on the ground,
+    /// then limited together to the load times the grips (an ellipse); what is cut off is skid.
+    void updateFriction(btScalar timeStep) override {
+        btRigidBody* body = getRigidBody();
+        int grounded = 0;
+        for (int i = 0; i < getNumWheels(); ++i) {
+            if (getWheelInfo(i).m_raycastInfo.m_isInContact) ++grounded;
+        }
+        const btQuaternion turn = body->getWorldTransform().getRotation();
+        for (int i = 0; i < getNumWheels(); ++i) {
+            btWheelInfo& info = getWheelInfo(i);
+            Wheel& wheel = *wheels[static_cast<size_t>(i)];
+            wheel.skid = 0.0f;
+            if (!info.m_raycastInfo.m_isInContact) continue;
+            const btVector3& normal = info.m_raycastInfo.m_contactNormalWS;
+            const btVector3& point = info.m_raycastInfo.m_contactPointWS;
+            btVector3 axle =
+                quatRotate(turn * btQuaternion(btVector3(0, 1, 0), info.m_steering), {1, 0, 0});
+            axle -= normal * axle.dot(normal);
+            if (axle.length2() < 1e-8f) continue;
+            axle.normalize();
+            const btVector3 forward = axle.cross(normal).normalized();
+            const btVector3 relative = point - body->getCenterOfMassPosition();
+            const btVector3 velocity = body->getVelocityInLocalPoint(relative);
+            const float share = 1.0f / static_cast<float>(grounded);
+
+            float side = -velocity.dot(axle) / body->computeImpulseDenominator(point, axle) * share;
+            const float stop =
+                -velocity.dot(forward) / body->computeImpulseDenominator(point, forward) * share;
+            const float load = std::min(info.m_wheelsSuspensionForce, kMaxSuspensionForce);
+            const float hold = (info.m_brake + kRollingResistance * load) * timeStep;
+            float along = info.m_engineForce * timeStep + std::clamp(stop, -hold, hold);
+
+            const float maxAlong = load * timeStep * std::max(wheel.forwardGrip, 0.0f);
+            const float maxSide = load * timeStep * std::max(wheel.sideGrip, 0.0f);
+            if (maxAlong <= 0.0f || maxSide <= 0.0f) {
+                wheel.skid = 1.0f;
+                continue;
+            }
+            const float x = along / maxAlong, y = side / maxSide;
+            const float reach = x * x + y * y;
+            if (reach > 1.0f) {
+                const float keep = 1.0f / std::sqrt(reach);
+                along *= keep;
+                side *= keep;
+                wheel.skid = 1.0f - keep;
+            }
+            body->applyImpulse(forward * along, relative);
+            body->applyImpulse(axle * side, relative);
+        }
+    }
+
+  private:
+    btCollisionWorld& world_;
+};
+
+}  // namespace
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
@@ -246,6 +379,10 @@ struct PhysicsWorld::Impl {
 
     LayerFilter filter;
     Runtime* runtime = nullptr;
+    std::vector<Wheel*> wheels;  // in the world, in enabling order
+    std::vector<std::unique_ptr<DrivenVehicle>> vehicles;
+    bool vehiclesStale = false;
+    uint64_t vehicleHierarchyVersion = 0;  // the runtime's, when wheels' bodies were last found
     bool hostsStale = false;
     uint64_t hierarchyVersion = 0;  // the runtime's, when hosts were last worked out
 
@@ -257,6 +394,151 @@ struct PhysicsWorld::Impl {
     ~Impl() {
         for (auto& [key, record] : objects)
             DestroyActors(*record);
+    }
+
+    // ---- vehicles ----
+
+    /// The dynamic body whose vehicle a wheel joins: the nearest body at or above its object,
+    /// unless a controller comes first.
+    PhysicsObject* ChassisOf(const Wheel& wheel) {
+        for (const Transform* t = &wheel.transform(); t; t = t->parent()) {
+            PhysicsObject* record = Find(t->gameObject());
+            if (!record) continue;
+            if (record->body) return record->dynamic() ? record : nullptr;
+            if (record->controller) return nullptr;
+        }
+        return nullptr;
+    }
+
+    void DropVehicle(size_t index) {
+        world.removeAction(vehicles[index].get());
+        for (Wheel* wheel : vehicles[index]->wheels)
+            wheel->attached_ = false;
+        vehicles.erase(vehicles.begin() + static_cast<std::ptrdiff_t>(index));
+        vehiclesStale = true;
+    }
+
+    /// Builds the vehicles anew when wheels came or went, a chassis was rebuilt, or the
+    /// hierarchy changed which body a wheel is under.
+    void UpdateVehicles() {
+        if (!vehiclesStale && runtime && runtime->hierarchyVersion() != vehicleHierarchyVersion) {
+            vehicleHierarchyVersion = runtime->hierarchyVersion();
+            for (Wheel* wheel : wheels) {
+                PhysicsObject* chassis = ChassisOf(*wheel);
+                bool same = false;
+                for (auto& vehicle : vehicles) {
+                    if (std::find(vehicle->wheels.begin(), vehicle->wheels.end(), wheel) !=
+                        vehicle->wheels.end()) {
+                        same = vehicle->chassis == chassis;
+                        break;
+                    }
+                }
+                if (!same && (chassis || wheel->attached_)) vehiclesStale = true;
+            }
+        }
+        if (!vehiclesStale) return;
+        vehiclesStale = false;
+        if (runtime) vehicleHierarchyVersion = runtime->hierarchyVersion();
+        while (!vehicles.empty())
+            DropVehicle(vehicles.size() - 1);
+        vehiclesStale = false;
+
+        btRaycastVehicle::btVehicleTuning tuning;
+        for (Wheel* wheel : wheels) {
+            PhysicsObject* chassis = ChassisOf(*wheel);
+            if (!chassis) continue;
+            DrivenVehicle* vehicle = nullptr;
+            for (auto& v : vehicles) {
+                if (v->chassis == chassis) vehicle = v.get();
+            }
+            btRigidBody* body = chassis->bodyActor->body();
+            if (!vehicle) {
+                vehicles.push_back(std::make_unique<DrivenVehicle>(tuning, body, world));
+                vehicle = vehicles.back().get();
+                vehicle->chassis = chassis;
+                vehicle->settings = filter.settings;
+                vehicle->setCoordinateSystem(0, 1, 2);
+                world.addAction(vehicle);
+            }
+            const btVector3 mount =
+                body->getWorldTransform().inverse() * ToBt(wheel->transform().position());
+            vehicle->addWheel(mount, btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                              std::max(wheel->suspensionTravel, kSmallest),
+                              std::max(wheel->radius, kSmallest), tuning, false);
+            vehicle->wheels.push_back(wheel);
+            vehicle->layers.push_back(0);
+            wheel->attached_ = true;
+        }
+    }
+
+    /// Each wheel's settings and inputs, into Bullet before a step.
+    void DriveVehicles() {
+        for (auto& vehicle : vehicles) {
+            const float mass = vehicle->chassis->body->mass();
+            for (int i = 0; i < vehicle->getNumWheels(); ++i) {
+                Wheel& wheel = *vehicle->wheels[static_cast<size_t>(i)];
+                btWheelInfo& info = vehicle->getWheelInfo(i);
+                const float radius = std::max(wheel.radius, kSmallest);
+                const float travel = std::max(wheel.suspensionTravel, kSmallest);
+                info.m_wheelsRadius = radius;
+                info.m_suspensionRestLength1 = travel;
+                info.m_maxSuspensionTravelCm = travel * 100.0f;
+                // Bullet's spring and damper count per kilogram of chassis.
+                info.m_suspensionStiffness = std::max(wheel.spring, 0.0f) / mass;
+                info.m_wheelsDampingCompression = std::max(wheel.damper, 0.0f) / mass;
+                info.m_wheelsDampingRelaxation = info.m_wheelsDampingCompression;
+                info.m_maxSuspensionForce = kMaxSuspensionForce;
+                info.m_engineForce = wheel.driveTorque / radius;
+                info.m_brake = std::max(wheel.brakeTorque, 0.0f) / radius;
+                info.m_steering = wheel.steerAngle * (kTwoPi / 360.0f);
+                vehicle->layers[static_cast<size_t>(i)] = wheel.gameObject().layer();
+            }
+        }
+    }
+
+    /// What each wheel reads back after a step.
+    void ReadWheels(float deltaTime) {
+        for (auto& vehicle : vehicles) {
+            btRigidBody* body = vehicle->getRigidBody();
+            const btQuaternion turn = body->getWorldTransform().getRotation();
+            for (int i = 0; i < vehicle->getNumWheels(); ++i) {
+                Wheel& wheel = *vehicle->wheels[static_cast<size_t>(i)];
+                const btWheelInfo& info = vehicle->getWheelInfo(i);
+                // (Placing the wheel clears Bullet's contact flag: read it first.)
+                const bool grounded = info.m_raycastInfo.m_isInContact;
+                const btVector3 contact = info.m_raycastInfo.m_contactPointWS;
+                const float length = info.m_raycastInfo.m_suspensionLength;
+                vehicle->updateWheelTransform(i, false);
+                const float radius = info.m_wheelsRadius;
+                const btQuaternion steer(btVector3(0, 1, 0), info.m_steering);
+                if (grounded) {
+                    const btVector3 forward = quatRotate(turn * steer, {0, 0, 1});
+                    const btVector3 at = contact - body->getCenterOfMassPosition();
+                    wheel.spinRate_ = body->getVelocityInLocalPoint(at).dot(forward) / radius;
+                    wheel.compression = std::clamp(
+                        (info.m_suspensionRestLength1 - length) / info.m_suspensionRestLength1,
+                        0.0f, 1.0f);
+                } else {
+                    // In the air the wheel spins up under drive against its inertia; brakes
+                    // slow it to a stop.
+                    const float inertia = std::max(0.5f * wheel.mass * radius * radius, 1e-3f);
+                    wheel.spinRate_ += wheel.driveTorque / inertia * deltaTime;
+                    const float braking = std::max(wheel.brakeTorque, 0.0f) / inertia * deltaTime;
+                    wheel.spinRate_ = wheel.spinRate_ > 0.0f
+                                          ? std::max(wheel.spinRate_ - braking, 0.0f)
+                                          : std::min(wheel.spinRate_ + braking, 0.0f);
+                    wheel.compression = 0.0f;
+                    wheel.skid = 0.0f;
+                }
+                wheel.isGrounded = grounded;
+                wheel.spinAngle_ =
+                    std::fmod(wheel.spinAngle_ + wheel.spinRate_ * deltaTime, kTwoPi);
+                wheel.rpm = wheel.spinRate_ * (60.0f / kTwoPi);
+                wheel.worldPosition = FromBt(info.m_worldTransform.getOrigin());
+                wheel.worldRotation =
+                    FromBt(turn * steer * btQuaternion(btVector3(1, 0, 0), wheel.spinAngle_));
+            }
+        }
     }
 
     PhysicsObject& Record(SceneObject& object) {
@@ -305,6 +587,11 @@ struct PhysicsWorld::Impl {
     // ---- building Bullet objects ----
 
     void DestroyActors(PhysicsObject& record) {
+        for (size_t i = vehicles.size(); i-- > 0;) {
+            if (vehicles[i]->chassis == &record) DropVehicle(i);
+        }
+        // A body built anew may carry wheels (it may have been kinematic until now).
+        if (record.body && !wheels.empty()) vehiclesStale = true;
         if (record.bodyActor && record.body) {
             // Keep the body's motion for when it comes back.
             btRigidBody* rb = record.bodyActor->body();
@@ -472,9 +759,14 @@ struct PhysicsWorld::Impl {
                     placements.push_back(guest->relative);
                 }
             }
+            // Bullet turns a body about its origin: the body sits at its centre of mass, its
+            // shape shifted the other way.
+            const Vector3 centerOfMass = record.body->centerOfMass() * scale;
+            actor->offset = btTransform(btQuaternion::getIdentity(), ToBt(centerOfMass));
+            const btTransform fromMass = actor->offset.inverse();
             btCollisionShape* shape = nullptr;
             if (actor->colliders.size() == 1 && actor->colliders[0]->center() == Vec3::zero &&
-                &actor->colliders[0]->gameObject() == record.object) {
+                &actor->colliders[0]->gameObject() == record.object && centerOfMass == Vec3::zero) {
                 btTransform offset;
                 BuildShape(*actor, *actor->colliders[0], scale, offset);
                 shape = actor->shape();
@@ -491,7 +783,7 @@ struct PhysicsWorld::Impl {
                                             : c->gameObject().transform().lossyScale();
                     btTransform offset;
                     BuildShape(*actor, *c, own, offset);
-                    children.emplace_back(placements[i] * offset, actor->shape());
+                    children.emplace_back(fromMass * placements[i] * offset, actor->shape());
                 }
                 auto compound =
                     std::make_unique<btCompoundShape>(true, static_cast<int>(children.size()));
@@ -506,7 +798,7 @@ struct PhysicsWorld::Impl {
             btVector3 inertia(0, 0, 0);
             if (!kinematic) shape->calculateLocalInertia(mass, inertia);
             btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-            info.m_startWorldTransform = bodyPlacement;
+            info.m_startWorldTransform = bodyPlacement * actor->offset;
             actor->rigid = std::make_unique<btRigidBody>(info);
             btRigidBody* rb = actor->rigid.get();
             actor->object = rb;
@@ -741,7 +1033,8 @@ struct PhysicsWorld::Impl {
     void WriteBack() {
         for (PhysicsObject* record : order) {
             if (!record || !record->dynamic()) continue;
-            const btTransform& where = record->bodyActor->object->getWorldTransform();
+            const btTransform where = record->bodyActor->object->getWorldTransform() *
+                                      record->bodyActor->offset.inverse();
             Transform& t = record->object->transform();
             t.SetPosition(FromBt(where.getOrigin()));
             t.SetRotation(FromBt(where.getRotation()));
@@ -790,6 +1083,31 @@ PhysicsWorld& PhysicsWorld::Of(Runtime& runtime) {
 
 size_t PhysicsWorld::colliderCount() const {
     return impl_->colliderCount;
+}
+
+size_t PhysicsWorld::vehicleCount() const {
+    return impl_->vehicles.size();
+}
+
+void PhysicsWorld::Add(Wheel& wheel) {
+    wheel.world_ = this;
+    if (std::find(impl_->wheels.begin(), impl_->wheels.end(), &wheel) != impl_->wheels.end())
+        return;
+    impl_->wheels.push_back(&wheel);
+    impl_->vehiclesStale = true;
+}
+
+void PhysicsWorld::Remove(Wheel& wheel) {
+    wheel.world_ = nullptr;
+    std::erase(impl_->wheels, &wheel);
+    // Bullet's vehicle lets go of it at once: the wheel may be on its way out of memory.
+    for (size_t i = impl_->vehicles.size(); i-- > 0;) {
+        auto& held = impl_->vehicles[i]->wheels;
+        if (std::find(held.begin(), held.end(), &wheel) != held.end()) impl_->DropVehicle(i);
+    }
+    wheel.attached_ = false;
+    wheel.isGrounded = false;
+    impl_->vehiclesStale = true;
 }
 
 Vector3 PhysicsWorld::gravity() const {
@@ -959,6 +1277,20 @@ void PhysicsWorld::AddForce(RigidBody& body, const Vector3& force, ForceMode mod
         case ForceMode::VelocityChange:
             rb->setLinearVelocity(rb->getLinearVelocity() + f);
             break;
+    }
+}
+
+void PhysicsWorld::AddForceAtPosition(RigidBody& body, const Vector3& force,
+                                      const Vector3& position, ForceMode mode) {
+    btRigidBody* rb = impl_->LiveBody(body);
+    if (!rb || body.isKinematic()) return;
+    const btVector3 at = ToBt(position) - rb->getCenterOfMassPosition();
+    btVector3 f = ToBt(force);
+    if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) f *= body.mass();
+    if (mode == ForceMode::Force || mode == ForceMode::Acceleration) {
+        rb->applyForce(f, at);
+    } else {
+        rb->applyImpulse(f, at);
     }
 }
 
@@ -1393,16 +1725,16 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     return true;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
-                                                   uint32_t layerMask) {
-    if (layerMask == 0 || !(radius >= 0.0f)) return {};
-    impl_->Flush();
-    btSphereShape sphere(std::max(radius, kSmallest));
+namespace {
+/// Every collider on a layer in the mask that touches `shape` placed at `placement`, in the
+/// order the colliders were enabled.
+std::vector<Collider*> Overlap(btCollisionWorld& world, btCollisionShape& shape,
+                               const btTransform& placement, uint32_t layerMask) {
     btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(placement);
     OverlapCallback callback(&probe, layerMask);
-    impl_->world.contactTest(&probe, callback);
+    world.contactTest(&probe, callback);
     auto& found = callback.found;
     std::sort(found.begin(), found.end());
     std::vector<Collider*> colliders;
@@ -1411,6 +1743,39 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
         if (i == 0 || found[i].first != found[i - 1].first) colliders.push_back(found[i].second);
     }
     return colliders;
+}
+}  // namespace
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
+                                                   uint32_t layerMask) {
+    if (layerMask == 0 || !(radius >= 0.0f)) return {};
+    impl_->Flush();
+    btSphereShape sphere(std::max(radius, kSmallest));
+    return Overlap(impl_->world, sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)),
+                   layerMask);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapCapsule(const Vector3& point0, const Vector3& point1,
+                                                    float radius, uint32_t layerMask) {
+    if (layerMask == 0 || !(radius >= 0.0f)) return {};
+    const Vector3 axis = point1 - point0;
+    const float length = glm::length(axis);
+    // Bullet's capsule lies along its y axis: turn y onto the segment.
+    btQuaternion turn = btQuaternion::getIdentity();
+    if (length > kSmallest) {
+        const btVector3 from(0, 1, 0), to = ToBt(axis / length);
+        const btVector3 pivot = from.cross(to);
+        const btScalar along = from.dot(to);
+        if (pivot.length2() > 1e-12f) {
+            turn = btQuaternion(pivot.normalized(), std::acos(std::clamp(along, -1.0f, 1.0f)));
+        } else if (along < 0) {
+            turn = btQuaternion(btVector3(1, 0, 0), SIMD_PI);
+        }
+    }
+    impl_->Flush();
+    btCapsuleShape capsule(std::max(radius, kSmallest), length);
+    return Overlap(impl_->world, capsule, btTransform(turn, ToBt((point0 + point1) * 0.5f)),
+                   layerMask);
 }
 
 // ---- the step ----
@@ -1472,22 +1837,28 @@ void PhysicsWorld::Step(float deltaTime) {
         RigidBody& body = *record->body;
         if (!body.movePosition_ && !body.moveRotation_) continue;
         btRigidBody* rb = record->bodyActor->body();
-        btTransform target = rb->getWorldTransform();
+        const btTransform& toMass = record->bodyActor->offset;
+        btTransform target = rb->getWorldTransform() * toMass.inverse();
         if (body.movePosition_) target.setOrigin(ToBt(*body.movePosition_));
         if (body.moveRotation_) target.setRotation(ToBt(*body.moveRotation_));
         body.movePosition_.reset();
         body.moveRotation_.reset();
+        target = target * toMass;
         rb->setWorldTransform(target);
         if (!body.isKinematic()) rb->setInterpolationWorldTransform(target);
         m.world.updateSingleAabb(rb);
         travelling.push_back(record);
     }
 
+    m.UpdateVehicles();
+    m.DriveVehicles();
     m.world.stepSimulation(deltaTime, 0);
+    m.ReadWheels(deltaTime);
     m.WriteBack();
     for (PhysicsObject* record : travelling) {
         if (record->dynamic() || !record->bodyActor) continue;  // written back with the others
-        const btTransform& where = record->bodyActor->object->getWorldTransform();
+        const btTransform where =
+            record->bodyActor->object->getWorldTransform() * record->bodyActor->offset.inverse();
         Transform& t = record->object->transform();
         t.SetPosition(FromBt(where.getOrigin()));
         t.SetRotation(FromBt(where.getRotation()));

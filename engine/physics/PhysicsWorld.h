@@ -17,6 +17,7 @@ class Collider;
 class RigidBody;
 class Runtime;
 class SceneObject;
+class Wheel;
 
 class PhysicsWorld {
   public:
@@ -35,6 +36,8 @@ class PhysicsWorld {
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                  float maxDistance, uint32_t layerMask);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, uint32_t layerMask);
+    std::vector<Collider*> OverlapCapsule(const Vector3& point0, const Vector3& point1,
+                                          float radius, uint32_t layerMask);
     void SyncTransforms();
     Vector3 gravity() const;
     void SetGravity(const Vector3& gravity);
@@ -44,6 +47,8 @@ class PhysicsWorld {
     void Remove(Collider& collider);
     void Add(RigidBody& body);
     void Remove(RigidBody& body);
+    void Add(Wheel& wheel);
+    void Remove(Wheel& wheel);
     /// A component's shape or body settings changed: rebuilt before the next step or query.
     void Changed(SceneObject& object);
     /// The project's collision matrix changed: every pair is filtered anew.
@@ -53,10 +58,14 @@ class PhysicsWorld {
     Vector3 AngularVelocity(const RigidBody& body);
     void SetAngularVelocity(RigidBody& body, const Vector3& angularVelocity);
     void AddForce(RigidBody& body, const Vector3& force, ForceMode mode);
+    void AddForceAtPosition(RigidBody& body, const Vector3& force, const Vector3& position,
+                            ForceMode mode);
     uint32_t Move(CharacterController& controller, const Vector3& motion);
 
     /// Colliders in the world (for tests and statistics).
     size_t colliderCount() const;
+    /// Bodies driven on wheels, as the last step built them (for tests and statistics).
+    size_t vehicleCount() const;
 
   private:
     struct Impl;

@@ -61,6 +61,16 @@ void RigidBody::AddForce(const Vector3& force, ForceMode mode) {
     if (world_) world_->AddForce(*this, force, mode);
 }
 
+void RigidBody::SetCenterOfMass(const Vector3& centerOfMass) {
+    if (centerOfMass_ == centerOfMass) return;
+    centerOfMass_ = centerOfMass;
+    if (world_) world_->Changed(gameObject());
+}
+
+void RigidBody::AddForceAtPosition(const Vector3& force, const Vector3& position, ForceMode mode) {
+    if (world_) world_->AddForceAtPosition(*this, force, position, mode);
+}
+
 void RigidBody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
     if (collisionDetectionMode_ == mode) return;
     collisionDetectionMode_ = mode;
@@ -102,6 +112,9 @@ void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
     t.Property<bool>(
         "isKinematic", [](const RigidBody& b) { return b.isKinematic(); },
         [](RigidBody& b, bool v) { b.SetIsKinematic(v); });
+    t.Property<Vector3>(
+        "centerOfMass", [](const RigidBody& b) { return b.centerOfMass(); },
+        [](RigidBody& b, Vector3 v) { b.SetCenterOfMass(v); });
     t.Property<Vector3>(
         "velocity", [](const RigidBody& b) { return b.velocity(); },
         [](RigidBody& b, Vector3 v) { b.SetVelocity(v); });

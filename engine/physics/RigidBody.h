@@ -49,6 +49,17 @@ class RigidBody : public Component {
     /// is kinematic or out of the world.
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
 
+    /// The centre of mass in the object's local space (scaled with it): where gravity and
+    /// forces act and what the body turns about. The object's origin by default.
+    const Vector3& centerOfMass() const { return centerOfMass_; }
+    void SetCenterOfMass(const Vector3& centerOfMass);
+
+    /// Adds a force at a world point: the force on the centre of mass and the torque about it,
+    /// over the next physics step (ForceMode::Force) or at once (ForceMode::Impulse). Ignored
+    /// while the body is kinematic or out of the world.
+    void AddForceAtPosition(const Vector3& force, const Vector3& position,
+                            ForceMode mode = ForceMode::Force);
+
     CollisionDetectionMode collisionDetectionMode() const { return collisionDetectionMode_; }
     void SetCollisionDetectionMode(CollisionDetectionMode mode);
 
@@ -71,6 +82,7 @@ class RigidBody : public Component {
     float mass_ = 1.0f;
     bool useGravity_ = true;
     bool isKinematic_ = false;
+    Vector3 centerOfMass_{0.0f};
     CollisionDetectionMode collisionDetectionMode_ = CollisionDetectionMode::Discrete;
     // Moves asked for since the last step.
     std::optional<Vector3> movePosition_;

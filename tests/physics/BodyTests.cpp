@@ -177,8 +177,8 @@ TEST_F(BodyTest, SceneFilesDescribeBodiesAndRefuseBadShapes) {
     std::vector<std::string> names;
     for (const auto& f : info->fields)
         names.push_back(f.name);
-    EXPECT_THAT(names, testing::ElementsAre("mass", "useGravity", "isKinematic", "velocity",
-                                            "collisionDetectionMode"));
+    EXPECT_THAT(names, testing::ElementsAre("mass", "useGravity", "isKinematic", "centerOfMass",
+                                            "velocity", "collisionDetectionMode"));
     auto* body = Object("Floating").GetComponent<RigidBody>();
     body->SetVelocity({1, 0, 0});
     EXPECT_EQ(info->FindField("velocity")->write(body), Json::parse("[1, 0, 0]"));

@@ -185,6 +185,80 @@ TEST_F(AuthServiceTest, WithRememberMeTheNextStartSignsInWithTheRememberedId) {
     EXPECT_EQ(service_->AuthType(), LoginMethod::EmailAndPassword);
 }
 
+TEST_F(AuthServiceTest, AnEmailTypedWithRememberMeOnSignsInThatPlayer) {
+    std::string first = Register("ida@example.com", "secret-ida");
+    Start().UnlinkSilentAuth();  // so that the device makes a second account
+    ASSERT_TRUE(RunFramesUntil(mainThread_, [&] { return transport_->Sent().size() == 2; }));
+    RunFramesFor50Ms(mainThread_);
+    std::string second = Register("jon@example.com", "secret-jon");
+    ASSERT_NE(first, second);
+    AuthService& service = Start();
+    service.SetRememberMe(true);
+    service.SetEmailAndPassword("ida@example.com", "secret-ida");
+    service.Authenticate(LoginMethod::EmailAndPassword);
+    RunUntilEvent();
+    ASSERT_TRUE(RunFramesUntil(mainThread_, [&] { return !service.RememberMeId().empty(); }));
+
+    // A later run on the form: the typed player signs in, by e-mail, not the remembered one,
+    // and is remembered in turn.
+    const std::string firstId = service.RememberMeId();
+    Start().SetEmailAndPassword("jon@example.com", "secret-jon");
+    service_->Authenticate(LoginMethod::EmailAndPassword);
+    RunUntilEvent();
+    ASSERT_EQ(events_.logins.size(), 1u);
+    EXPECT_EQ(events_.logins[0].PlayFabId, second);
+    EXPECT_EQ(transport_->Paths()[0], "/Client/LoginWithEmailAddress");
+    ASSERT_TRUE(RunFramesUntil(mainThread_, [&] { return service_->RememberMeId() != firstId; }));
+
+    // A wrong password for a typed e-mail fails as such, and the remembered id stays.
+    const std::string remembered = service_->RememberMeId();
+    Start().SetEmailAndPassword("ida@example.com", "wrong-password");
+    service_->Authenticate(LoginMethod::EmailAndPassword);
+    RunUntilEvent();
+    ASSERT_EQ(events_.errors.size(), 1u);
+    EXPECT_EQ(service_->RememberMeId(), remembered);
+
+    // An automatic start (nothing typed) signs in with the remembered id: the last player who
+    // signed in with remember-me on.
+    Start().Authenticate();
+    RunUntilEvent();
+    ASSERT_EQ(events_.logins.size(), 1u);
+    EXPECT_EQ(events_.logins[0].PlayFabId, second);
+    EXPECT_EQ(transport_->Paths(), std::vector<std::string>{"/Client/LoginWithCustomID"});
+}
+
+TEST_F(AuthServiceTest, AFailedRegistrationLeavesTheEarlierMethodStored) {
+    struct Case {
+        const char* what;
+        const char* title;
+        std::string email;
+        LoginMethod before, after;
+    };
+    const Case cases[] = {
+        {"empty fields, first run", kTitle, "", LoginMethod::None, LoginMethod::None},
+        {"empty fields after a guest", kTitle, "", LoginMethod::Silent, LoginMethod::Silent},
+        {"the device refused", "ANOTHERTITLE", "kim@example.com", LoginMethod::Silent,
+         LoginMethod::Silent},
+        {"a registration left by an earlier run", kTitle, "", LoginMethod::RegisterPlayFabAccount,
+         LoginMethod::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AuthService& service = Start(c.title);
+        service.SetAuthType(c.before);
+        service.SetEmailAndPassword(c.email, "");
+        service.Authenticate(LoginMethod::RegisterPlayFabAccount);
+        EXPECT_EQ(service.AuthType(), LoginMethod::RegisterPlayFabAccount) << "while it runs";
+        RunUntilEvent();
+        ASSERT_EQ(events_.errors.size(), 1u);
+        EXPECT_EQ(Start().AuthType(), c.after) << "as stored for the next start";
+    }
+    // A first run after a failed registration shows the form and sends nothing.
+    Start().Authenticate();
+    EXPECT_EQ(events_.displays, 1);
+    EXPECT_TRUE(transport_->Sent().empty());
+}
+
 TEST_F(AuthServiceTest, ErrorsComeBackAsTheErrorEvent) {
     struct Case {
         const char* what;
