@@ -236,6 +236,24 @@ class RecordBuilder {
         return *this;
     }
 
+    /// A working field: state the component keeps as it runs (a cue counter, a pause flag).
+    /// Dumps show it; neither scene data nor a scripted `set` step may set it (reading it fails,
+    /// naming the field), so that no outside value can break the component's own bookkeeping.
+    template <class C, class M>
+    RecordBuilder& Working(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, R>, "the field must belong to the described type");
+        std::string field = name;
+        fields_.push_back(FieldInfo{
+            std::move(name),
+            [field](void*, const Json&, ReadContext& context) {
+                context.Fail("'" + field +
+                             "' is a working field, kept by the component as it runs: scene data "
+                             "and scripted input cannot set it");
+            },
+            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }, true});
+        return *this;
+    }
+
     /// The described object behind a field's owner pointer: components are passed as
     /// Component*, records as themselves.
     static R* Self(const void* owner) {

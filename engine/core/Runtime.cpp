@@ -135,6 +135,7 @@ void Runtime::Frame() {
     RunDelayedCalls();  // 6
     ResumeRoutines(frameWaiters_);
     ResumeTimedRoutines();
+    if (poseStep_) Guard(nullptr, "pose step", poseStep_);  // animators pose their bones
     MarkStep(FrameStep::DelayedCallsAndRoutines);
     RunStarts();
     MarkStep(FrameStep::Starts);

@@ -248,6 +248,9 @@ class Runtime {
     /// Called in every physics step after the physics-step handlers (the simulation and its
     /// callbacks).
     void SetPhysicsStep(StepHook step) { physicsStep_ = std::move(step); }
+    /// Called every frame after the routines, before the after-per-frame handlers: animators
+    /// write their poses onto the bones.
+    void SetPoseStep(std::function<void()> step) { poseStep_ = std::move(step); }
     /// Called at the start of the frame, before input is latched (scripted input, the window).
     void SetBeforeInput(std::function<void()> hook) { beforeInput_ = std::move(hook); }
     /// Called last in every frame (the client's drawing).
@@ -383,6 +386,7 @@ class Runtime {
     std::vector<std::shared_ptr<void>> classState_;  // by detail::ClassStateSlot<T>()
     const uint64_t serial_;                          // this runtime's number in the process
     StepHook physicsStep_;
+    std::function<void()> poseStep_;
     std::function<void()> beforeInput_, draw_, beforeQuit_;
     std::function<void(SceneObject&)> layerChanged_;
     std::vector<std::function<void()>> sceneChangeHooks_;

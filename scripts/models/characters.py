@@ -145,7 +145,9 @@ def varuzur(mb):
     mb.box((0, 0, 1.05), (0.45, 0.23, 0.07), mat("Belt", P.STEEL_BLUE, metallic=0.5), "Hips")
     mb.box((0, -0.135, 1.37), (0.09, 0.03, 0.09), glow, "Chest")
     # Brows and a stubble line on a bald head
-    mb.box((0, -0.1, 1.718), (0.15, 0.02, 0.02), mat("Brow", P.HAIR_DARK), "Head")
+    for s in (1, -1):
+        mb.box((s * 0.04, -0.101, 1.72), (0.05, 0.016, 0.011), mat("Brow", P.HAIR_BROWN), "Head",
+               top_scale=(0.8, 1.0))
     mb.box((0, -0.07, 1.6), (0.14, 0.07, 0.03), mat("Stubble", (0.55, 0.45, 0.40)), "Head")
 
 

@@ -1,8 +1,9 @@
 # The match's world pieces, one mesh node each, every one standing on its origin with its front
 # (a building's door) forwards (glTF +Z):
-#   Ground         a 40 m square tile of grass with dirt patches and a road with a dashed line
-#                  running through it front to back; a 256x256 texture embedded in the file,
-#                  seamless, so tiles laid side by side join up (the road too)
+#   Ground         a 40 m square tile of grass with dirt patches (a 256x256 texture embedded in
+#                  the file, seamless) and a 7 m road running through it front to back, with
+#                  edge lines and a dashed centre line, 1 cm above the grass; tiles laid side by
+#                  side join up, the road too
 #   Tree, TreePine a broadleaf tree (6 m) and a pine (8 m)
 #   Rock           a boulder about 1.6 m across
 #   Crate          a 1 m wooden crate
@@ -68,14 +69,9 @@ def ground_texture():
     d = np.clip((patches - 0.55) * 3, 0, 1)
     d = np.maximum(d, np.clip(verge, 0, 1) * 0.8)[..., None]
     img = img * (1 - d) + (dirt * (0.9 + 0.1 * speckle[..., None])) * d
-    # The road with a dashed centre line (four dashes a tile, so it joins across tiles)
-    on_road = (dist < ROAD_HALF)[..., None]
-    asphalt = road * (0.95 + 0.05 * speckle[..., None])
-    img = np.where(on_road, asphalt, img)
-    dash = (dist < 0.15 / TILE * 1.0 + 0.5 / TEX) & ((v * 4) % 1 < 0.5)
-    img = np.where(dash[..., None], line, img)
-    edge = (np.abs(dist - (ROAD_HALF - 0.25 / TILE)) < 0.6 / TEX)
-    img = np.where(edge[..., None], line * 0.9, img)
+    # Under the road (drawn over it as geometry) the texture is asphalt-coloured too, so a
+    # far-away tile reads the same
+    img = np.where((dist < ROAD_HALF)[..., None], road, img)
     rgba = np.concatenate([np.clip(img, 0, 1), np.ones((TEX, TEX, 1))], axis=2)
     # Rounded to bytes here so the file is the same on every run
     rgba = np.round(rgba * 255) / 255
@@ -96,6 +92,23 @@ def ground():
             x0, y0 = -h + i * step, -h + j * step
             mb.add([(x0, y0, 0), (x0 + step, y0, 0), (x0 + step, y0 + step, 0),
                     (x0, y0 + step, 0)], [(0, 1, 2, 3)], m)
+    # The road, as geometry a little above the ground so its lines stay sharp up close: a
+    # 7 m strip along the tile with edge lines and a dashed centre line (2.5 m dashes every 5 m,
+    # so tiles laid end to end join up)
+    asphalt = mat("Asphalt", P.ROAD, roughness=0.9)
+    paint = mat("RoadPaint", P.ROAD_LINE, roughness=0.6)
+    half = ROAD_HALF * TILE
+    for j in range(n):
+        y0 = -h + j * step
+        mb.add([(-half, y0, 0.01), (half, y0, 0.01), (half, y0 + step, 0.01),
+                (-half, y0 + step, 0.01)], [(0, 1, 2, 3)], asphalt)
+    for x in (-half + 0.3, half - 0.3):
+        mb.add([(x - 0.075, -h, 0.015), (x + 0.075, -h, 0.015), (x + 0.075, h, 0.015),
+                (x - 0.075, h, 0.015)], [(0, 1, 2, 3)], paint)
+    for k in range(int(TILE / 5)):
+        y0 = -h + k * 5 + 1.25
+        mb.add([(-0.075, y0, 0.015), (0.075, y0, 0.015), (0.075, y0 + 2.5, 0.015),
+                (-0.075, y0 + 2.5, 0.015)], [(0, 1, 2, 3)], paint)
     # Texture u across the road (X), v along it (forwards)
     mb.uvs = lambda p: ((p[0] + h) / TILE, (-p[1] + h) / TILE)
     return mb.build("Ground")

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -355,6 +357,33 @@ TEST(DeviceIdentityTest, MadeOnceKeptAndReplacedWhenCorrupt) {
     EXPECT_TRUE(std::regex_match(replaced.DeviceId, std::regex("[0-9a-f]{16}")));
     EXPECT_TRUE(fs::exists(dir / "device-id.corrupt"));
     EXPECT_TRUE(engine::Log::Process().Contains(engine::LogLevel::Warning, "device id"));
+    fs::remove_all(dir);
+}
+
+TEST(DeviceIdentityTest, OnlyASmallRegularFileIsReadAndNoStorageStillGivesAnId) {
+    fs::path dir = fs::temp_directory_path() / ("tarvex-device-x-" + std::to_string(::getpid()));
+    const std::pair<const char*, std::function<void(const fs::path&)>> kinds[] = {
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"a link to an endless device",
+         [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+        {"a directory", [](const fs::path& f) { fs::create_directories(f); }},
+        {"a large file", [](const fs::path& f) { std::ofstream(f) << std::string(1 << 20, 'a'); }},
+    };
+    for (const auto& [what, make] : kinds) {
+        SCOPED_TRACE(what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        make(dir / "device-id");
+        DeviceIdentity identity = LoadDeviceIdentity(dir);
+        EXPECT_TRUE(std::regex_match(identity.DeviceId, std::regex("[0-9a-f]{16}")));
+        EXPECT_EQ(LoadDeviceIdentity(dir).DeviceId, identity.DeviceId) << "stored in its place";
+    }
+    // A data directory that is a file: the id serves this run, and the failure is logged.
+    fs::remove_all(dir);
+    std::ofstream(dir) << "not a directory";
+    engine::Log::Process().Clear();
+    EXPECT_EQ(LoadDeviceIdentity(dir).DeviceId.size(), 16u);
+    EXPECT_TRUE(engine::Log::Process().Contains(engine::LogLevel::Error, "cannot be stored"));
     fs::remove_all(dir);
 }
 
