@@ -1,6 +1,7 @@
 #include "app/Types.h"
 
 #include "characters/AirConFan.h"
+#include "characters/ApplyDamageX.h"
 #include "characters/Bullet.h"
 #include "characters/CameraFollow.h"
 #include "characters/CameraLook.h"
@@ -26,6 +27,7 @@
 #include "frontend/LoginWindowView.h"
 #include "frontend/Lowest_Quality_At_Start.h"
 #include "frontend/MenuButton.h"
+#include "frontend/MenuSelection.h"
 #include "frontend/SceneExit.h"
 #include "frontend/SettingManagerTemporary.h"
 #include "frontend/ShadowDistance.h"
@@ -47,6 +49,9 @@
 #include "packages/effects/WaterDrops.h"
 #include "packages/joystick/Joystick.h"
 #include "packages/playfab/ProgressBar.h"
+#include "tutorial/AbilityBlast.h"
+#include "tutorial/TutorialManager.h"
+#include "tutorial/TutorialStartup.h"
 #include "zone/CurrentSafeZoneVisualizer.h"
 #include "zone/LookAtCamera.h"
 #include "zone/NextSafeZoneVisualizer.h"
@@ -124,6 +129,7 @@ void RegisterAllTypes() {
     registry.Register<CameraFollow>();
     registry.Register<MatchStartup>();
     registry.Register<MatchOutcome>();
+    registry.Register<ApplyDamageX>();
 
     // Front end.
     registry.Register<SliderRunTo1>();
@@ -138,7 +144,15 @@ void RegisterAllTypes() {
     registry.Register<Lowest_Quality_At_Start>();
     registry.Register<ShadowDistance>();
     registry.Register<MenuButton>();
+    registry.RegisterEnum<MenuSelection::Choice>("MenuSelection.Choice",
+                                                 {{"Graphics", 0}, {"Character", 1}});
+    registry.Register<MenuSelection>();
     registry.Register<SceneExit>();
+
+    // Tutorial.
+    registry.Register<TutorialManager>();
+    registry.Register<TutorialStartup>();
+    registry.Register<AbilityBlast>();
 }
 
 }  // namespace tarvex

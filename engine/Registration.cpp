@@ -31,6 +31,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/TouchControls.h"
 
 namespace engine {
 
@@ -67,6 +68,7 @@ void RegisterEngineTypes() {
     registry.Register<Button>();
     registry.Register<ScreenRect>();
     registry.Register<Canvas>();
+    registry.Register<TouchControls>();
     registry.Register<AudioSource>();
     registry.Register<AudioListener>();
     registry.RegisterEnum<Animator::ParameterType>("Animator.ParameterType",

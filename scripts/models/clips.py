@@ -19,7 +19,8 @@
 # CrouchIdle, CrouchWalk, Aim, Driving) end on their first pose.
 import math
 
-from mathutils import Euler, Matrix, Quaternion, Vector
+import bpy
+from mathutils import Euler, Vector
 
 from humanoid import BONE_NAMES
 
@@ -102,16 +103,6 @@ def crouch(thigh_l=72, shin_l=40, thigh_r=68, shin_r=40):
 
 
 CROUCH = add(crouch(), LOW_READY)
-
-SEATED = {
-    "loc": (0, 0.05, -0.42),
-    "Spine": (-8, 0, 0), "Head": (6, 0, 0),
-    "UpperLeg.L": (-84, -6, 0), "LowerLeg.L": (74, 0, 0), "Foot.L": (10, 0, 0),
-    "UpperLeg.R": (-84, 6, 0), "LowerLeg.R": (74, 0, 0), "Foot.R": (10, 0, 0),
-    "UpperArm.L": (-48, 0, -14), "LowerArm.L": (-38, 0, 0),
-    "UpperArm.R": (-48, 0, 14), "LowerArm.R": (-38, 0, 0),
-}
-
 
 # Clips: name -> (seconds, loop, pose function of normalised time) ----------------------------
 
@@ -299,10 +290,26 @@ def die(t):
     return keyed([(0.0, IDLE), (0.25, buckle), (0.7, down), (0.82, settle), (1.0, down)], t)
 
 
+def seated():
+    """Sitting in a car seat: hips 0.31 m above the feet's level (the car's floor), knees up,
+    feet 0.7 m ahead, leaning back a little, hands forward on a wheel."""
+    hip = 0.31
+    thigh, knee = leg_ik(0.7, hip - ANKLE)
+    pose = {"loc": (0, 0.05, hip - HIP_JOINT), "Spine": (-12, 0, 0), "Chest": (0, 0, 0),
+            "Head": (8, 0, 0),
+            "UpperArm.L": (-52, 0, -14), "LowerArm.L": (-34, 0, 0),
+            "UpperArm.R": (-52, 0, 14), "LowerArm.R": (-34, 0, 0)}
+    for side, sign in (("L", 1), ("R", -1)):
+        pose["UpperLeg." + side] = (-thigh, -6 * sign, 0)
+        pose["LowerLeg." + side] = (knee, 0, 0)
+        pose["Foot." + side] = (thigh - knee, 0, 0)
+    return pose
+
+
 def driving(t):
     b = math.sin(2 * math.pi * t)
-    return add(SEATED, {"Chest": (0, 0, 3 * b), "Head": (0, 0, 4 * b),
-                        "UpperArm.L": (4 * b, 0, 0), "UpperArm.R": (-4 * b, 0, 0)})
+    return add(seated(), {"Chest": (0, 0, 3 * b), "Head": (0, 0, 4 * b),
+                          "UpperArm.L": (4 * b, 0, 0), "UpperArm.R": (-4 * b, 0, 0)})
 
 
 def varuzur_x(t):
@@ -401,7 +408,7 @@ def bake(armature, clips):
     armature.animation_data_create()
     for name, seconds, loop, fn in clips:
         frames = max(1, round(seconds * FPS))
-        action = bpy_actions().new(name)
+        action = bpy.data.actions.new(name)
         action.id_root = "OBJECT"
         action.use_fake_user = True
         curves = {}
@@ -447,15 +454,11 @@ def _fill(fc, values):
     fc.update()
 
 
-def bpy_actions():
-    import bpy
-    return bpy.data.actions
-
-
 def pose_at(armature, fn, t):
     """Puts the armature into a clip's pose at normalised time t (for previews)."""
     rest = _local(armature)
     pose = fn(t)
     for bone in BONE_NAMES:
         armature.pose.bones[bone].rotation_quaternion = _quat(rest[bone], pose.get(bone, (0, 0, 0)))
-    armature.pose.bones["Hips"].location = rest["Hips"].inverted() @ Vector(pose.get("loc", (0, 0, 0)))
+    offset = Vector(pose.get("loc", (0, 0, 0)))
+    armature.pose.bones["Hips"].location = rest["Hips"].inverted() @ offset

@@ -4,7 +4,7 @@
 # slightly out from the sides. Bones of the left side (.L) lie at +X. Every character uses exactly
 # these bones at exactly these places, so one clip poses any of them.
 import bpy
-from mathutils import Vector
+from mathutils import Matrix, Vector
 
 # name: (head, tail, parent)
 BONES = [
@@ -69,17 +69,11 @@ def skin(body, armature):
     return body
 
 
-def mid(a, b, t=0.5):
-    return Vector(a).lerp(Vector(b), t)
-
-
 def grip_socket(armature, aim_pose):
     """An empty "Grip.R" under Hand.R where a held gun's node goes with no offset of its own: in
     the aiming pose it sits in the palm with its axes the body's (forwards, up), so a gun whose
     origin is its grip and whose barrel is its forward axis points where the character aims;
     in every other pose it follows the hand."""
-    import bpy
-    from mathutils import Matrix
     aim_pose(armature)
     bpy.context.view_layer.update()
     hand = armature.matrix_world @ armature.pose.bones["Hand.R"].matrix

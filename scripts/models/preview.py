@@ -95,10 +95,10 @@ def save_sheet(tiles, cols, path):
     img.save()
 
 
-def hold(spec):
+def hold(what):
     """Puts a piece of another file (`FILE#node`, say weapons.glb#ak47) into every character's
     right-hand grip, with no offset: the way the game holds a gun."""
-    path, _, name = spec.partition("#")
+    path, _, name = what.partition("#")
     grips = [o for o in bpy.context.scene.objects if o.name.startswith("Grip.R")]
     before = set(bpy.context.scene.objects)
     bpy.ops.import_scene.gltf(filepath=path)

@@ -7,7 +7,6 @@
 # Every node's origin is where the hand grips it (a gun's pistol grip), with the barrel pointing
 # forwards (glTF +Z) and up being up; each gun has a child empty "Muzzle" at its barrel's end,
 # where shots and tracers start. Sizes are those of the real thing.
-import math
 import os
 import sys
 

@@ -9,6 +9,7 @@
 #include "characters/CharacterChoice.h"
 #include "engine/scene/StateDump.h"
 #include "frontend/LoginWindowView.h"
+#include "frontend/MenuSelection.h"
 #include "frontend/SettingManagerTemporary.h"
 #include "packages/playfab/AuthService.h"
 #include "zone/Zone.h"
@@ -257,6 +258,21 @@ TEST_F(RoadTest, TheScreenHearsNothingOnceItIsGone) {
     EXPECT_EQ(runtime->log().Count(LogLevel::Error), 0u) << AllLog();
 }
 
+// Every on/off switch of the login screen, the signed-in panel's included, carries its label.
+TEST_F(RoadTest, EverySwitchOfTheLoginScreenSaysWhatItIs) {
+    Start();
+    RunToLoginScreen();
+    constexpr bool kIncludeInactive = true;
+    const auto switches = runtime->FindAll<engine::Toggle>(kIncludeInactive);
+    ASSERT_GE(switches.size(), 2u);
+    for (engine::Toggle* toggle : switches) {
+        SCOPED_TRACE(toggle->gameObject().Path());
+        auto* label = toggle->gameObject().GetComponentInChildren<engine::Text>(kIncludeInactive);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), "Remember me");
+    }
+}
+
 TEST_F(RoadTest, EachEventShowsAndHidesThePanelsOfItsRow) {
     // A stored guest login, so that the start itself shows nothing while its answer is awaited.
     Start();
@@ -366,6 +382,46 @@ TEST_F(MenuRoadTest, GraphicsChoiceSurvivesTheMatchAndEscapeLeadsToTheMenuThenQu
     // A new press in the menu quits.
     Key(engine::KeyCode::Escape, true);
     Frames(2);
+    EXPECT_TRUE(runtime->HasQuit());
+}
+
+// The menu marks the graphics setting and the character in force, on every visit, and its Quit
+// button quits.
+TEST_F(MenuRoadTest, TheMenuMarksTheChoicesInForceAndItsQuitButtonQuits) {
+    // The marked options of a row: those wearing its selected colour.
+    auto marked = [&](const char* row) {
+        auto& selection = Get<MenuSelection>(std::string("MenuCanvas/") + row);
+        std::vector<std::string> names;
+        for (const auto& option : selection.options) {
+            if (option->color == selection.selectedColor)
+                names.push_back(option->gameObject().name());
+        }
+        return names;
+    };
+    using ::testing::ElementsAre;
+    using ::testing::IsEmpty;
+    SignInAsGuest();
+    HoldEscape(10);
+    ASSERT_EQ(runtime->sceneName(), "SchoolSceneMenu");
+    EXPECT_THAT(marked("Graphics"), ElementsAre("MidButton"));  // the start's setting
+    EXPECT_THAT(marked("Characters"), IsEmpty());
+    Click("MenuCanvas/Graphics/HighButton");
+    Click("MenuCanvas/Characters/ZainButton");
+    Frames(1);
+    EXPECT_THAT(marked("Graphics"), ElementsAre("HighButton"));
+    EXPECT_THAT(marked("Characters"), ElementsAre("ZainButton"));
+
+    // A later visit shows the same.
+    Click("MenuCanvas/PlayButton");
+    ASSERT_TRUE(RunUntilScene("mobileXXX"));
+    HoldEscape(10);
+    ASSERT_EQ(runtime->sceneName(), "SchoolSceneMenu");
+    EXPECT_THAT(marked("Graphics"), ElementsAre("HighButton"));
+    EXPECT_THAT(marked("Characters"), ElementsAre("ZainButton"));
+
+    EXPECT_FALSE(runtime->HasQuit());
+    Click("MenuCanvas/QuitButton");
+    Frames(1);
     EXPECT_TRUE(runtime->HasQuit());
 }
 

@@ -2,7 +2,7 @@
 """Checks the committed models of scenes/models/ against what the runtime and the scenes expect
 XX
 that end where they start, the weapons of the first-person rig with their muzzles, the car's
-wheels, the world's pieces, the materials' form and the files' sizes.
+wheels and driver's seat, the world's pieces, the materials' form and the files' sizes.
 
     check_glb.py REPO            check every model file
     check_glb.py --self-test REPO  break copies of the real files in known ways and make sure
@@ -381,8 +381,10 @@ def check_car(g):
         t = n.get("translation", [0, 0, 0])
         if (t[2] > 0) != (name[5] == "F") or (t[0] > 0) != (name[6] == "L"):
             faults.append("wheel %s stands at %s" % (name, t))
+    seat = g.node("Seat")
+    if seat is None or "mesh" in seat or not 0 < seat.get("translation", [0, 0, 0])[0] < 0.9:
+        faults.append("no Seat empty on the car's left for the driver")
     lo, hi = mesh_bounds(g, g.node("Body")["mesh"])
-    t = g.node("Body").get("translation", [0, 0, 0])
     if not (3.9 <= hi[2] - lo[2] <= 4.5 and 1.6 <= hi[0] - lo[0] <= 2.0):
         faults.append("body is %.2f m long and %.2f m wide" % (hi[2] - lo[2], hi[0] - lo[0]))
     return faults
@@ -426,8 +428,17 @@ def check_repo(repo):
         except (ValueError, OSError, KeyError) as e:
             faults.append(str(e))
             continue
-        faults += ["%s: %s" % (f, x) for x in check_file(repo, f, g)]
+        faults += ["%s: %s" % (f, x) for x in check_file_safely(repo, f, g)]
     return faults
+
+
+def check_file_safely(repo, f, g):
+    """check_file, with a file whose parts point outside its data (or lack what they must
+    have) reported as a fault of that file rather than a crash."""
+    try:
+        return check_file(repo, f, g)
+    except (ValueError, KeyError, IndexError, TypeError, struct.error) as e:
+        return ["malformed (%s: %s)" % (type(e).__name__, e)]
 
 
 def check_file(repo, f, g):
@@ -527,6 +538,7 @@ SELF_TESTS = [
     ("weapons.glb", lambda g: _move_muzzle(g, "ak47"), r"ak47: Muzzle"),
     ("weapons.glb", lambda g: _rename(g, "Smoke", "SmokeGrenade"), r"no top-level weapon node Smoke"),
     ("car.glb", lambda g: _rename(g, "WheelRL", "Wheel"), r"no car mesh node WheelRL"),
+    ("car.glb", lambda g: _rename(g, "Seat", "Driver"), r"no Seat"),
     ("world.glb", lambda g: _rename(g, "TreePine", "Pine"), r"no world mesh node TreePine"),
 ]
 
@@ -553,6 +565,16 @@ def self_test(repo):
         if not any(re.search(pattern, x) for x in faults):
             failures.append("%s: breaking it (%s) was not reported; got %s"
                             % (f, pattern, faults[:3]))
+    # A file whose binary chunk was cut short (its header made to agree) is a fault of that file.
+    with open(os.path.join(models, "zain.glb"), "rb") as fh:
+        data = fh.read()
+    jlen = struct.unpack_from("<I", data, 12)[0]
+    cut = data[:20 + jlen + 8 + 64]
+    cut = cut[:8] + struct.pack("<I", len(cut)) + cut[12:20 + jlen] + struct.pack(
+        "<I4s", 64, b"BIN\0") + cut[20 + jlen + 8:]
+    faults = check_file_safely(repo, "zain.glb", Glb("zain.glb", cut))
+    if not any("malformed" in x for x in faults):
+        failures.append("a file with its data cut short was not reported: %s" % faults[:3])
     # A truncated file is a clear error, not a crash.
     with open(os.path.join(models, "maria.glb"), "rb") as fh:
         data = fh.read()
