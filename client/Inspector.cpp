@@ -62,6 +62,7 @@ class PlainReadContext final : public engine::ReadContext {
     std::shared_ptr<const engine::SceneFile> FindTemplate(std::string_view) override {
         return nullptr;
     }
+    std::filesystem::path AssetDirectory() const override { return {}; }
 };
 
 /// A label as ImGui shows it: without its "##" identity part.
@@ -297,6 +298,9 @@ void Inspector::Toggle() {
     // The frame's steps are timed only while someone looks.
     runtime_.SetStepTiming(open_ ? &stepTimes_ : nullptr);
     mouseDown_[0] = mouseDown_[1] = mouseDown_[2] = false;
+    ImGuiIO& io = ImGui::GetIO();
+    for (bool& key : io.KeysDown)
+        key = false;
 }
 
 bool Inspector::TakeSingleStep() {
@@ -350,22 +354,27 @@ bool Inspector::Hear(const SDL_Event& event, int height) {
         case SDL_FINGERUP:
             if (event.type == SDL_MOUSEWHEEL) io.MouseWheel += static_cast<float>(event.wheel.y);
             return true;
+        case SDL_TEXTINPUT:
+            if (!io.WantTextInput) return false;
+            io.AddInputCharactersUTF8(event.text.text);
+            return true;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-        case SDL_TEXTINPUT: {
-            const bool taken = io.WantCaptureKeyboard || io.WantTextInput;
-            if (taken) {
-                if (event.type == SDL_TEXTINPUT) {
-                    io.AddInputCharactersUTF8(event.text.text);
-                } else {
-                    const SDL_Scancode key = event.key.keysym.scancode;
-                    if (key >= 0 && key < IM_ARRAYSIZE(io.KeysDown))
-                        io.KeysDown[key] = event.type == SDL_KEYDOWN;
-                    const SDL_Keymod mod = SDL_GetModState();
-                    io.KeyCtrl = (mod & KMOD_CTRL) != 0 || event.key.keysym.sym == SDLK_LCTRL;
-                    io.KeyShift = (mod & KMOD_SHIFT) != 0;
-                }
+        case SDL_KEYUP: {
+            const SDL_Keycode sym = event.key.keysym.sym;
+            const SDL_Scancode key = event.key.keysym.scancode;
+            const bool down = event.type == SDL_KEYDOWN;
+            // A key the game heard go down hears its release too, wherever the keyboard is now.
+            bool taken;
+            if (down) {
+                taken = io.WantCaptureKeyboard || io.WantTextInput;
+                if (!taken) gameKeys_.insert(sym);
+            } else {
+                taken = gameKeys_.erase(sym) == 0;
             }
+            if (key >= 0 && key < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[key] = down && taken;
+            const SDL_Keymod mod = SDL_GetModState();
+            io.KeyCtrl = (mod & KMOD_CTRL) != 0 || (down && sym == SDLK_LCTRL);
+            io.KeyShift = (mod & KMOD_SHIFT) != 0 || (down && sym == SDLK_LSHIFT);
             return taken;
         }
         default:

@@ -98,6 +98,8 @@ class Inspector {
     bool mouseDown_[3] = {false, false, false};
     bool mousePressed_[3] = {false, false, false};
     std::vector<SDL_Scancode> releaseNextFrame_;
+    /// Keys that went down while the game had the keyboard (their releases are the game's).
+    std::set<SDL_Keycode> gameKeys_;
 
     engine::Ref<engine::SceneObject> selected_;
     std::string selectedPath_;

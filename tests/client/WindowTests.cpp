@@ -459,16 +459,16 @@ TEST(WindowTest, TheInspectorSetsAFieldAsAStepAndKeepsTheMouseFromTheGame) {
     const std::string stem =
         (fs::temp_directory_path() / ("tarvex-inspector-" + std::to_string(getpid()))).string();
     auto [status, output] = PlayInXvfb(
-        "--scenes " + scenes.string() + " --scene Inspected --frames 26 --size " +
+        "--scenes " + scenes.string() + " --scene Inspected --frames 36 --size " +
         std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --seed 3 --input " +
-        (scenes / "inspect.json").string() + " --dump " + stem + "-played.jsonl --dump-at 0.25" +
+        (scenes / "inspect.json").string() + " --dump " + stem + "-played.jsonl --dump-at 0.42" +
         " --record " + stem + "-session.json --data-dir " + DataDir());
     ASSERT_EQ(status, 0) << output;
     // The session replays headless to the same dumps: the edit was recorded as a step.
     auto [replayStatus, replayOutput] =
         Shell(std::string(TARVEX_BINARY) + " run Inspected --scenes " + scenes.string() +
               " --input " + stem + "-session.json --dump " + stem +
-              "-replayed.jsonl --dump-at 0.25 --data-dir " + DataDir());
+              "-replayed.jsonl --dump-at 0.42 --data-dir " + DataDir());
     ASSERT_EQ(replayStatus, 0) << replayOutput;
 
     auto read = [](const std::string& path) {
@@ -490,7 +490,9 @@ TEST(WindowTest, TheInspectorSetsAFieldAsAStepAndKeepsTheMouseFromTheGame) {
     for (const char* suffix : {"-played.jsonl", "-replayed.jsonl", "-session.json"})
         fs::remove(stem + suffix);
     ASSERT_EQ(played.size(), 2u);
-    // Set in the frame after the return, as a scripted set would be.
+    // Set in the frame after the return, as a scripted set would be: the barrel picked in the
+    // 3D view, the crate selected by its row.
+    EXPECT_EQ(slider(played[0], "Barrel")["minValue"], 7.0);
     EXPECT_EQ(slider(played[0], "Crate")["minValue"], 42.0);
     // The clicks on the inspector never reached the button under it; the one after F1 did.
     EXPECT_EQ(slider(played[0], "Canvas/Meter")["value"], 0.0);
