@@ -726,9 +726,11 @@ void Runtime::ApplySceneLoad() {
         return;
     }
 
+    unloading_ = true;
     for (SceneObject* root : std::vector<SceneObject*>(scene_.roots))
         DestroyNow(*root);
     FlushDestroys();
+    unloading_ = false;
     for (auto& hook : sceneChangeHooks_)
         Guard(nullptr, "scene change", hook);
 
@@ -747,9 +749,11 @@ void Runtime::FinishQuit() {
             Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
         }
     }
+    unloading_ = true;
     for (SceneObject* root : RootObjects())
         DestroyNow(*root);
     FlushDestroys();
+    unloading_ = false;
     hasQuit_ = true;
 }
 

@@ -142,6 +142,9 @@ class Runtime {
 
     /// Whether the application has quit (the run is over).
     bool HasQuit() const { return hasQuit_; }
+    /// Whether a scene load or the quit is tearing objects down now (a destroyed handler can
+    /// tell the end of its scene from a destroy in play).
+    bool IsUnloading() const { return unloading_; }
     /// Ends the run at the end of this frame: quit handlers, then everything is destroyed.
     void Quit() { quitRequested_ = true; }
 
@@ -394,6 +397,7 @@ class Runtime {
     std::vector<std::function<void()>> awaited_;  // posted work this frame hands over
     bool quitRequested_ = false;
     bool hasQuit_ = false;
+    bool unloading_ = false;
     FrameStepTimes* stepTimes_ = nullptr;
     std::chrono::steady_clock::time_point lastStepMark_;
     Runtime* previous_ = nullptr;

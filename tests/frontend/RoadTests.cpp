@@ -8,6 +8,9 @@
 #include "FrontendFixture.h"
 #include "characters/CharacterChoice.h"
 #include "engine/scene/StateDump.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/ScreenRect.h"
+#include "engine/ui/TextLayout.h"
 #include "frontend/LoginWindowView.h"
 #include "frontend/MenuSelection.h"
 #include "frontend/SettingManagerTemporary.h"
@@ -192,6 +195,39 @@ TEST_F(RoadTest, WrongPasswordMismatchFacebookAndCancelOnTheForm) {
     EXPECT_EQ(Get<engine::InputField>(kEmail).text(), "");
     EXPECT_EQ(Get<engine::InputField>(kPassword).text(), "");
     EXPECT_EQ(Get<engine::InputField>(kConfirm).text(), "");
+    EXPECT_EQ(Panels(), "P--");
+}
+
+TEST_F(RoadTest, AFailedRegistrationShowsTheWholeReportAndIsNotTriedAgain) {
+    Start();
+    RunToLoginScreen();
+    // Registering with empty passwords: PlayFab's answer names the field in its second line.
+    Type(kEmail, "somebody@tarvex.test");
+    Find(kRegisterPanel)->SetActive(true);
+    Click(kRegister);
+    RunUntil(runtime->time() + 0.5);
+    const std::string report = Label();
+    ASSERT_THAT(report, ::testing::HasSubstr("\nPassword: ")) << AllLog();
+
+    // Every line of it is on the label: none is left out below its rectangle.
+    struct Measure : engine::TextMeasure {
+        float Width(std::string_view text, bool, bool, float size) const override {
+            return static_cast<float>(text.size()) * size * 0.55f;
+        }
+    } measure;
+    const auto& label = Get<engine::Text>(kLabel);
+    const auto settings =
+        engine::TextLayoutSettings::Of(label, Get<engine::ScreenRect>(kLabel).size, 1.0f);
+    const auto layout = engine::LayOutText(engine::ParseRichText(report), settings, measure);
+    std::string shown;
+    for (const auto& piece : layout.pieces)
+        shown += piece.text + " ";
+    for (const char* words : {"Invalid input parameters", "Password", "required"})
+        EXPECT_THAT(shown, ::testing::HasSubstr(words));
+
+    // The failed registration is not stored: the next start shows the form again.
+    Start();
+    RunToLoginScreen();
     EXPECT_EQ(Panels(), "P--");
 }
 
