@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's screenshots, taken in the window under a virtual display (Xvfb): the login screen
-# (the opening scene once its loading bar has filled), the match, and the tutorial's closing
-# subtitle (its road played from the menu with the tutorial test's scripted input). Rerun after changing what
+# (the opening scene once its loading bar has filled), the match, the tutorial's closing
+# subtitle (its road played from the menu with the tutorial test's scripted input), and the
+# inspector over the match with the zone selected. Rerun after changing what
 # they show:
 #
 #   scripts/screenshots.sh            # writes docs/screenshots/*.png
@@ -24,3 +25,10 @@ shot() {  # file frames [play options]
 shot login.png 360
 shot match.png 300 --scene mobileXXX
 shot tutorial.png 3100 --scene SchoolSceneMenu --input "$root/tests/tutorial/road.json"
+# F1, then a click on the zone's row in the hierarchy (window pixels from the bottom-left).
+cat >"$work/inspect.json" <<'EOF'
+[{"frame": 2, "key": "F1", "down": true}, {"frame": 3, "key": "F1", "down": false},
+ {"frame": 5, "pointer": "move", "x": 70, "y": 545},
+ {"frame": 6, "pointer": "down", "x": 70, "y": 545}, {"frame": 7, "pointer": "up", "x": 70, "y": 545}]
+EOF
+shot inspector.png 300 --scene mobileXXX --input "$work/inspect.json"
