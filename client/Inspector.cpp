@@ -55,16 +55,6 @@ bool InputString(const char* label, std::string& text, ImGuiInputTextFlags flags
     return ImGui::InputText(label, text.data(), text.capacity() + 1, flags, grow, &text);
 }
 
-/// A context for reading values that name nothing in the scene (a curve for its plot).
-class PlainReadContext final : public engine::ReadContext {
-  public:
-    engine::SceneObject* ResolveObject(std::string_view) override { return nullptr; }
-    std::shared_ptr<const engine::SceneFile> FindTemplate(std::string_view) override {
-        return nullptr;
-    }
-    std::filesystem::path AssetDirectory() const override { return {}; }
-};
-
 /// A label as ImGui shows it: without its "##" identity part.
 std::string Shown(const char* label) {
     std::string_view text = label;
@@ -177,7 +167,7 @@ bool EditValue(const char* label, Json& v, engine::ValueKind kind,
     if (v.is_object() && v.contains("keys") && v["keys"].is_array()) {
         // A curve: a small plot of its values over its keys' times.
         engine::Curve curve;
-        PlainReadContext context;
+        engine::DetachedReadContext context;
         try {
             engine::Codec<engine::Curve>::Read(curve, v, context);
         } catch (const std::exception&) {

@@ -190,6 +190,16 @@ class ReadContext {
     std::vector<std::string> path_;
 };
 
+/// Reads values on their own, outside any scene (a tool's look at a curve): references,
+/// templates and scenes name nothing, asset paths are relative to the working directory.
+class DetachedReadContext final : public ReadContext {
+  public:
+    SceneObject* ResolveObject(std::string_view) override { return nullptr; }
+    std::shared_ptr<const SceneFile> FindTemplate(std::string_view) override { return nullptr; }
+    std::filesystem::path AssetDirectory() const override { return {}; }
+    bool HasScene(std::string_view) override { return false; }
+};
+
 /// Fields of a plain record nested in a component (a struct with
 /// `static void Describe(RecordBuilder<R>&)`).
 template <class R>

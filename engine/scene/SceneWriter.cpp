@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -53,11 +54,16 @@ class Writer {
             Json entry = Json::object();
             entry["type"] = type->name;
             if (!c->enabled()) entry["enabled"] = false;
+            const Json& defaults = Defaults(*type);
             for (const FieldInfo& field : type->fields) {
                 if (field.readOnly) continue;
                 std::string where =
                     fmt::format("'{}' {}.{}", object.Path(), type->name, field.name);
-                entry[field.name] = KeepReferences(field.save(c.get()), where);
+                Json value = KeepReferences(field.save(c.get()), where);
+                // A field at its default is left out, as a designer's file leaves it.
+                if (auto d = defaults.find(field.name); d != defaults.end() && *d == value)
+                    continue;
+                entry[field.name] = std::move(value);
             }
             components.push_back(std::move(entry));
         }
@@ -70,6 +76,25 @@ class Writer {
     }
 
   private:
+    /// A new component's fields, as a scene file would hold them.
+    const Json& Defaults(const TypeInfo& type) {
+        auto [it, added] = defaults_.try_emplace(&type, Json::object());
+        if (added) {
+            // A field read through its object (a property of the placement) has no default
+            // apart from one: it is always written.
+            std::unique_ptr<Component> fresh = type.create();
+            for (const FieldInfo& field : type.fields) {
+                if (field.readOnly) continue;
+                try {
+                    it->second[field.name] = field.save(fresh.get());
+                } catch (const std::exception&) {
+                    it->second.erase(field.name);
+                }
+            }
+        }
+        return it->second;
+    }
+
     /// Rewrites the references in a value to what is written; those to anything else become
     /// null (listeners are dropped) and are noted.
     Json KeepReferences(Json value, const std::string& where) {
@@ -121,6 +146,7 @@ class Writer {
     Runtime& runtime_;
     std::vector<std::string>* notes_;
     std::unordered_set<const SceneObject*> written_;
+    std::unordered_map<const TypeInfo*, Json> defaults_;
     const SceneObject* templateRoot_ = nullptr;
 };
 

@@ -3,7 +3,8 @@
 /// scene file, or one object with its children as a template file. Each object keeps its name,
 /// tag, layer, own active flag, local placement (the rotation as a quaternion, so that it reads
 /// back to the same bits), components with their enabled flag and every field that scene data
-/// can set, and its children. Values are written as scene files hold them: references as
+/// can set and that differs from a new component's, and its children. Values are written as scene
+/// files hold them: references as
 /// {"ref": "Path"} (with "component" for a reference to a component), templates as
 /// {"template": "Name"}, curves, events as their listeners, clips and materials by name.
 ///
