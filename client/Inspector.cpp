@@ -579,7 +579,7 @@ void Inspector::DrawComponent(engine::Component& component, size_t index) {
     }
     if (open && type) {
         for (const engine::FieldInfo& field : type->fields) {
-            Json value = field.readOnly ? field.write(&component) : field.save(&component);
+            Json value = field.readOnly ? field.write(&component) : field.Save(&component);
             const bool changed = edited_.contains({path, typeName, field.name});
             const engine::EnumInfo* enumeration =
                 engine::TypeRegistry::Global().FindEnum(field.valueType);

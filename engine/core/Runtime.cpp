@@ -135,7 +135,7 @@ void Runtime::Frame() {
     RunDelayedCalls();  // 6
     ResumeRoutines(frameWaiters_);
     ResumeTimedRoutines();
-    if (poseStep_) Guard(nullptr, "pose step", poseStep_);  // animators pose their bones
+    if (poseStep_) Guard(nullptr, "pose step", [this] { poseStep_(false); });  // the bones
     MarkStep(FrameStep::DelayedCallsAndRoutines);
     RunStarts();
     MarkStep(FrameStep::Starts);

@@ -59,7 +59,7 @@ class Writer {
                 if (field.readOnly) continue;
                 std::string where =
                     fmt::format("'{}' {}.{}", object.Path(), type->name, field.name);
-                Json value = KeepReferences(field.save(c.get()), where);
+                Json value = KeepReferences(field.Save(c.get()), where);
                 // A field at its default is left out, as a designer's file leaves it.
                 if (auto d = defaults.find(field.name); d != defaults.end() && *d == value)
                     continue;
@@ -86,7 +86,7 @@ class Writer {
             for (const FieldInfo& field : type.fields) {
                 if (field.readOnly) continue;
                 try {
-                    it->second[field.name] = field.save(fresh.get());
+                    it->second[field.name] = field.Save(fresh.get());
                 } catch (const std::exception&) {
                     it->second.erase(field.name);
                 }
