@@ -7,6 +7,7 @@
 #include "characters/CameraLook.h"
 #include "characters/CharacterChoice.h"
 #include "characters/EndScreen.h"
+#include "characters/HealthBar.h"
 #include "characters/KeyboardMover.h"
 #include "characters/MatchFeed.h"
 #include "characters/MatchOutcome.h"
@@ -22,6 +23,7 @@
 #include "characters/TarvexHUD.h"
 #include "characters/WaterCameraFXBase.h"
 #include "characters/WaterOnCamera.h"
+#include "characters/WeaponHud.h"
 #include "engine/Registration.h"
 #include "engine/core/Reflection.h"
 #include "frontend/Fader.h"
@@ -144,6 +146,8 @@ void RegisterAllTypes() {
     registry.Register<MatchOutcome>();
     registry.Register<MatchFeed>();
     registry.Register<EndScreen>();
+    registry.Register<WeaponHud>();
+    registry.Register<HealthBar>();
     registry.Register<ApplyDamageX>();
 
     // Front end.

@@ -8,6 +8,7 @@
 
 #include "characters/CharacterChoice.h"
 #include "characters/EndScreen.h"
+#include "characters/HealthBar.h"
 #include "characters/MatchFeed.h"
 #include "characters/MatchOutcome.h"
 #include "characters/TarvexActionMode.h"
@@ -225,6 +226,25 @@ TEST_F(MatchSceneTest, EliminationsReachTheHudAndTheEndScreenAddsThemUp) {
     Frames(2);
     EXPECT_EQ(runtime->sceneName(), "SchoolSceneMenu");
     EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+// The health bar follows the player's health and flashes for a moment at each hit.
+TEST_F(MatchSceneTest, TheHealthBarFlashesWhenDamageArrives) {
+    StartMatch(2, CharacterIdentifier::DAMIEN);
+    auto& bar = *Object("GameManager").GetComponent<HealthBar>();
+    auto& fill = *Object("Canvas/HealthBar/Fill").GetComponent<engine::Image>();
+    runtime->Frame();
+    EXPECT_FALSE(bar.flashing);
+    EXPECT_FLOAT_EQ(fill.fillAmount(), 1.0f);
+    Object("Damien").GetComponent<Cirvane::SimpleHealth>()->TakeHit(30.0f);
+    runtime->Frame();
+    EXPECT_TRUE(bar.flashing);
+    EXPECT_EQ(fill.color, bar.flashColor);
+    EXPECT_FLOAT_EQ(fill.fillAmount(), 0.7f);
+    RunUntil(runtime->time() + bar.flashTime + 0.25);
+    EXPECT_FALSE(bar.flashing);
+    EXPECT_EQ(fill.color, bar.normalColor);
+    EXPECT_FLOAT_EQ(fill.fillAmount(), 0.7f);
 }
 
 TEST_F(MatchSceneTest, WadingIntoThePondWetsTheCameraLens) {

@@ -440,6 +440,62 @@ TEST_F(PackageTest, TheShooterKeepsItsIntervalMagazineAndReloadAndNeverHitsItsOw
     EXPECT_FALSE(engine::LayerMask::Contains(pistol.hitMask, 8));
 }
 
+// A reload moves rounds of the weapon's type from the holder's reserve into the magazine, never
+// more than the reserve holds, and leaves other types alone; picking the weapon up adds a
+// magazine of its type; once the reserve is spent the empty gun stays empty.
+TEST_F(PackageTest, AReloadDrawsOnTheReserveOfItsAmmunitionType) {
+    LoadArena(
+        Json::array({Enemy("Foe", {20, 0.05f, 0}, -90,
+                           {{"damage", 0}, {"currentHealth", 10000}, {"strafeSpeed", 0}}),
+                     {{"name", "Crate"},
+                      {"layer", 12},
+                      {"position", {8, 1, 0}},
+                      {"components",
+                       {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1, 3, 1}}},
+                        {{"type", "ItemCollection"}, {"items", {{{"id", 6}, {"amount", 1}}}}}}}}}));
+    auto& inventory = Get<character::Inventory>("Hero");
+    auto& pistol = Get<character::ShooterWeapon>("Hero/Pistol");
+    pistol.ammoType = "9mm";
+    inventory.AddRounds("5.56mm", 50);
+    Tap(KeyCode::E);
+    ASSERT_TRUE(Object("Hero/Pistol").activeSelf());
+    EXPECT_EQ(pistol.Reserve(), 3);  // the pistol's own magazine
+    inventory.AddRounds("9mm", 1);
+
+    // Empties the magazine (three shots half a second apart), lets go and waits out the reload.
+    auto emptyAndReload = [&] {
+        Hold(KeyCode::Mouse0, true);
+        RunUntil(runtime->time() + 1.2);
+        Hold(KeyCode::Mouse0, false);
+        EXPECT_EQ(pistol.ammo, 0);
+    };
+    struct Round {
+        int magazine, reserve;
+    };
+    for (const Round& r : {Round{3, 1}, Round{1, 0}}) {
+        SCOPED_TRACE(r.magazine);
+        emptyAndReload();
+        ASSERT_TRUE(pistol.isReloading);
+        const float early = pistol.ReloadProgress();
+        runtime->Frame();
+        EXPECT_GT(pistol.ReloadProgress(), early);
+        EXPECT_LT(pistol.ReloadProgress(), 1.0f);
+        RunUntil(runtime->time() + 1.0);
+        EXPECT_FALSE(pistol.isReloading);
+        EXPECT_EQ(pistol.ammo, r.magazine);
+        EXPECT_EQ(pistol.Reserve(), r.reserve);
+    }
+    // The last round goes; nothing is left to load.
+    const int fired = pistol.shotsFired;
+    Hold(KeyCode::Mouse0, true);
+    RunUntil(runtime->time() + 1.5);
+    Hold(KeyCode::Mouse0, false);
+    EXPECT_EQ(pistol.shotsFired, fired + 1);
+    EXPECT_EQ(pistol.ammo, 0);
+    EXPECT_FALSE(pistol.isReloading);
+    EXPECT_EQ(inventory.Rounds("5.56mm"), 50);
+}
+
 TEST_F(PackageTest, PuttingWeaponsAwayStopsFireAndDrawingTakesThemOut) {
     LoadArena();
     auto& shooter = Get<character::Shooter>("Hero");
