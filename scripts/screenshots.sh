@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's screenshots, taken in the window under a virtual display (Xvfb): the login screen
-# (the opening scene once its loading bar has filled), the match, and the tutorial's closing
+# (the opening scene once its loading bar has filled), the match, a fight in it (the skirmish
+# test's input: a gun picked up and fired at the sentry), the menu, and the tutorial's closing
 # subtitle (its road played from the menu with the tutorial test's scripted input). Rerun after changing what
 # they show:
 #
@@ -23,4 +24,6 @@ shot() {  # file frames [play options]
 }
 shot login.png 360
 shot match.png 300 --scene mobileXXX
+shot fight.png 330 --scene mobileXXX --input "$root/tests/characters/skirmish.json"
+shot menu.png 120 --scene SchoolSceneMenu
 shot tutorial.png 3100 --scene SchoolSceneMenu --input "$root/tests/tutorial/road.json"
