@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The README's screenshots, taken in the window under a virtual display (Xvfb): the login screen
-# (the opening scene once its loading bar has filled), the match, a hit marked on the crosshair at
-# low health (the skirmish's shots with health set to 14), its end screen (a short
-# skirmish, then the player left with 3 health for the zone to catch, the clock sped up) and the
+# (the opening scene once its loading bar has filled), the match, a fight in it (the skirmish
+# test's input: a gun picked up and fired at the sentry), a hit marked on the crosshair at low
+# health (the same shots with health set to 14), its end screen (a short skirmish, then
+# the player left with 3 health for the zone to catch, the clock sped up), the menu, and the
 # tutorial's closing subtitle (its road played from the menu with the tutorial test's scripted
-# input). Rerun after changing what
+# input) and the inspector over the match with the zone selected. Rerun after changing what
 # they show:
 #
 #   scripts/screenshots.sh            # writes docs/screenshots/*.png
@@ -26,6 +27,15 @@ shot() {  # file frames [play options]
 }
 shot login.png 360
 shot match.png 300 --scene mobileXXX
+shot fight.png 330 --scene mobileXXX --input "$root/tests/characters/skirmish.json"
 shot hit-marker.png 368 --scene mobileXXX --character zain --input "$root/scripts/hit-marker-input.json"
 shot end-screen.png 1100 --scene mobileXXX --character zain --input "$root/scripts/end-screen-input.json"
+shot menu.png 120 --scene SchoolSceneMenu
 shot tutorial.png 3100 --scene SchoolSceneMenu --input "$root/tests/tutorial/road.json"
+# F1, then a click on the zone's row in the hierarchy (window pixels from the bottom-left).
+cat >"$work/inspect.json" <<'EOF'
+[{"frame": 2, "key": "F1", "down": true}, {"frame": 3, "key": "F1", "down": false},
+ {"frame": 5, "pointer": "move", "x": 70, "y": 545},
+ {"frame": 6, "pointer": "down", "x": 70, "y": 545}, {"frame": 7, "pointer": "up", "x": 70, "y": 545}]
+EOF
+shot inspector.png 300 --scene mobileXXX --input "$work/inspect.json"
