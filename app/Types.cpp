@@ -47,6 +47,11 @@
 #include "packages/effects/WaterDrops.h"
 #include "packages/joystick/Joystick.h"
 #include "packages/playfab/ProgressBar.h"
+#include "packages/vehicle/CarController.h"
+#include "packages/vehicle/VehicleCamera.h"
+#include "vehicles/CarControllerTarvex.h"
+#include "vehicles/DrivingHud.h"
+#include "vehicles/TarvexCarManagement.h"
 #include "zone/CurrentSafeZoneVisualizer.h"
 #include "zone/LookAtCamera.h"
 #include "zone/NextSafeZoneVisualizer.h"
@@ -100,6 +105,8 @@ void RegisterAllTypes() {
                                                                                  {"Ability", 7},
                                                                                  {"PickUp", 8}});
     registry.Register<character::InputButton>();
+    registry.Register<vehicle::CarController>();
+    registry.Register<vehicle::VehicleCamera>();
 
     // Characters and combat.
     registry.RegisterEnum<Tarvex::GameManager::CharacterIdentifier>(
@@ -123,6 +130,11 @@ void RegisterAllTypes() {
     registry.Register<CameraFollow>();
     registry.Register<MatchStartup>();
     registry.Register<MatchOutcome>();
+
+    // Vehicles.
+    registry.Register<TarvexCarManagement>();
+    registry.Register<CarControllerTarvex>();
+    registry.Register<DrivingHud>();
 
     // Front end.
     registry.Register<SliderRunTo1>();

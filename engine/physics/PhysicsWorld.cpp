@@ -63,6 +63,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -255,7 +256,11 @@ namespace {
 /// A wheel's suspension ray: the closest solid collider whose layer meets the wheel's, not one of
 /// the chassis's own.
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
-    WheelRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    WheelRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
+        // Bullet's default ray test against convex shapes strays by centimetres on large ones
+        // (the ground); the GJK cast is exact enough for a suspension.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!actor || actor->responseless) return false;
@@ -310,6 +315,7 @@ class DrivenVehicle : public btRaycastVehicle, public btVehicleRaycaster {
             if (getWheelInfo(i).m_raycastInfo.m_isInContact) ++grounded;
         }
         const btQuaternion turn = body->getWorldTransform().getRotation();
+        impulses_.clear();
         for (int i = 0; i < getNumWheels(); ++i) {
             btWheelInfo& info = getWheelInfo(i);
             Wheel& wheel = *wheels[static_cast<size_t>(i)];
@@ -348,13 +354,16 @@ class DrivenVehicle : public btRaycastVehicle, public btVehicleRaycaster {
                 side *= keep;
                 wheel.skid = 1.0f - keep;
             }
-            body->applyImpulse(forward * along, relative);
-            body->applyImpulse(axle * side, relative);
+            impulses_.push_back({forward * along + axle * side, relative});
         }
+        // All wheels worked out from the same motion, then applied together.
+        for (const auto& [impulse, at] : impulses_)
+            body->applyImpulse(impulse, at);
     }
 
   private:
     btCollisionWorld& world_;
+    std::vector<std::pair<btVector3, btVector3>> impulses_;  // impulse, where (from the centre)
 };
 
 }  // namespace
