@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Screen.h"
 #include "packages/vehicle/CarController.h"
 
@@ -15,6 +16,9 @@ namespace {
 constexpr float kNearest = 0.5f;  // never closer to the pivot than this
 constexpr float kMinPitch = -10.0f;
 constexpr float kMaxPitch = 50.0f;
+/// Colliders of the car itself that the wall ray passes before it finds a wall.
+constexpr int kWallTries = 4;
+constexpr float kPastOwnCollider = 0.01f;
 
 /// The heading (degrees about up) of a direction on the ground plane.
 float HeadingOf(const engine::Vector3& direction) {
@@ -80,11 +84,22 @@ void VehicleCamera::LateUpdate() {
         orbit * engine::Vector3(0.0f, 0.0f, -distance) + engine::Vec3::up * (height - lookHeight);
     const float wanted = glm::length(offset);
     if (wanted > 1e-4f) {
+        // The car's own body and roof are no wall: the ray goes on past them.
         const engine::Vector3 direction = offset / wanted;
+        const engine::RigidBody* own = car->GetComponent<engine::RigidBody>();
+        float from = 0.0f;
         engine::RaycastHit hit;
-        if (engine::Physics::Raycast(centre, direction, hit, wanted + wallOffset,
-                                     static_cast<uint32_t>(collisionMask))) {
-            offset = direction * std::max(kNearest, hit.distance - wallOffset);
+        for (int tries = 0; tries < kWallTries; ++tries) {
+            if (!engine::Physics::Raycast(centre + direction * from, direction, hit,
+                                          wanted + wallOffset - from,
+                                          static_cast<uint32_t>(collisionMask)))
+                break;
+            if (own && hit.rigidbody() == own) {
+                from += hit.distance + kPastOwnCollider;
+                continue;
+            }
+            offset = direction * std::max(kNearest, from + hit.distance - wallOffset);
+            break;
         }
     }
     const engine::Vector3 position = centre + offset;
