@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 TARVEX_WERROR ?= OFF
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build play test bench format clean test-asan fuzz fuzz-smoke arm64 test-arm64 deps-arm64
+.PHONY: all deps configure build play test bench format clean asan test-asan fuzz fuzz-smoke arm64 test-arm64 deps-arm64
 
 all: build
 
@@ -53,31 +53,29 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(ARM64_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ARM64_BUILD_DIR) $(ASAN_BUILD_DIR)
 
-# The whole test suite again, built with AddressSanitizer and UBSan in a build directory of its own.
+# The whole test suite again under AddressSanitizer and UBSan, and the libFuzzer targets: one clang
+# build with the sanitizers and the fuzzers' coverage (build-asan). Clang compiles the sanitized
+# code in half the time GCC takes, and one build serves both.
 ASAN_BUILD_DIR ?= build-asan
+FUZZ_BUILD_DIR ?= $(ASAN_BUILD_DIR)
 
 $(ASAN_BUILD_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DTARVEX_SANITIZE=ON -DTARVEX_BENCHMARKS=OFF -DTARVEX_WERROR=$(TARVEX_WERROR)
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARVEX_SANITIZE=ON \
+	    -DTARVEX_FUZZ=ON -DTARVEX_BENCHMARKS=OFF -DTARVEX_WERROR=$(TARVEX_WERROR)
 
-test-asan: deps $(ASAN_BUILD_DIR)/build.ninja
+asan: deps $(ASAN_BUILD_DIR)/build.ninja
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+
+test-asan: asan
 	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j $(JOBS) --timeout 900
 
-# libFuzzer targets (clang, with the sanitizers); `scripts/fuzz.sh` runs them.
-FUZZ_BUILD_DIR ?= build-fuzz
-
-$(FUZZ_BUILD_DIR)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARVEX_FUZZ=ON \
-	    -DTARVEX_BENCHMARKS=OFF -DTARVEX_CLIENT=OFF
-
-fuzz: deps $(FUZZ_BUILD_DIR)/build.ninja
-	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzzers
+# libFuzzer targets; `scripts/fuzz.sh` runs them.
+fuzz: asan
 
 # A short run of every target from its seed corpus (CI).
 fuzz-smoke: fuzz

@@ -11,6 +11,7 @@
 #include "app/RunOptions.h"
 #include "app/Services.h"
 #include "app/Types.h"
+#include "characters/StaticVariableClass.h"
 #include "engine/Engine.h"
 #include "engine/input/Recording.h"
 #include "engine/input/ScriptedInput.h"
@@ -149,6 +150,15 @@ int RunHeadless(const RunOptions& options) {
     if (recording) {
         const engine::Json& header = recording->header;
         if (!run.seed && header.contains("seed")) run.seed = header["seed"].get<uint64_t>();
+        if (header.contains("character") &&
+            !Tarvex::GameManager::CharacterFromName(header["character"].get<std::string>())) {
+            // As --character would be refused: the session cannot be played as it was recorded.
+            PrintProblems(
+                {engine::LoadProblem{options.inputFile, "recording.character", 0, 0,
+                                     "'" + header["character"].get<std::string>() +
+                                         "' is not a character (maria, zain, varuzur or damien)"}});
+            return 3;
+        }
         if (run.character.empty() && header.contains("character")) {
             run.character = header["character"].get<std::string>();
         }

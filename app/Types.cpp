@@ -111,7 +111,8 @@ void RegisterAllTypes() {
     // Characters and combat.
     registry.RegisterEnum<Tarvex::GameManager::CharacterIdentifier>(
         "Tarvex.GameManager.StaticVariableClass.CharacterIdentifier",
-        {{"none", 0}, {"MARIA", 1}, {"ZAIN", 2}, {"VARUZUR", 3}, {"DAMIEN", 4}});
+        {{"none", 0}, {"MARIA", 1}, {"ZAIN", 2}, {"VARUZUR", 3}, {"DAMIEN", 4}},
+        engine::EnumNumbers::Any);  // SetLocalPlayer spawns nothing for the others
     registry.Register<Tarvex::GameManager::CharacterSelection>();
     registry.Register<TarvexGameManager>();
     registry.Register<TarvexAction>();
@@ -142,8 +143,9 @@ void RegisterAllTypes() {
     registry.Register<ProgressBar>();
     registry.Register<LoginWindowView>();
     registry.Register<LoggedInWindowView>();
-    registry.RegisterEnum<SettingManagerTemporary::Setting>("SettingManagerTemporary.Setting",
-                                                            {{"LOW", 0}, {"MID", 1}, {"HIGH", 2}});
+    registry.RegisterEnum<SettingManagerTemporary::Setting>(
+        "SettingManagerTemporary.Setting", {{"LOW", 0}, {"MID", 1}, {"HIGH", 2}},
+        engine::EnumNumbers::Any);  // SetGraphics does nothing for the others
     registry.Register<SettingManagerTemporary>();
     registry.Register<Lowest_Quality_At_Start>();
     registry.Register<ShadowDistance>();

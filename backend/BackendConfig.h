@@ -12,8 +12,15 @@ namespace backend {
 struct PasswordCost {
     unsigned long long opsLimit = 2;        // crypto_pwhash_OPSLIMIT_INTERACTIVE
     size_t memLimit = 64u * 1024u * 1024u;  // crypto_pwhash_MEMLIMIT_INTERACTIVE
-    /// Hashes computed at once (each holds memLimit bytes); 0: one per processor core.
+    /// Hashes computed at once (each holds memLimit bytes); 0: as many as kHashMemoryBudget holds,
+    /// at most one per processor core.
     int concurrency = 0;
+    /// Hashes that may wait for a place; a sign-in or registration beyond them is answered at once
+    /// with the throttling error instead of queueing without end.
+    int queueLimit = 32;
+
+    /// The memory that hashes computed at once may hold together when `concurrency` is 0.
+    static constexpr size_t kHashMemoryBudget = 256u * 1024u * 1024u;
 
     /// libsodium's smallest cost, for tests.
     static PasswordCost Minimal();

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -26,7 +27,10 @@ class PasswordHasher::Slot {
   public:
     explicit Slot(PasswordHasher& owner) : owner_(owner) {
         std::unique_lock lock(owner_.mutex_);
+        if (owner_.free_ == 0 && owner_.waiting_ >= owner_.cost_.queueLimit) throw HasherBusy();
+        ++owner_.waiting_;
         owner_.freed_.wait(lock, [this] { return owner_.free_ > 0; });
+        --owner_.waiting_;
         --owner_.free_;
     }
     ~Slot() {
@@ -43,9 +47,13 @@ class PasswordHasher::Slot {
 
 PasswordHasher::PasswordHasher(PasswordCost cost) : cost_(cost) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
-    free_ = cost_.concurrency > 0
-                ? cost_.concurrency
-                : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const auto cores = static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()));
+    concurrency_ =
+        cost_.concurrency > 0
+            ? cost_.concurrency
+            : static_cast<int>(std::clamp<size_t>(
+                  PasswordCost::kHashMemoryBudget / std::max<size_t>(cost_.memLimit, 1), 1, cores));
+    free_ = concurrency_;
 }
 
 std::string PasswordHasher::Hash(std::string_view password) {

@@ -286,6 +286,11 @@ HttpResponse Router::Handle(const HttpRequest& request) {
             call.playFabId = *player;
         }
         return Dispatch(call);
+    } catch (const HasherBusy&) {
+        // Nothing was stored: the request can be made again as it stands.
+        return ErrorResponse(PlayFabErrorCode::APIClientRequestRateLimitExceeded,
+                             "The server is busy with other sign-ins and is throttling this one",
+                             {}, 0, 1);
     } catch (const std::exception& e) {
         engine::Log::Error(fmt::format("backend: {} failed: {}", info->path, e.what()));
         return ErrorResponse(PlayFabErrorCode::InternalServerError,

@@ -272,10 +272,16 @@ Server::Server(Router& router, ServerSettings settings)
 
     workers_ = std::make_unique<playfab::WorkerPool>(settings_.threads);
 
-    unsigned int flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME |
-                         MHD_USE_ERROR_LOG | MHD_USE_TURBO;
+    unsigned int flags =
+        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
     if (ipv6) flags |= MHD_USE_IPv6;
-    if (tls_) flags |= MHD_USE_TLS;
+    // The library's turbo mode never closes a TLS connection whose handshake stalls or breaks
+    // (its descriptor and connection slot stay taken for good), so it serves plain HTTP only.
+    if (tls_) {
+        flags |= MHD_USE_TLS;
+    } else {
+        flags |= MHD_USE_TURBO;
+    }
     StartLog& log = TheStartLog();
     {
         std::lock_guard lock(log.mutex);

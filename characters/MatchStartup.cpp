@@ -97,12 +97,14 @@ void MatchStartup::HandOver(engine::SceneObject& character, TarvexGameManager& m
         }
     }
 
-    // The on-screen buttons feed this character's input.
+    // The on-screen buttons feed this character's input, those hidden now (the ability's, until
+    // it is first ready) as well.
     if (input) {
-        for (auto* button : engine::FindObjectsOfType<character::InputButton>()) {
+        constexpr bool kIncludeInactive = true;
+        for (auto* button : engine::FindObjectsOfType<character::InputButton>(kIncludeInactive)) {
             if (!button->input) button->input = input;
         }
-        for (auto* button : engine::FindObjectsOfType<TarvexButton>()) {
+        for (auto* button : engine::FindObjectsOfType<TarvexButton>(kIncludeInactive)) {
             if (!button->shooterMeleeInput) button->shooterMeleeInput = input;
         }
     }

@@ -14,8 +14,9 @@ using engine::KeyCode;
 
 /// Controller sticks below this deflection read as centred.
 constexpr float kStickDeadZone = 0.15f;
-/// Mouse-movement units a fully deflected right stick gives per frame.
-constexpr float kStickLookSpeed = 12.0f;
+/// Mouse-movement units (pixels) a fully deflected right stick gives per frame: with the camera's
+/// default look speed, three degrees a frame.
+constexpr float kStickLookSpeed = 25.0f;
 
 KeyCode FromSdl(SDL_Keycode key) {
     if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9))

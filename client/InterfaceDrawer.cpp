@@ -222,7 +222,7 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
                 settings.alignment = engine::Text::Anchor::MiddleCenter;
                 settings.wrap = settings.truncate = settings.bestFit = false;
             }
-            const std::vector<engine::TextRun> runs = label->Runs();
+            const std::vector<engine::TextRun>& runs = label->Runs();
             drawText(*label, runs, engine::LayOutText(runs, settings, measure), e, 0.0f);
         }
     }

@@ -15,6 +15,7 @@
 #include "engine/media/LineRenderer.h"
 #include "engine/media/MeshFilter.h"
 #include "engine/media/MeshRenderer.h"
+#include "engine/media/SkinnedMeshRenderer.h"
 #include "engine/quality/Quality.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Environment.h"
@@ -32,13 +33,21 @@ namespace {
 constexpr int kShadowMapSizes[] = {512, 1024, 2048, 4096};
 constexpr const char* kEmission = "_EMISSION";
 
-const char* const kLitVertex = R"(#version 330 core
+/// The lit vertex shader, after a "#define SKINNED 0 or 1" line: a skinned vertex is placed by
+/// the weighted sum of its joints' matrices (bind space to world) before the instance's own.
+const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aModel;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aEmission;
+layout(location = 9) in vec4 aVertexColor;
+#if SKINNED
+layout(location = 10) in uvec4 aJoints;
+layout(location = 11) in vec4 aWeights;
+uniform mat4 uJoints[MAX_JOINTS];
+#endif
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vWorld;
@@ -48,11 +57,17 @@ out vec4 vColor;
 out vec3 vEmission;
 out vec4 vLight;
 void main() {
-    vec4 world = aModel * vec4(aPosition, 1.0);
+#if SKINNED
+    mat4 model = aModel * (aWeights.x * uJoints[aJoints.x] + aWeights.y * uJoints[aJoints.y] +
+                           aWeights.z * uJoints[aJoints.z] + aWeights.w * uJoints[aJoints.w]);
+#else
+    mat4 model = aModel;
+#endif
+    vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = mat3(aModel) * aNormal;
+    vNormal = mat3(model) * aNormal;
     vUv = aUv;
-    vColor = aColor;
+    vColor = aColor * aVertexColor;
     vEmission = aEmission.rgb;
     vLight = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
@@ -118,12 +133,31 @@ void main() {
 }
 )";
 
-const char* const kDepthVertex = R"(#version 330 core
+const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in mat4 aModel;
+#if SKINNED
+layout(location = 10) in uvec4 aJoints;
+layout(location = 11) in vec4 aWeights;
+uniform mat4 uJoints[MAX_JOINTS];
+#endif
 uniform mat4 uViewProjection;
-void main() { gl_Position = uViewProjection * aModel * vec4(aPosition, 1.0); }
+void main() {
+#if SKINNED
+    mat4 model = aModel * (aWeights.x * uJoints[aJoints.x] + aWeights.y * uJoints[aJoints.y] +
+                           aWeights.z * uJoints[aJoints.z] + aWeights.w * uJoints[aJoints.w]);
+#else
+    mat4 model = aModel;
+#endif
+    gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+}
 )";
+
+/// The head of a vertex shader: its version and whether it skins.
+std::string VertexHead(bool skinned) {
+    return fmt::format("#version 330 core\n#define SKINNED {}\n#define MAX_JOINTS {}\n",
+                       skinned ? 1 : 0, Renderer::kMaxJoints);
+}
 
 const char* const kDepthFragment = R"(#version 330 core
 void main() {}
@@ -168,7 +202,8 @@ glm::mat4 ViewProjection(const engine::Camera& camera, float aspect) {
 
 Renderer::Renderer(std::filesystem::path scenesDir, Textures& textures)
     : scenesDir_(std::move(scenesDir)), textures_(textures) {
-    depthProgram_ = LinkProgram(kDepthVertex, kDepthFragment);
+    depthProgram_ = LinkProgram(VertexHead(false) + kDepthVertex, kDepthFragment);
+    skinnedDepthProgram_ = LinkProgram(VertexHead(true) + kDepthVertex, kDepthFragment);
     lineProgram_ = LinkProgram(kLineVertex, kLineFragment);
     glGenBuffers(1, &instanceBuffer_);
 
@@ -191,6 +226,12 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &mesh->vbo);
         glDeleteBuffers(1, &mesh->ebo);
     }
+    for (auto& [name, model] : models_) {
+        if (!model) continue;
+        glDeleteVertexArrays(1, &model->vao);
+        glDeleteBuffers(1, &model->vbo);
+        glDeleteBuffers(1, &model->ebo);
+    }
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &lineBuffer_);
     glDeleteVertexArrays(1, &lineVao_);
@@ -199,6 +240,7 @@ Renderer::~Renderer() {
     for (auto& [variant, program] : litPrograms_)
         glDeleteProgram(program);
     glDeleteProgram(depthProgram_);
+    glDeleteProgram(skinnedDepthProgram_);
     glDeleteProgram(lineProgram_);
 }
 
@@ -240,6 +282,14 @@ const Renderer::GpuMesh* Renderer::Mesh(const std::string& name) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    BindInstanceAttributes();
+    glBindVertexArray(0);
+    const GpuMesh* out = mesh.get();
+    meshes_[name] = std::move(mesh);
+    return out;
+}
+
+void Renderer::BindInstanceAttributes() {
     // Per-instance attributes read the shared instance buffer, refilled for every batch.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     for (int column = 0; column < 4; ++column) {
@@ -257,9 +307,73 @@ const Renderer::GpuMesh* Renderer::Mesh(const std::string& name) {
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(offsetof(Instance, emission)));
     glVertexAttribDivisor(8, 1);
+}
+
+const Renderer::GpuModel* Renderer::Model(engine::Runtime& runtime, const std::string& source) {
+    auto found = models_.find(source);
+    if (found != models_.end()) return found->second.get();
+    engine::ModelMeshRef ref;
+    try {
+        ref = engine::FindModelMesh(runtime, source);
+    } catch (const std::exception& error) {
+        engine::Log::Warning(error.what());
+        models_[source] = nullptr;
+        return nullptr;
+    }
+    const engine::ModelMesh& data = *ref.mesh;
+    auto model = std::make_unique<GpuModel>();
+    glGenVertexArrays(1, &model->vao);
+    glGenBuffers(1, &model->vbo);
+    glGenBuffers(1, &model->ebo);
+    glBindVertexArray(model->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, model->vbo);
+    using V = engine::ModelVertex;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(V)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, model->ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    auto attribute = [](GLuint at, GLint size, size_t offset) {
+        glEnableVertexAttribArray(at);
+        glVertexAttribPointer(at, size, GL_FLOAT, GL_FALSE, sizeof(V),
+                              reinterpret_cast<void*>(offset));
+    };
+    attribute(0, 3, offsetof(V, position));
+    attribute(1, 3, offsetof(V, normal));
+    attribute(2, 2, offsetof(V, uv));
+    attribute(9, 4, offsetof(V, color));
+    glEnableVertexAttribArray(10);
+    glVertexAttribIPointer(10, 4, GL_UNSIGNED_SHORT, sizeof(V),
+                           reinterpret_cast<void*>(offsetof(V, joints)));
+    attribute(11, 4, offsetof(V, weights));
+    BindInstanceAttributes();
     glBindVertexArray(0);
-    const GpuMesh* out = mesh.get();
-    meshes_[name] = std::move(mesh);
+    for (const engine::ModelMesh::Part& p : data.parts) {
+        GpuPart part;
+        part.mesh =
+            GpuMesh{model->vao,   model->vbo, model->ebo, static_cast<GLsizei>(p.indexCount),
+                    p.firstIndex, false};
+        if (p.material >= 0) {
+            const engine::ModelMaterial& m =
+                ref.model->materials()[static_cast<size_t>(p.material)];
+            part.color = m.baseColor;
+            part.emission = Color(m.emission, 1.0f);
+            part.translucent = m.alphaMode == engine::ModelMaterial::AlphaMode::Blend;
+            part.mesh.doubleSided = m.doubleSided;
+            if (m.texture >= 0) {
+                const engine::ModelImage& image =
+                    ref.model->images()[static_cast<size_t>(m.texture)];
+                part.texture = textures_.FromPixels(
+                    fmt::format("{}#image{}", ref.model->fileName(), m.texture), image.width,
+                    image.height, image.rgba.data());
+            }
+        }
+        if (!part.translucent) part.color.a = 1.0f;
+        model->parts.push_back(part);
+    }
+    const GpuModel* out = model.get();
+    models_[source] = std::move(model);
     return out;
 }
 
@@ -277,25 +391,65 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     for (auto& [key, instances] : batches_)
         instances.clear();
     const engine::LODVisibility lods(runtime, camera);
+    using Casting = engine::MeshRenderer::ShadowCastingMode;
     for (engine::MeshRenderer* renderer : runtime.FindAll<engine::MeshRenderer>()) {
         if (!renderer->enabled() || !lods.Shows(*renderer)) continue;
         auto* filter = renderer->gameObject().GetComponent<engine::MeshFilter>();
         if (!filter) continue;
+        const engine::Material* material = renderer->materialInUse().Get();
+        const Casting casting = renderer->shadowCastingMode;
+        const glm::mat4 placement = ModelMatrix(renderer->transform());
+        if (engine::MeshFilter::IsModelMesh(filter->mesh())) {
+            // A model's parts in their own materials, tinted by the renderer's.
+            const GpuModel* model = Model(runtime, filter->mesh());
+            if (!model) continue;
+            const Color tint = material ? material->color : Color(1.0f);
+            const Color glow = material && material->IsKeywordEnabled(kEmission)
+                                   ? Color(Vector3(material->emissionColor), 0.0f)
+                                   : Color(0.0f);
+            for (const GpuPart& part : model->parts) {
+                Instance instance{placement, part.color * tint, part.emission + glow};
+                batches_[BatchKey{&part.mesh, part.texture,
+                                  part.translucent || instance.color.a < 0.999f,
+                                  casting != Casting::Off, casting != Casting::ShadowsOnly}]
+                    .push_back(instance);
+            }
+            continue;
+        }
         const GpuMesh* mesh = Mesh(filter->mesh());
         if (!mesh) continue;
-        const engine::Material* material = renderer->materialInUse().Get();
-        Instance instance{ModelMatrix(renderer->transform()), Color(1.0f), Color(0, 0, 0, 1)};
+        Instance instance{placement, Color(1.0f), Color(0, 0, 0, 1)};
         GLuint texture = 0;
         if (material) {
             instance.color = material->color;
             if (material->IsKeywordEnabled(kEmission)) instance.emission = material->emissionColor;
             texture = textures_.Get(material->texture);
         }
-        using Casting = engine::MeshRenderer::ShadowCastingMode;
-        const Casting casting = renderer->shadowCastingMode;
         batches_[BatchKey{mesh, texture, instance.color.a < 0.999f, casting != Casting::Off,
                           casting != Casting::ShadowsOnly}]
             .push_back(instance);
+    }
+    // Skinned renderers the camera sees, each with its bones' matrices of this frame.
+    skinned_.clear();
+    for (engine::SkinnedMeshRenderer* renderer : runtime.FindAll<engine::SkinnedMeshRenderer>()) {
+        if (!renderer->enabled() || !renderer->skin() || !lods.Shows(*renderer)) continue;
+        const size_t joints = renderer->skin()->joints.size();
+        if (joints == 0 || joints > static_cast<size_t>(kMaxJoints)) continue;
+        if (!renderer->IsSeenBy(*camera)) continue;
+        const GpuModel* model = Model(runtime, renderer->mesh());
+        if (!model) continue;
+        const engine::Material* material = renderer->materialInUse().Get();
+        SkinnedDraw draw{renderer,
+                         model,
+                         material ? material->color : Color(1.0f),
+                         material && material->IsKeywordEnabled(kEmission)
+                             ? Color(Vector3(material->emissionColor), 0.0f)
+                             : Color(0.0f),
+                         renderer->shadowCastingMode != Casting::Off,
+                         renderer->shadowCastingMode != Casting::ShadowsOnly,
+                         {}};
+        renderer->JointMatrices(draw.joints);
+        skinned_.push_back(std::move(draw));
     }
 
     // The light, its shadows, and the camera.
@@ -318,6 +472,8 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
 
     glEnable(GL_DEPTH_TEST);
     glFrontFace(GL_CW);
+    // Meshes without vertex colours read this for them.
+    glVertexAttrib4f(9, 1.0f, 1.0f, 1.0f, 1.0f);
     glm::mat4 lightViewProjection(1.0f);
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
@@ -361,6 +517,10 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
         glUniformMatrix4fv(At(depthProgram_, "uViewProjection"), 1, GL_FALSE,
                            glm::value_ptr(lightViewProjection));
         DrawBatches(true, false);
+        glUseProgram(skinnedDepthProgram_);
+        glUniformMatrix4fv(At(skinnedDepthProgram_, "uViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(lightViewProjection));
+        DrawSkinned(true, false);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, width, height);
     }
@@ -384,10 +544,12 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     glActiveTexture(GL_TEXTURE0);
 
     DrawBatches(false, false);
+    DrawSkinned(false, false);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     DrawBatches(false, true);
+    DrawSkinned(false, true);
     DrawLines(runtime, viewProjection, cameraPosition);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -397,11 +559,11 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     glUseProgram(0);
 }
 
-GLuint Renderer::LitProgram(int shadows, bool textured, bool fog) {
-    const int variant = shadows * 4 + (textured ? 2 : 0) + (fog ? 1 : 0);
+GLuint Renderer::LitProgram(int shadows, bool textured, bool fog, bool skinned) {
+    const int variant = shadows * 8 + (skinned ? 4 : 0) + (textured ? 2 : 0) + (fog ? 1 : 0);
     GLuint& program = litPrograms_[variant];
     if (!program) {
-        program = LinkProgram(kLitVertex,
+        program = LinkProgram(VertexHead(skinned) + kLitVertex,
                               fmt::format("#version 330 core\n#define SHADOWS {}\n"
                                           "#define TEXTURED {}\n#define FOG {}\n{}",
                                           shadows, textured ? 1 : 0, fog ? 1 : 0, kLitFragment));
@@ -412,9 +574,9 @@ GLuint Renderer::LitProgram(int shadows, bool textured, bool fog) {
     return program;
 }
 
-void Renderer::UseLit(bool textured) {
+void Renderer::UseLit(bool textured, bool skinned) {
     const LitFrame& f = frame_;
-    GLuint program = LitProgram(f.shadows, textured, f.fog);
+    GLuint program = LitProgram(f.shadows, textured, f.fog, skinned);
     if (program == currentLit_) return;
     currentLit_ = program;
     glUseProgram(program);
@@ -446,13 +608,48 @@ void Renderer::DrawBatches(bool shadowPass, bool translucent) {
             UseLit(key.texture != 0);
             glBindTexture(GL_TEXTURE_2D, key.texture);
         }
-        glBindVertexArray(key.mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
-                     instances.data(), GL_STREAM_DRAW);
-        glDrawElementsInstanced(GL_TRIANGLES, key.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(instances.size()));
-        ++drawCalls_;
+        DrawElements(*key.mesh, instances.data(), instances.size());
+    }
+}
+
+void Renderer::DrawElements(const GpuMesh& mesh, const Instance* instances, size_t count) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), instances,
+                 GL_STREAM_DRAW);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(sizeof(uint32_t) * mesh.firstIndex),
+                            static_cast<GLsizei>(count));
+    ++drawCalls_;
+}
+
+void Renderer::DrawSkinned(bool shadowPass, bool translucent) {
+    for (const SkinnedDraw& draw : skinned_) {
+        if (shadowPass ? !draw.castsShadows : !draw.seen) continue;
+        GLuint program = skinnedDepthProgram_;
+        bool jointsSet = false;
+        for (const GpuPart& part : draw.model->parts) {
+            const Instance instance{glm::mat4(1.0f), part.color * draw.tint,
+                                    part.emission + draw.glow};
+            if ((part.translucent || instance.color.a < 0.999f) != translucent) continue;
+            if (!shadowPass) {
+                if (part.mesh.doubleSided || translucent) {
+                    glDisable(GL_CULL_FACE);
+                } else {
+                    glEnable(GL_CULL_FACE);
+                }
+                UseLit(part.texture != 0, true);
+                if (program != currentLit_) jointsSet = false;
+                program = currentLit_;
+                glBindTexture(GL_TEXTURE_2D, part.texture);
+            }
+            if (!jointsSet) {
+                glUniformMatrix4fv(At(program, "uJoints"), static_cast<GLsizei>(draw.joints.size()),
+                                   GL_FALSE, glm::value_ptr(draw.joints.front()));
+                jointsSet = true;
+            }
+            DrawElements(part.mesh, &instance, 1);
+        }
     }
 }
 

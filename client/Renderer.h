@@ -3,7 +3,14 @@
 /// every LineRenderer, the main light with its shadows, ambient light, fog and the sky colour.
 ///
 /// Implemented:
-/// - the built-in primitives and OBJ models (read once, kept on the GPU);
+/// - the built-in primitives, OBJ models and the meshes of glTF files (read once, kept on the
+///   GPU), a glTF mesh part by part with its own material: base colour (times the vertex
+///   colours), base-colour texture, emission, and alpha mode (BLEND drawn see-through, MASK as
+///   opaque);
+/// - skinned meshes (SkinnedMeshRenderer) bent on the GPU: each vertex by up to four of its
+///   bones' matrices, which come from the bones' objects every frame; one draw call per part,
+///   and none for a character the camera does not see;
+/// - the renderer's material, over a model's own: its colour tints, its "_EMISSION" glows;
 /// - the material's colour, PNG texture and "_EMISSION" glow; see-through materials (alpha
 ///   below 1) drawn after the solid ones, both faces, without writing depth;
 /// - one instanced draw call per mesh and material kind per pass;
@@ -11,8 +18,8 @@
 /// - linear fog and the sky colour of the scene's environment;
 /// - LineRenderers as camera-facing strips of their width, all in one draw call;
 /// - renderers that a level-of-detail group does not show this frame are skipped.
-/// Missing: point and spot lights, skinned meshes and animation
-/// (animators drive no poses), sorting see-through objects back to front, LineRenderer colour
+/// Missing: point and spot lights, normal maps, alpha-tested (MASK) cut-outs, more than
+/// kMaxJoints bones a skin, sorting see-through objects back to front, LineRenderer colour
 /// gradients and width curves.
 
 #include <filesystem>
@@ -27,7 +34,8 @@
 
 namespace engine {
 class Runtime;
-}
+class SkinnedMeshRenderer;
+}  // namespace engine
 
 namespace client {
 
@@ -48,11 +56,35 @@ class Renderer {
     /// Draw calls issued by the last Draw.
     int drawCalls() const { return drawCalls_; }
 
+    /// Bones a skin may have (the shader's array of joint matrices).
+    static constexpr int kMaxJoints = 48;
+
   private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
+        GLuint firstIndex = 0;
         bool doubleSided = false;
+    };
+    /// A part of a model file's mesh: its range of the mesh's indices and its material.
+    struct GpuPart {
+        GpuMesh mesh;  // shares the model's buffers
+        engine::Color color{1.0f};
+        engine::Color emission{0.0f, 0.0f, 0.0f, 1.0f};
+        GLuint texture = 0;
+        bool translucent = false;
+    };
+    struct GpuModel {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        std::vector<GpuPart> parts;
+    };
+    /// A skinned renderer to draw this frame, with its joint matrices.
+    struct SkinnedDraw {
+        const engine::SkinnedMeshRenderer* renderer;
+        const GpuModel* model;
+        engine::Color tint, glow;
+        bool castsShadows, seen;
+        std::vector<glm::mat4> joints;
     };
     struct Instance {
         glm::mat4 model;
@@ -85,26 +117,34 @@ class Renderer {
     };
 
     const GpuMesh* Mesh(const std::string& name);
+    /// Points a vertex array's instance attributes at the shared instance buffer.
+    void BindInstanceAttributes();
+    /// The mesh of a glTF mesh source ("models/car.glb#Body"), nullptr when it cannot be drawn.
+    const GpuModel* Model(engine::Runtime& runtime, const std::string& source);
     /// The lit program of a variant, compiled on first use.
-    GLuint LitProgram(int shadows, bool textured, bool fog);
+    GLuint LitProgram(int shadows, bool textured, bool fog, bool skinned);
     /// Makes the frame's lit program for a batch current, with the frame's values.
-    void UseLit(bool textured);
+    void UseLit(bool textured, bool skinned = false);
     void DrawBatches(bool shadowPass, bool translucent);
+    void DrawSkinned(bool shadowPass, bool translucent);
+    void DrawElements(const GpuMesh& mesh, const Instance* instances, size_t count);
     void DrawLines(engine::Runtime& runtime, const glm::mat4& viewProjection,
                    const engine::Vector3& cameraPosition);
 
     std::filesystem::path scenesDir_;
     Textures& textures_;
     std::map<int, GLuint> litPrograms_;  // by variant
-    GLuint depthProgram_ = 0, lineProgram_ = 0;
+    GLuint depthProgram_ = 0, skinnedDepthProgram_ = 0, lineProgram_ = 0;
     LitFrame frame_{};
     GLuint currentLit_ = 0;
     GLuint instanceBuffer_ = 0;
     GLuint lineVao_ = 0, lineBuffer_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     int shadowSize_ = 0;
-    std::map<std::string, std::unique_ptr<GpuMesh>> meshes_;  // nullptr: could not be read
+    std::map<std::string, std::unique_ptr<GpuMesh>> meshes_;   // nullptr: could not be read
+    std::map<std::string, std::unique_ptr<GpuModel>> models_;  // nullptr: could not be read
     std::map<BatchKey, std::vector<Instance>> batches_;
+    std::vector<SkinnedDraw> skinned_;
     int drawCalls_ = 0;
 };
 

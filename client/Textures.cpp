@@ -15,6 +15,28 @@ Textures::~Textures() {
     }
 }
 
+namespace {
+GLuint Upload(int width, int height, const unsigned char* rgba) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+}  // namespace
+
+GLuint Textures::FromPixels(const std::string& key, int width, int height,
+                            const unsigned char* rgba) {
+    auto found = textures_.find(key);
+    if (found != textures_.end()) return found->second;
+    GLuint texture = width > 0 && height > 0 && rgba ? Upload(width, height, rgba) : 0;
+    textures_[key] = texture;
+    return texture;
+}
+
 GLuint Textures::Get(const std::string& path) {
     if (path.empty()) return 0;
     auto found = textures_.find(path);
@@ -38,13 +60,7 @@ GLuint Textures::Get(const std::string& path) {
     if (!pixels) {
         engine::Log::Warning("texture '" + path + "' cannot be read: " + stbi_failure_reason());
     } else {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        texture = Upload(width, height, pixels);
         stbi_image_free(pixels);
     }
     textures_[path] = texture;

@@ -19,6 +19,9 @@ class Textures {
 
     /// The texture of a path relative to the scenes directory, or 0 when there is none.
     GLuint Get(const std::string& path);
+    /// A texture of RGBA pixels (rows from the top, as a model file's images come) kept under
+    /// `key`, uploaded on first use.
+    GLuint FromPixels(const std::string& key, int width, int height, const unsigned char* rgba);
 
   private:
     std::filesystem::path scenesDir_;

@@ -24,7 +24,8 @@ namespace engine {
 
 /// The game clock of the running runtime, in single precision as game code reads it.
 struct Time {
-    /// Seconds of scaled game time at the start of this frame.
+    /// Seconds of scaled game time at the start of this frame; inside a physics step, the time
+    /// of that step (see Runtime::time()).
     static float time() { return static_cast<float>(Runtime::Require().time()); }
     /// This frame's scaled time (0.02 inside physics-step handlers).
     static float deltaTime() { return static_cast<float>(Runtime::Require().deltaTime()); }
@@ -99,14 +100,15 @@ inline SceneObject& Instantiate(const Template& source, const Vector3& position,
                                 const Quaternion& rotation, Transform* parent = nullptr) {
     return Runtime::Require().Instantiate(source, position, rotation, parent);
 }
-/// The first / every T on active objects of the loaded scenes.
+/// The first / every T on active objects of the loaded scenes (every T, on inactive objects
+/// too, with `includeInactive`).
 template <class T>
 T* FindObjectOfType() {
     return Runtime::Require().FindFirst<T>();
 }
 template <class T>
-std::vector<T*> FindObjectsOfType() {
-    return Runtime::Require().FindAll<T>();
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return Runtime::Require().FindAll<T>(includeInactive);
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/media/LineRenderer.h"
 #include "engine/media/MeshFilter.h"
 #include "engine/media/MeshRenderer.h"
+#include "engine/media/SkinnedMeshRenderer.h"
 #include "engine/media/TimedEvents.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -71,13 +72,18 @@ void RegisterEngineTypes() {
     registry.Register<AudioSource>();
     registry.Register<AudioListener>();
     registry.RegisterEnum<Animator::ParameterType>("Animator.ParameterType",
-                                                   {{"Bool", 0}, {"Trigger", 1}});
+                                                   {{"Bool", 0}, {"Trigger", 1}, {"Float", 2}});
+    registry.RegisterEnum<Animator::CullingMode>(
+        "Animator.CullingMode", {{"AlwaysAnimate", 0}, {"CullUpdateTransforms", 1}});
+    registry.RegisterEnum<Animator::Transition::Mode>("Animator.Transition.Mode",
+                                                      {{"Equals", 0}, {"Greater", 1}, {"Less", 2}});
     registry.Register<Animator>();
     registry.Register<MeshFilter>();
     registry.Register<TimedEvents>();
     registry.RegisterEnum<MeshRenderer::ShadowCastingMode>(
         "MeshRenderer.ShadowCastingMode", {{"Off", 0}, {"On", 1}, {"ShadowsOnly", 3}});
     registry.Register<MeshRenderer>();
+    registry.Register<SkinnedMeshRenderer>();
     registry.Register<LineRenderer>();
     registry.Register<LODGroup>();
     registry.Register<Camera>();

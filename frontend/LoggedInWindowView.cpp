@@ -1,11 +1,16 @@
 #include "frontend/LoggedInWindowView.h"
 
+AuthService& LoggedInWindowView::Service() {
+    if (!_AuthService) _AuthService = &AuthService::Instance();
+    return *_AuthService;
+}
+
 void LoggedInWindowView::Awake() {
-    _AuthService = &AuthService::Instance();
+    Service();
 }
 
 void LoggedInWindowView::OnEnable() {
-    RememberMe->SetIsOn(_AuthService->RememberMe());
+    RememberMe->SetIsOn(Service().RememberMe());
     engine::Ref<LoggedInWindowView> self(this);
     _listener = RememberMe->onValueChanged.AddListener([self](bool on) {
         if (self) self->OnRememberMeChanged(on);
@@ -18,7 +23,7 @@ void LoggedInWindowView::OnDisable() {
 }
 
 void LoggedInWindowView::OnRememberMeChanged(bool on) {
-    _AuthService->SetRememberMe(on);
+    Service().SetRememberMe(on);
 }
 
 void LoggedInWindowView::Describe(engine::TypeBuilder<LoggedInWindowView>& t) {

@@ -20,6 +20,9 @@ class LoggedInWindowView : public engine::Component {
     static void Describe(engine::TypeBuilder<LoggedInWindowView>& t);
 
   private:
+    /// The run's login service, taken on first use (see LoginWindowView::Service).
+    AuthService& Service();
+
     AuthService* _AuthService = nullptr;
     int _listener = 0;
 };

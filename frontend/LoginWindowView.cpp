@@ -9,17 +9,20 @@ namespace {
 constexpr const char* kGameScene = "mobileXXX";
 }  // namespace
 
-void LoginWindowView::Awake() {
-    _AuthService = &AuthService::Instance();
+AuthService& LoginWindowView::Service() {
+    if (!_AuthService) _AuthService = &AuthService::Instance();
+    return *_AuthService;
+}
 
+void LoginWindowView::Awake() {
+    AuthService* service = &Service();
     if (ClearStoredLogin) {
-        _AuthService->UnlinkSilentAuth();
-        _AuthService->ClearRememberMe();
-        _AuthService->SetAuthType(LoginMethod::None);
+        service->UnlinkSilentAuth();
+        service->ClearRememberMe();
+        service->SetAuthType(LoginMethod::None);
     }
     // The switch shows the stored flag before its listener is added: setting it stores nothing.
-    RememberMe->SetIsOn(_AuthService->RememberMe());
-    AuthService* service = _AuthService;
+    RememberMe->SetIsOn(service->RememberMe());
     _rememberListener =
         RememberMe->onValueChanged.AddListener([service](bool on) { service->SetRememberMe(on); });
 }
@@ -32,19 +35,19 @@ void LoginWindowView::Start() {
     // The service outlives the screen: each listener checks that the screen is still there, and
     // OnDestroy removes them.
     engine::Ref<LoginWindowView> self(this);
-    _displayListener = _AuthService->OnDisplayAuthentication.AddListener([self] {
+    _displayListener = Service().OnDisplayAuthentication.AddListener([self] {
         if (self)
             self->runtime().Guard(self.Get(), "OnDisplayAuthentication",
                                   [&] { self->OnDisplayAuthentication(); });
     });
     _successListener =
-        _AuthService->OnLoginSuccess.AddListener([self](const playfab::LoginResult& result) {
+        Service().OnLoginSuccess.AddListener([self](const playfab::LoginResult& result) {
             if (self)
                 self->runtime().Guard(self.Get(), "OnLoginSuccess",
                                       [&] { self->OnLoginSuccess(result); });
         });
     _errorListener =
-        _AuthService->OnPlayFabError.AddListener([self](const playfab::PlayFabError& error) {
+        Service().OnPlayFabError.AddListener([self](const playfab::PlayFabError& error) {
             if (self)
                 self->runtime().Guard(self.Get(), "OnPlayFaberror",
                                       [&] { self->OnPlayFaberror(error); });
@@ -66,10 +69,10 @@ void LoginWindowView::Start() {
         if (self) self->OnCancelRegisterButtonClicked();
     });
 
-    _AuthService->SetInfoRequestParams(InfoRequestParams);
-    const LoginMethod stored = _AuthService->AuthType();
+    Service().SetInfoRequestParams(InfoRequestParams);
+    const LoginMethod stored = Service().AuthType();
     _signingInAtStart = stored != LoginMethod::None;
-    _AuthService->Authenticate();
+    Service().Authenticate();
     // A stored method that the service does not act on raises nothing: show the form rather
     // than an empty screen.
     if (stored != LoginMethod::None && stored != LoginMethod::Silent &&
@@ -122,14 +125,14 @@ void LoginWindowView::OnPlayAsGuestClicked() {
         bar->SetLabel("");
         bar->SetValue(0.0f);
     });
-    _AuthService->Authenticate(LoginMethod::Silent);
+    Service().Authenticate(LoginMethod::Silent);
 }
 
 void LoginWindowView::OnLoginClicked() {
     ShowProgress(fmt::format("Logging In As {} ...", Username->text()));
     AnimateTwice();
-    _AuthService->SetEmailAndPassword(Username->text(), Password->text());
-    _AuthService->Authenticate(LoginMethod::EmailAndPassword);
+    Service().SetEmailAndPassword(Username->text(), Password->text());
+    Service().Authenticate(LoginMethod::EmailAndPassword);
 }
 
 void LoginWindowView::OnRegisterButtonClicked() {
@@ -139,8 +142,8 @@ void LoginWindowView::OnRegisterButtonClicked() {
     }
     ShowProgress(fmt::format("Registering User {} ...", Username->text()));
     AnimateTwice();
-    _AuthService->SetEmailAndPassword(Username->text(), Password->text());
-    _AuthService->Authenticate(LoginMethod::RegisterPlayFabAccount);
+    Service().SetEmailAndPassword(Username->text(), Password->text());
+    Service().Authenticate(LoginMethod::RegisterPlayFabAccount);
 }
 
 void LoginWindowView::OnCancelRegisterButtonClicked() {
@@ -205,7 +208,7 @@ void LoginWindowView::Describe(engine::TypeBuilder<LoginWindowView>& t) {
     t.Field("Panel", &LoginWindowView::Panel);
     t.Field("Next", &LoginWindowView::Next);
     t.Field("InfoRequestParams", &LoginWindowView::InfoRequestParams);
-    t.Field("_signingInAtStart", &LoginWindowView::_signingInAtStart);
+    t.Working("_signingInAtStart", &LoginWindowView::_signingInAtStart);
     t.Operation("OnPlayAsGuestClicked", &LoginWindowView::OnPlayAsGuestClicked);
     t.Operation("OnLoginClicked", &LoginWindowView::OnLoginClicked);
     t.Operation("OnRegisterButtonClicked", &LoginWindowView::OnRegisterButtonClicked);

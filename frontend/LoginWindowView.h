@@ -62,6 +62,11 @@ class LoginWindowView : public engine::Component {
     /// Drops every listener this screen gave the service and its controls.
     void Unsubscribe();
 
+    /// The run's login service, taken on first use: a handler reached before Awake (a scripted
+    /// call, a scene cue) finds it too, and a service that cannot be made fails that handler as
+    /// a contained error.
+    AuthService& Service();
+
     AuthService* _AuthService = nullptr;
     /// The sign-in that the screen began by itself at start is still unanswered.
     bool _signingInAtStart = false;

@@ -26,6 +26,6 @@ void MenuButton::ButtonClick() {
 void MenuButton::Describe(engine::TypeBuilder<MenuButton>& t) {
     t.Name("MenuButton");
     t.Field("SceneName", &MenuButton::SceneName);
-    t.Field("_escapeArmed", &MenuButton::_escapeArmed);
+    t.Working("_escapeArmed", &MenuButton::_escapeArmed);
     t.Operation("ButtonClick", &MenuButton::ButtonClick);
 }

@@ -75,7 +75,7 @@ void SettingManagerTemporary::LoadScene(std::string sceneName) {
 void SettingManagerTemporary::Describe(engine::TypeBuilder<SettingManagerTemporary>& t) {
     t.Name("SettingManagerTemporary");
     t.Field("isPostPro", &SettingManagerTemporary::isPostPro);
-    t.Field("_first", &SettingManagerTemporary::_first);
+    t.Working("_first", &SettingManagerTemporary::_first);
     t.Operation("SetGraphics", &SettingManagerTemporary::SetGraphics);
     t.Operation("SetLow", &SettingManagerTemporary::SetLow);
     t.Operation("SetMid", &SettingManagerTemporary::SetMid);

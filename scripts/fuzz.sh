@@ -42,14 +42,14 @@ run() {  # target build-dir options...
 
 case "$mode" in
     smoke)
-        build=${2:-build-fuzz}
+        build=${2:-build-asan}
         for t in "${targets[@]}"; do
             echo "fuzz: $t, 15 s"
             run "$t" "$build" -max_total_time=15 2>&1 | tail -n 12
         done
         ;;
     long)
-        build=${2:-build-fuzz}
+        build=${2:-build-asan}
         runs=${3:-10000000}
         procs=${4:-1}
         shift 4 || shift $#
@@ -77,7 +77,7 @@ case "$mode" in
         ;;
     run)
         target=$2
-        build=${3:-build-fuzz}
+        build=${3:-build-asan}
         shift 3 || shift $#
         run "$target" "$build" "$@"
         ;;

@@ -14,10 +14,10 @@ for arg in "$@"; do
 done
 
 packages=(
-    build-essential cmake ninja-build pkg-config clang-format
+    build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
     libglm-dev nlohmann-json3-dev libbullet-dev
     libsqlite3-dev libsodium-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libmicrohttpd-dev libicu-dev
-    libsdl2-dev libgl-dev libimgui-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra
+    libsdl2-dev libgl-dev libimgui-dev libstb-dev libtinygltf-dev fonts-dejavu-core fonts-dejavu-extra
     xvfb xauth libgl1-mesa-dri
     libspdlog-dev libfmt-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -27,7 +27,7 @@ if [ $arm64 -eq 1 ]; then
     # Header-only packages (glm, nlohmann-json, CLI11) serve both architectures.
     packages+=(
         g++-aarch64-linux-gnu qemu-user libc6-dev:arm64
-        libbullet-dev:arm64 libsqlite3-dev:arm64 libsodium-dev:arm64
+        libbullet-dev:arm64 libtinygltf-dev:arm64 libsqlite3-dev:arm64 libsodium-dev:arm64
         libcurl4-openssl-dev:arm64 libssl-dev:arm64 libcpp-httplib-dev:arm64
         libmicrohttpd-dev:arm64 libicu-dev:arm64
         libspdlog-dev:arm64 libfmt-dev:arm64

@@ -60,7 +60,7 @@ void SimpleHealth::Describe(engine::TypeBuilder<SimpleHealth>& t) {
     t.Name("Cirvane.SimpleHealth");
     t.Field("Health", &SimpleHealth::Health);
     t.Field("HealthText", &SimpleHealth::HealthText);
-    t.Field("_wait", &SimpleHealth::_wait);
+    t.Working("_wait", &SimpleHealth::_wait);
 }
 
 }  // namespace Cirvane

@@ -318,8 +318,8 @@ void Zone::Describe(engine::TypeBuilder<Zone>& t) {
     t.Field("ShowStepsCircles", &Zone::ShowStepsCircles);
     t.Field("ShowCurrentStepCircle", &Zone::ShowCurrentStepCircle);
     t.Field("ShowNextStepCircle", &Zone::ShowNextStepCircle);
-    t.Field("_timer", &Zone::_timer);
-    t.Field("_isShrinking", &Zone::_isShrinking);
+    t.Working("_timer", &Zone::_timer);
+    t.Working("_isShrinking", &Zone::_isShrinking);
     t.Property<int>(
         "CurStep", [](const Zone& z) { return z.curStep_; },
         [](Zone& z, int step) { z.curStep_ = step; });

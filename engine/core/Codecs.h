@@ -143,14 +143,15 @@ struct Codec<Color> {
 };
 
 /// Enumerations: by registered value name or by number (one of the registered values, when the
-/// enumeration is registered); dumped by name where it has one.
+/// enumeration is registered with EnumNumbers::Registered; any number of the underlying type when
+/// it is registered with EnumNumbers::Any); dumped by name where it has one, else by number.
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(E& out, const Json& v, ReadContext& c) {
         const EnumInfo* info = TypeRegistry::Global().FindEnum(typeid(E));
         if (v.is_number_integer()) {
             const int number = detail::ReadInt(v, c);
-            if (info && !info->NameOf(number)) {
+            if (info && info->numbers == EnumNumbers::Registered && !info->NameOf(number)) {
                 c.Fail(fmt::format("{} is not a {} value (one of: {})", number, info->name,
                                    info->Listing()));
             }

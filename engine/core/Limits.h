@@ -4,6 +4,7 @@
 /// file ends in a clear error instead of a crash, a stall or an exhausted memory.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace engine::limits {
 
@@ -34,6 +35,11 @@ inline constexpr std::size_t kMaxSettingsFileBytes = 1u << 20;
 /// The shortest fixed frame time, in seconds (10,000 frames per game second). Below it a run of
 /// any length would take practically forever; a frame time near zero makes no game time pass.
 inline constexpr double kMinFrameSeconds = 1e-4;
+
+/// Frames one run may play, and so the latest frame a scripted step or a recorded answer may name
+/// (a replay plays to its latest). More than 19 days of play at 60 frames a second; a headless
+/// run at full speed takes hours for it, and a frame past it could never be reached.
+inline constexpr int64_t kMaxRunFrames = 100'000'000;
 
 /// Circles a safe zone may be asked to build. A match uses six; each step waits 20 s, so 256
 /// steps would be a match of an hour and a half.

@@ -67,10 +67,21 @@ class TypeInfo {
     const OperationInfo* FindOperation(std::string_view operationName) const;
 };
 
+/// Which numbers scene data may give an enumeration.
+enum class EnumNumbers {
+    /// Only the registered values: the code that reads the field handles no other (a text
+    /// anchor, a fill method), so any other number is a load error.
+    Registered,
+    /// Any number of the underlying type: the code says what an unlisted value does (a game
+    /// code that "does nothing" for values other than the listed ones).
+    Any,
+};
+
 /// The description of an enumeration: its registered name and its values by name.
 struct EnumInfo {
     std::string name;
     std::vector<std::pair<std::string, int>> values;
+    EnumNumbers numbers = EnumNumbers::Registered;
     std::optional<int> ValueOf(std::string_view valueName) const;
     /// The name of a value, or nullopt for a value without one.
     std::optional<std::string> NameOf(int value) const;
@@ -87,7 +98,8 @@ class TypeRegistry {
     template <class T>
     const TypeInfo& Register();
     template <class E>
-    void RegisterEnum(std::string name, std::vector<std::pair<std::string, int>> values);
+    void RegisterEnum(std::string name, std::vector<std::pair<std::string, int>> values,
+                      EnumNumbers numbers = EnumNumbers::Registered);
 
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
@@ -186,6 +198,24 @@ class RecordBuilder {
                 context.Fail("'" + field + "' is kept by the runtime and cannot be set");
             },
             [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }, true});
+        return *this;
+    }
+
+    /// A working field: state the component keeps as it runs (a cue counter, a pause flag).
+    /// Dumps show it; neither scene data nor a scripted `set` step may set it (reading it fails,
+    /// naming the field), so that no outside value can break the component's own bookkeeping.
+    template <class C, class M>
+    RecordBuilder& Working(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, R>, "the field must belong to the described type");
+        std::string field = name;
+        fields_.push_back(FieldInfo{
+            std::move(name),
+            [field](void*, const Json&, ReadContext& context) {
+                context.Fail("'" + field +
+                             "' is a working field, kept by the component as it runs: scene data "
+                             "and scripted input cannot set it");
+            },
+            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }, true});
         return *this;
     }
 
@@ -296,9 +326,10 @@ const TypeInfo& TypeRegistry::Register() {
 }
 
 template <class E>
-void TypeRegistry::RegisterEnum(std::string name, std::vector<std::pair<std::string, int>> values) {
+void TypeRegistry::RegisterEnum(std::string name, std::vector<std::pair<std::string, int>> values,
+                                EnumNumbers numbers) {
     static_assert(std::is_enum_v<E>);
-    enums_[typeid(E)] = EnumInfo{std::move(name), std::move(values)};
+    enums_[typeid(E)] = EnumInfo{std::move(name), std::move(values), numbers};
 }
 
 }  // namespace engine

@@ -113,9 +113,18 @@ class Runtime {
     void Quit() { quitRequested_ = true; }
 
     // ---- time ----
+    //
+    // The game clock is the sum of the scaled frame times up to the start of the frame, and it
+    // reads the same throughout the frame, with one exception: inside a physics step (its
+    // handlers, the simulation's trigger and collision callbacks, routines waiting for a step) it
+    // reads the time at which that step falls, a multiple of the fixed step. A long frame that
+    // runs several steps thus shows each of them its own time, 0.02 s apart, and the last one at
+    // most the frame's clock. The frame time likewise reads the fixed step there. Delayed calls,
+    // timed waits and timed destroys always count from the frame's clock.
 
-    /// The game clock: scaled seconds at the start of the frame.
-    double time() const { return time_; }
+    /// The game clock: scaled seconds at the start of the frame, or inside a physics step the
+    /// time of that step.
+    double time() const { return inFixedStep_ ? fixedTime_ : time_; }
     /// The frame's scaled time (the fixed step inside physics-step handlers).
     double deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : deltaTime_; }
     double unscaledTime() const { return unscaledTime_; }
@@ -152,11 +161,12 @@ class Runtime {
     /// An object by its path of names from the root ("Canvas/Label"), or nullptr.
     SceneObject* FindObject(std::string_view path) const;
 
-    /// The first / every T on active objects, in creation order (disabled components included).
+    /// The first / every T on active objects, in creation order (disabled components included);
+    /// with `includeInactive`, also those on inactive objects.
     template <class T>
     T* FindFirst() const;
     template <class T>
-    std::vector<T*> FindAll() const;
+    std::vector<T*> FindAll(bool includeInactive = false) const;
 
     // ---- scenes ----
 
@@ -202,6 +212,9 @@ class Runtime {
     /// Called in every physics step after the physics-step handlers (the simulation and its
     /// callbacks).
     void SetPhysicsStep(StepHook step) { physicsStep_ = std::move(step); }
+    /// Called every frame after the routines, before the after-per-frame handlers: animators
+    /// write their poses onto the bones.
+    void SetPoseStep(std::function<void()> step) { poseStep_ = std::move(step); }
     /// Called at the start of the frame, before input is latched (scripted input, the window).
     void SetBeforeInput(std::function<void()> hook) { beforeInput_ = std::move(hook); }
     /// Called last in every frame (the client's drawing).
@@ -331,6 +344,7 @@ class Runtime {
     std::vector<std::shared_ptr<void>> classState_;  // by detail::ClassStateSlot<T>()
     const uint64_t serial_;                          // this runtime's number in the process
     StepHook physicsStep_;
+    std::function<void()> poseStep_;
     std::function<void()> beforeInput_, draw_, beforeQuit_;
     std::function<void(SceneObject&)> layerChanged_;
     std::vector<std::function<void()>> sceneChangeHooks_;
@@ -354,10 +368,10 @@ T* Runtime::FindFirst() const {
 }
 
 template <class T>
-std::vector<T*> Runtime::FindAll() const {
+std::vector<T*> Runtime::FindAll(bool includeInactive) const {
     std::vector<T*> out;
     for (Component* c : components_) {
-        if (!c || c->destroyed_ || !c->object_->activeInHierarchy()) continue;
+        if (!c || c->destroyed_ || (!includeInactive && !c->object_->activeInHierarchy())) continue;
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     }
     return out;

@@ -160,6 +160,12 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
                 problem(i, "frame", "\"frame\" is a frame number (0 or more)");
                 continue;
             }
+            if (s["frame"].get<int64_t>() > limits::kMaxRunFrames) {
+                problem(i, "frame",
+                        fmt::format("frame {} is beyond the {} frames a run may play",
+                                    s["frame"].dump(), limits::kMaxRunFrames));
+                continue;
+            }
             step.frame = s["frame"].get<int64_t>();
         }
         std::vector<std::string> kinds;
@@ -313,6 +319,12 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
                     ok = false;
                 } else if (kind == "set" && !type->FindField(*member)) {
                     problem(i, "field", fmt::format("{} has no field '{}'", *component, *member));
+                    ok = false;
+                } else if (kind == "set" && type->FindField(*member)->readOnly) {
+                    problem(i, "field",
+                            fmt::format("'{}' of {} is kept by the component as it runs: a set "
+                                        "step cannot set it",
+                                        *member, *component));
                     ok = false;
                 }
             }

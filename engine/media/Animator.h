@@ -1,60 +1,108 @@
 #pragma once
-/// An animator: a small state machine of named animation states, driven by boolean and trigger
-/// parameters. Scene data lists the parameters, the states and the transitions:
+/// An animator: a small state machine of named animation states, driven by bool, trigger and
+/// float parameters, that poses the bones under its object from the clips of a model file.
+/// Scene data lists the parameters, the states and the transitions:
 ///
-///     {"type": "Animator",
-///      "parameters": [{"name": "isHide", "type": "Bool"}, {"name": "playSet", "type": "Trigger"}],
-///      "states": [{"name": "Idle", "length": 1, "loop": true}, {"name": "Hide", "length": 0.5}],
-///      "transitions": [{"from": "Idle", "to": "Hide", "parameter": "isHide", "value": true},
-///                      {"from": "Hide", "to": "Idle", "exitTime": 1}],
-///      "state": "Idle"}
+///     {"type": "Animator", "model": "models/maria.glb", "cullingMode": "CullUpdateTransforms",
+///      "parameters": [{"name": "isHide", "type": "Bool"}, {"name": "playSet", "type": "Trigger"},
+///                     {"name": "speed", "type": "Float"}],
+///      "states": [{"name": "Move", "blendParameter": "speed", "loop": true,
+///                  "motions": [{"clip": "Idle", "threshold": 0}, {"clip": "Walk",
+///                  "threshold": 1.5},
+///                              {"clip": "Run", "threshold": 4.5}]},
+///                 {"name": "Hide", "clip": "Hide", "speed": 2},
+///                 {"name": "Wait", "length": 0.5}],
+///      "transitions": [{"from": "Move", "to": "Hide", "parameter": "isHide", "value": true,
+///                       "duration": 0.25},
+///                      {"from": "Hide", "to": "Move", "exitTime": 1},
+///                      {"from": "Move", "to": "Wait", "parameter": "speed", "mode": "Less",
+///                       "threshold": 0.1}],
+///      "state": "Move"}
 ///
 /// The rules:
 /// - It starts in "state" when scene data gives one, else in the first state, when it is first
 ///   enabled on an active object; disabling keeps the state it was in.
+/// - A state plays a `clip` of the `model` file, whose length is the clip's (read from the file);
+///   or a 1-D blend of `motions` by its float `blendParameter`: the two motions whose thresholds
+///   bracket the parameter share the weight linearly (below the first or above the last, that one
+///   alone), all played at the same normalised time, the state's length the weighted mean of
+///   theirs; or, with neither, nothing, for `length` seconds. `speed` scales how fast its time
+///   runs. A clip the model lacks is an error in the log once, and the state then poses nothing.
 /// - A transition leaves "from" (empty: any state) for "to" when its condition holds: its bool
-///   parameter equals "value", or its trigger is set (which the transition then uses up), and,
-///   with an "exitTime" above 0, the state has played that many lengths. Transitions are tried in
-///   order, at once after every parameter change, on being enabled and again every frame, only
-///   while the animator is enabled on an active object; each try takes the first transition that
-///   holds (at most one); a transition never leads to the state already playing.
-/// - A state's time runs by the game clock only while the animator is enabled on an active
-///   object: disabling the animator (or deactivating its object) pauses it where it is, and it
-///   goes on from there when enabled again; the state is kept. So exit times and the normalised
-///   time count only the time the animator was running.
+///   parameter equals "value", or its trigger is set (which the transition then uses up), or its
+///   float parameter is above ("mode": "Greater") or below ("Less") "threshold"; and, with an
+///   "exitTime" above 0, the state has played that many lengths. Transitions are tried in order,
+///   at once after every parameter change, on being enabled and again every frame, only while
+///   the animator is enabled on an active object; each try takes the first transition that holds
+///   (at most one); a transition never leads to the state already playing.
+/// - A transition with a `duration` cross-fades: for that many seconds the pose blends from the
+///   state it left (which plays on) to the state entered, whose weight rises linearly from 0 to 1.
+///   The animator is in the entered state from the transition on: currentState, IsInState and
+///   normalizedTime read it, and its time starts at 0.
+/// - Time runs by the game clock only while the animator is enabled on an active object:
+///   disabling the animator (or deactivating its object) pauses states and fades where they are,
+///   and they go on from there when enabled again. So exit times and the normalised time count
+///   only the time the animator was running.
+/// - Poses are written after the routines of each frame, before the after-per-frame handlers,
+///   onto the objects under the animator named as the clip's nodes, on the game clock, so a run
+///   without a window sees the same bones as the window. With `cullingMode` "AlwaysAnimate" (the
+///   default) every frame; with "CullUpdateTransforms" only in frames where the main camera sees
+///   one of the skinned renderers under it (its state machine runs on either way), so a character
+///   nobody sees costs no pose. Bones whose position game code reads (a muzzle under a hand that
+///   fires out of view) need "AlwaysAnimate".
 /// - A trigger stays set until a transition uses it or ResetTrigger clears it.
 /// - Setting or reading a parameter that the animator does not have logs a warning and does
-///   nothing (reads false), as does a parameter of the other kind.
+///   nothing (reads false or 0), as does a parameter of another kind.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Reflection.h"
+#include "engine/media/Model.h"
 
 namespace engine {
 
 class Animator : public Component {
   public:
-    enum class ParameterType { Bool, Trigger };
+    enum class ParameterType { Bool, Trigger, Float };
+    enum class CullingMode { AlwaysAnimate = 0, CullUpdateTransforms = 1 };
 
     struct Parameter {
         std::string name;
         ParameterType type = ParameterType::Bool;
         /// A bool's value, or whether a trigger is set.
         bool value = false;
+        /// A float's value.
+        float floatValue = 0.0f;
         static void Describe(RecordBuilder<Parameter>& r);
+    };
+
+    /// One clip of a blend, and the parameter value at which it plays alone.
+    struct Motion {
+        std::string clip;
+        float threshold = 0.0f;
+        static void Describe(RecordBuilder<Motion>& r);
     };
 
     struct State {
         std::string name;
-        /// Seconds of one play of the state's animation.
+        /// Seconds of one play: the clip's length once the model is read, else as set.
         float length = 1.0f;
         bool loop = false;
+        /// The model's clip it plays ("" for none).
+        std::string clip;
+        float speed = 1.0f;
+        /// A 1-D blend of `motions` by this float parameter ("" for none).
+        std::string blendParameter;
+        std::vector<Motion> motions;
         static void Describe(RecordBuilder<State>& r);
     };
 
     struct Transition {
+        enum class Mode { Equals = 0, Greater = 1, Less = 2 };
         /// The state it leaves; empty for any state.
         std::string from;
         std::string to;
@@ -62,17 +110,33 @@ class Animator : public Component {
         std::string parameter;
         /// The value a bool parameter must have.
         bool value = true;
+        /// For a float parameter: above or below `threshold`.
+        Mode mode = Mode::Equals;
+        float threshold = 0.0f;
         /// Above 0: the state must have played this many lengths first.
         float exitTime = 0.0f;
+        /// Seconds of the cross-fade into `to` (0: at once).
+        float duration = 0.0f;
         static void Describe(RecordBuilder<Transition>& r);
     };
 
+    CullingMode cullingMode = CullingMode::AlwaysAnimate;
+
     void SetBool(std::string_view name, bool value);
     bool GetBool(std::string_view name) const;
+    void SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
     /// Switches to a state at once (a warning when there is none of that name).
     void Play(const std::string& stateName);
+    /// Cross-fades into a state over `seconds`.
+    void CrossFade(const std::string& stateName, float seconds);
+
+    /// The model file its clips come from ("" for none).
+    const std::string& model() const { return modelPath_; }
+    /// Throws std::invalid_argument naming the file when it cannot be read.
+    void SetModel(std::string path);
 
     /// The state it plays ("" before it first starts, or without states).
     const std::string& currentState() const { return state_; }
@@ -80,33 +144,98 @@ class Animator : public Component {
     /// How many lengths of the current state have played since it began (game time while
     /// running; see the rules above).
     float normalizedTime() const;
+    /// The state a cross-fade is leaving ("" when none runs).
+    const std::string& fadingFrom() const { return fromState_; }
+    /// The entered state's share of the pose, 0..1 (1 when no cross-fade runs).
+    float transitionWeight() const;
+    /// Each motion's weight in a blend state at the current parameter value (empty for a state
+    /// without motions).
+    std::vector<float> BlendWeights(const std::string& stateName) const;
 
     const std::vector<Parameter>& parameters() const { return parameters_; }
     const std::vector<State>& states() const { return states_; }
 
+    /// Writes the pose of this frame onto the bones (the runtime's pose step; see the rules).
+    void WritePose();
+
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    void OnDestroy() override;
 
     static void Describe(TypeBuilder<Animator>& t);
 
   private:
+    struct Sample;
     Parameter* Find(std::string_view name, ParameterType type, const char* call);
     const State* FindState(std::string_view name) const;
-    void Enter(const std::string& stateName);
+    void Enter(const std::string& stateName, float fadeSeconds);
     /// Follows the transitions whose conditions hold.
     void Evaluate();
     bool Holds(const Transition& transition);
+    /// Seconds the animator has run (enabled and active) since it was made.
+    double RunClock() const;
+    /// A state's normalised time after it has run `played` seconds.
+    float NormalizedAt(const State& state, double played, float phase) const;
+    float StateLength(const State& state) const;
+    void ResolveClips();
+    const ModelClip* Clip(const std::string& name) const;
+    /// Adds a state's pose at `normalized`, weighted, into the pose being built.
+    void AccumulateState(const State& state, float normalized, float weight);
+    void AccumulateClip(const ModelClip& clip, float seconds, float weight);
+    /// Whether the main camera sees a skinned renderer under it.
+    bool SeenByMainCamera() const;
 
     std::vector<Parameter> parameters_;
     std::vector<State> states_;
     std::vector<Transition> transitions_;
     std::string state_;
-    /// Seconds the current state played before the animator last resumed, and when that was.
-    double playedBefore_ = 0.0;
+    std::string modelPath_;
+    std::shared_ptr<const Model> model_;
+    bool clipsResolved_ = false;
+
+    // Time: the run clock, and where the current state and a fade began on it.
+    double ranBefore_ = 0.0;
     double resumedAt_ = 0.0;
     bool running_ = false;
     bool entered_ = false;  // has begun playing its first state
+    double stateStart_ = 0.0;
+    float phase_ = 0.0f;    // a blend state's normalised time, summed frame by frame
+    double phaseAt_ = 0.0;  // the run clock it was last summed at
+    std::string fromState_;
+    double fromStart_ = 0.0;
+    float fromPhase_ = 0.0f;
+    double fromPhaseAt_ = 0.0;
+    double fadeStart_ = 0.0;
+    float fadeSeconds_ = 0.0f;
+
+    // The pose being built: a slot per animated bone.
+    struct BoneSlot {
+        Ref<Transform> bone;
+        Vector3 translation{0.0f}, scale{0.0f};
+        glm::vec4 rotation{0.0f};
+        float weightT = 0.0f, weightR = 0.0f, weightS = 0.0f;
+        Vector3 restTranslation{0.0f}, restScale{1.0f};
+        Quaternion restRotation = kIdentity;
+    };
+    std::vector<BoneSlot> slots_;
+    std::unordered_map<std::string, size_t> slotOf_;
+    uint64_t boundVersion_ = ~uint64_t{0};
+    void BindSlots();
+};
+
+/// Every live animator of a run, posed in the runtime's pose step.
+class AnimatorPoses {
+  public:
+    void Add(Animator* animator);
+    void Remove(Animator* animator);
+    /// Poses every animator that is enabled on an active object.
+    void WriteAll();
+    bool hooked = false;
+
+  private:
+    std::vector<Animator*> animators_;
 };
 
 }  // namespace engine

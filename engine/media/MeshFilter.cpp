@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Codecs.h"
+#include "engine/core/Runtime.h"
 #include "engine/media/AssetPath.h"
 
 namespace engine {
@@ -46,14 +47,49 @@ std::string MeshFilter::Refusal(std::string_view mesh) {
             "the flat ones and the cube in one detail",
             mesh);
     }
-    std::string why = AssetPathRefusal(mesh, {".obj"});
-    if (why.empty()) return why;
+    const ModelMeshName name = SplitModelMeshName(mesh);
+    std::string why = AssetPathRefusal(name.file, {".obj", ".glb"});
+    if (why.empty()) {
+        const bool gltf = name.file.ends_with(".glb");
+        if (gltf && name.mesh.empty())
+            return fmt::format("'{}' names no mesh: write the mesh after '#' ({}#Body)", mesh,
+                               name.file);
+        if (!gltf && mesh.find('#') != std::string_view::npos)
+            return fmt::format("'{}': only a .glb file holds named meshes", mesh);
+        return why;
+    }
     return why + " (a mesh is cube, sphere, capsule, cylinder, tube, plane, quad or a model file)";
+}
+
+bool MeshFilter::IsModelMesh(std::string_view mesh) {
+    return !IsPrimitive(mesh) && SplitModelMeshName(mesh).file.ends_with(".glb");
 }
 
 void MeshFilter::SetMesh(std::string mesh) {
     if (std::string why = Refusal(mesh); !why.empty()) throw std::invalid_argument(why);
+    if (IsModelMesh(mesh)) FindModelMesh(runtime(), mesh);
     mesh_ = std::move(mesh);
+}
+
+ModelMeshRef FindModelMesh(Runtime& runtime, std::string_view source) {
+    const ModelMeshName name = SplitModelMeshName(source);
+    std::shared_ptr<const Model> model;
+    try {
+        model = LoadModel(runtime, name.file);
+    } catch (const ModelError& error) {
+        throw std::invalid_argument(error.what());
+    }
+    const ModelMesh* mesh = model->FindMesh(name.mesh);
+    if (!mesh) {
+        std::string known;
+        for (const ModelNode& node : model->nodes()) {
+            if (node.mesh >= 0) known += (known.empty() ? "" : ", ") + node.name;
+        }
+        throw std::invalid_argument(fmt::format("model file {} holds no mesh '{}' (it holds: {})",
+                                                model->fileName(), name.mesh,
+                                                known.empty() ? "none" : known));
+    }
+    return {model, mesh};
 }
 
 void MeshFilter::Describe(TypeBuilder<MeshFilter>& t) {

@@ -9,14 +9,18 @@
 /// The round ones come coarser too, for distant levels of detail: "sphere@1", "capsule@1",
 /// "cylinder@1" and "tube@1" have half the facets around (12 instead of 24) and "...@2" a third
 /// (8); the shape and size stay the same.
-/// A model file is a Wavefront OBJ path relative to the scenes directory ("models/crate.obj");
-/// it must stay inside that directory.
+/// A model file is a path relative to the scenes directory that must stay inside it: a Wavefront
+/// OBJ ("models/crate.obj"), or a glTF binary with the name of one of its meshes after '#'
+/// ("models/car.glb#Body": the mesh of the node called Body, else the mesh of that name). A
+/// glTF file is read when the mesh is set: a missing or broken file or a mesh the file does not
+/// hold is refused there, naming the file.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Reflection.h"
+#include "engine/media/Model.h"
 
 namespace engine {
 
@@ -40,13 +44,25 @@ class MeshFilter : public Component {
     static bool IsPrimitive(std::string_view mesh) { return ParsePrimitive(mesh).has_value(); }
     /// The primitive `mesh` names, or nullopt when it names none.
     static std::optional<PrimitiveName> ParsePrimitive(std::string_view mesh);
-    /// Why `mesh` cannot be a mesh source, or "" when it can.
+    /// Why `mesh` cannot be a mesh source, or "" when it can (the path alone: whether a glTF
+    /// file holds the mesh is checked by SetMesh).
     static std::string Refusal(std::string_view mesh);
+    /// Whether `mesh` names a mesh in a glTF file ("models/car.glb#Body").
+    static bool IsModelMesh(std::string_view mesh);
 
     static void Describe(TypeBuilder<MeshFilter>& t);
 
   private:
     std::string mesh_ = "cube";
 };
+
+/// A mesh of a model file and the file that keeps it alive.
+struct ModelMeshRef {
+    std::shared_ptr<const Model> model;
+    const ModelMesh* mesh = nullptr;
+};
+/// The mesh a glTF mesh source ("models/car.glb#Body") names, read through the run's models.
+/// Throws std::invalid_argument naming the file when it cannot be read or lacks the mesh.
+ModelMeshRef FindModelMesh(Runtime& runtime, std::string_view source);
 
 }  // namespace engine

@@ -10,14 +10,22 @@ namespace engine {
 
 void TimedEvents::Start() {
     _startTime = runtime().time();
+    _done = 0;
+    Order();
+}
+
+void TimedEvents::Order() {
     _order.resize(cues.size());
     std::iota(_order.begin(), _order.end(), size_t{0});
     std::stable_sort(_order.begin(), _order.end(),
                      [this](size_t a, size_t b) { return cues[a].time < cues[b].time; });
-    _done = 0;
+    _done = std::clamp(_done, 0, static_cast<int>(_order.size()));
 }
 
 void TimedEvents::Update() {
+    // The cues may have been given anew while it runs (a scripted `set`): the order follows
+    // them, and the cues already done stay done by count.
+    if (_order.size() != cues.size()) Order();
     const double elapsed = runtime().time() - _startTime;
     // A cue may switch this component's own object off: stop as soon as it is no longer running.
     while (_done < static_cast<int>(_order.size()) && isActiveAndEnabled()) {
@@ -46,7 +54,7 @@ void TimedEvents::Cue::Describe(RecordBuilder<Cue>& r) {
 void TimedEvents::Describe(TypeBuilder<TimedEvents>& t) {
     t.Name("TimedEvents");
     t.Field("cues", &TimedEvents::cues);
-    t.Field("_done", &TimedEvents::_done);
+    t.Working("_done", &TimedEvents::_done);
 }
 
 }  // namespace engine

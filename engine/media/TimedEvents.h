@@ -45,6 +45,8 @@ class TimedEvents : public Component {
     static void Describe(TypeBuilder<TimedEvents>& t);
 
   private:
+    /// Sorts the cue indices by time.
+    void Order();
     void Fire(const Cue& cue);
 
     double _startTime = 0.0;

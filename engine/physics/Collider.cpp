@@ -96,6 +96,11 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     return World().OverlapSphere(center, radius, layerMask);
 }
 
+std::vector<Collider*> Physics::OverlapCapsule(const Vector3& point0, const Vector3& point1,
+                                               float radius, uint32_t layerMask) {
+    return World().OverlapCapsule(point0, point1, radius, layerMask);
+}
+
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
     LayerMask::Of(layer1);  // throws outside 0..31
     LayerMask::Of(layer2);

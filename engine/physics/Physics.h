@@ -91,6 +91,11 @@ struct Physics {
     /// included, in the order the colliders were enabled.
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
                                                 uint32_t layerMask = LayerMask::kEverything);
+    /// The same for the capsule round the segment from `point0` to `point1` (the centres of its
+    /// two caps).
+    static std::vector<Collider*> OverlapCapsule(const Vector3& point0, const Vector3& point1,
+                                                 float radius,
+                                                 uint32_t layerMask = LayerMask::kEverything);
 
     /// Whether colliders on the two layers ignore each other (the project's collision matrix).
     static bool GetIgnoreLayerCollision(int layer1, int layer2);

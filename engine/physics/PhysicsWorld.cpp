@@ -24,7 +24,7 @@
 //      inactive objects.
 //  [x] Ray casts (closest hit, a hit at exactly the maximum length included, capsules worked out
 //      exactly, layer mask, triggers hit, a collider containing the origin skipped) and overlap
-//      spheres (touching counts, triggers included, enabling order). Queries read each
+//      spheres and capsules (touching counts, triggers included, enabling order). Queries read each
 //      collider's object's layer as it is now.
 //  [x] The project's layer collision matrix: ignored layer pairs neither collide nor trigger,
 //      and character controllers pass through them; changing it (or an object's layer)
@@ -1807,16 +1807,16 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     return true;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
-                                                   uint32_t layerMask) {
-    if (layerMask == 0 || !(radius >= 0.0f)) return {};
-    impl_->Flush();
-    btSphereShape sphere(std::max(radius, kSmallest));
+namespace {
+/// Every collider on a layer in the mask that touches `shape` placed at `placement`, in the
+/// order the colliders were enabled.
+std::vector<Collider*> Overlap(btCollisionWorld& world, btCollisionShape& shape,
+                               const btTransform& placement, uint32_t layerMask) {
     btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(placement);
     OverlapCallback callback(&probe, layerMask);
-    impl_->world.contactTest(&probe, callback);
+    world.contactTest(&probe, callback);
     auto& found = callback.found;
     std::sort(found.begin(), found.end());
     std::vector<Collider*> colliders;
@@ -1825,6 +1825,39 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
         if (i == 0 || found[i].first != found[i - 1].first) colliders.push_back(found[i].second);
     }
     return colliders;
+}
+}  // namespace
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
+                                                   uint32_t layerMask) {
+    if (layerMask == 0 || !(radius >= 0.0f)) return {};
+    impl_->Flush();
+    btSphereShape sphere(std::max(radius, kSmallest));
+    return Overlap(impl_->world, sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)),
+                   layerMask);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapCapsule(const Vector3& point0, const Vector3& point1,
+                                                    float radius, uint32_t layerMask) {
+    if (layerMask == 0 || !(radius >= 0.0f)) return {};
+    const Vector3 axis = point1 - point0;
+    const float length = glm::length(axis);
+    // Bullet's capsule lies along its y axis: turn y onto the segment.
+    btQuaternion turn = btQuaternion::getIdentity();
+    if (length > kSmallest) {
+        const btVector3 from(0, 1, 0), to = ToBt(axis / length);
+        const btVector3 pivot = from.cross(to);
+        const btScalar along = from.dot(to);
+        if (pivot.length2() > 1e-12f) {
+            turn = btQuaternion(pivot.normalized(), std::acos(std::clamp(along, -1.0f, 1.0f)));
+        } else if (along < 0) {
+            turn = btQuaternion(btVector3(1, 0, 0), SIMD_PI);
+        }
+    }
+    impl_->Flush();
+    btCapsuleShape capsule(std::max(radius, kSmallest), length);
+    return Overlap(impl_->world, capsule, btTransform(turn, ToBt((point0 + point1) * 0.5f)),
+                   layerMask);
 }
 
 // ---- the step ----

@@ -36,6 +36,8 @@ class PhysicsWorld {
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                  float maxDistance, uint32_t layerMask);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, uint32_t layerMask);
+    std::vector<Collider*> OverlapCapsule(const Vector3& point0, const Vector3& point1,
+                                          float radius, uint32_t layerMask);
     void SyncTransforms();
     Vector3 gravity() const;
     void SetGravity(const Vector3& gravity);

@@ -55,6 +55,20 @@ Vector3 Camera::WorldToViewportPoint(const Vector3& worldPoint) const {
     return Vector3((x + 1.0f) * 0.5f, (y + 1.0f) * 0.5f, local.z);
 }
 
+bool Camera::SeesSphere(const Vector3& centre, float radius) const {
+    const Vector3 local = glm::inverse(transform().rotation()) * (centre - transform().position());
+    if (local.z + radius < nearClipPlane || local.z - radius > farClipPlane) return false;
+    // Each side plane through the eye, by its inward normal in the camera's space.
+    const float h = HalfHeight(), w = h * aspect();
+    const Vector3 sides[] = {
+        glm::normalize(Vector3(1.0f, 0.0f, w)), glm::normalize(Vector3(-1.0f, 0.0f, w)),
+        glm::normalize(Vector3(0.0f, 1.0f, h)), glm::normalize(Vector3(0.0f, -1.0f, h))};
+    for (const Vector3& inward : sides) {
+        if (glm::dot(inward, local) < -radius) return false;
+    }
+    return true;
+}
+
 Vector3 Camera::WorldToScreenPoint(const Vector3& worldPoint) const {
     Vector3 v = WorldToViewportPoint(worldPoint);
     return Vector3(v.x * static_cast<float>(pixelWidth()), v.y * static_cast<float>(pixelHeight()),

@@ -43,6 +43,10 @@ class Camera : public Component {
     Vector3 ViewportToWorldPoint(const Vector3& viewportPoint) const;
     Vector3 ScreenToWorldPoint(const Vector3& screenPoint) const;
 
+    /// Whether any of a world sphere lies inside the view (between the clip planes and within
+    /// the four sides): what is drawn of a moving thing, and what need not be posed.
+    bool SeesSphere(const Vector3& centre, float radius) const;
+
     /// The first enabled camera on an active object tagged "MainCamera", or nullptr.
     static Camera* main();
 

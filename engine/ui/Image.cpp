@@ -112,6 +112,8 @@ void Image::Describe(TypeBuilder<Image>& t) {
         "fillOrigin", [](const Image& x) { return x.fillOrigin(); },
         [](Image& x, int v) { x.SetFillOrigin(v); });
     t.Field("fillClockwise", &Image::fillClockwise);
+    // Scene events switch an image on and off as they would any behaviour.
+    t.Operation("SetEnabled", &Image::SetEnabled);
 }
 
 }  // namespace engine

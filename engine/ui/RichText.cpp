@@ -1,6 +1,7 @@
 #include "engine/ui/RichText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace engine {
@@ -90,9 +91,14 @@ std::vector<Token> Tokenize(std::string_view text) {
         if (end > textStart)
             tokens.push_back({Token::Text, {}, text.substr(textStart, end - textStart)});
     };
+    // The next '>' is looked up once and kept while later '<' come before it, so that a run of
+    // '<' is one pass, not one pass each.
+    size_t close = 0;
     for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-        const size_t close = text.find('>', at + 1);
+        if (close <= at) close = text.find('>', at + 1);
         if (close == std::string_view::npos) break;
+        // No tag holds a '<': only the last '<' before the '>' can open one.
+        if (text.find('<', at + 1) < close) continue;
         const auto tag =
             ParseTag(text.substr(at + 1, close - at - 1), text.substr(at, close - at + 1));
         if (!tag) continue;
@@ -106,20 +112,31 @@ std::vector<Token> Tokenize(std::string_view text) {
 }
 
 /// Pairs each close with the innermost open of its kind. Opens left inside a pair unclosed stay
-/// literal, as do opens never closed and closes with no open.
+/// literal, as do opens never closed and closes with no open. Each kind keeps its own stack of
+/// places in the stack of all opens, so a close finds its partner at once; each open leaves the
+/// stacks once.
 void MatchTags(std::vector<Token>& tokens) {
-    std::vector<size_t> open;
+    std::vector<size_t> open;                   // token indices, innermost last
+    std::array<std::vector<size_t>, 4> ofKind;  // places in `open`, by kind
+    auto kindIndex = [](TagKind kind) { return static_cast<size_t>(kind); };
     for (size_t i = 0; i < tokens.size(); ++i) {
         Token& token = tokens[i];
         if (token.type == Token::Open) {
+            ofKind[kindIndex(token.kind)].push_back(open.size());
             open.push_back(i);
         } else if (token.type == Token::Close) {
-            const auto match = std::find_if(open.rbegin(), open.rend(),
-                                            [&](size_t o) { return tokens[o].kind == token.kind; });
-            if (match == open.rend()) continue;
-            tokens[*match].literal = false;
+            std::vector<size_t>& mine = ofKind[kindIndex(token.kind)];
+            if (mine.empty()) continue;
+            const size_t place = mine.back();
+            // The opens inside the pair stay literal and leave the stacks.
+            while (open.size() > place + 1) {
+                ofKind[kindIndex(tokens[open.back()].kind)].pop_back();
+                open.pop_back();
+            }
+            tokens[open.back()].literal = false;
             token.literal = false;
-            open.erase(std::next(match).base(), open.end());
+            open.pop_back();
+            mine.pop_back();
         }
     }
 }

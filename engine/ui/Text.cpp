@@ -14,14 +14,24 @@ void Text::SetLineSpacing(float spacing) {
     lineSpacing_ = spacing;
 }
 
-std::vector<TextRun> Text::Runs() const {
-    if (!supportRichText)
-        return text_.empty() ? std::vector<TextRun>{} : std::vector{TextRun{text_}};
-    return ParseRichText(text_);
+const std::vector<TextRun>& Text::Runs() const {
+    if (runsValid_ && runsRich_ == supportRichText) return runs_;
+    if (!supportRichText) {
+        runs_ = text_.empty() ? std::vector<TextRun>{} : std::vector{TextRun{text_}};
+    } else {
+        runs_ = ParseRichText(text_);
+    }
+    runsValid_ = true;
+    runsRich_ = supportRichText;
+    return runs_;
 }
 
 std::string Text::VisibleText() const {
-    return supportRichText ? StripRichText(text_) : text_;
+    if (!supportRichText) return text_;
+    std::string visible;
+    for (const TextRun& run : Runs())
+        visible += run.text;
+    return visible;
 }
 
 void Text::Describe(TypeBuilder<Text>& t) {

@@ -13,7 +13,10 @@ namespace engine {
 class Text : public Component {
   public:
     const std::string& text() const { return text_; }
-    void SetText(std::string text) { text_ = std::move(text); }
+    void SetText(std::string text) {
+        text_ = std::move(text);
+        runsValid_ = false;
+    }
 
     /// The label's own colour; rich-text colour tags override it for their runs.
     Color color{0.196f, 0.196f, 0.196f, 1.0f};
@@ -58,8 +61,9 @@ class Text : public Component {
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 40;
 
-    /// The text split into runs of one style each, as a label draws it.
-    std::vector<TextRun> Runs() const;
+    /// The text split into runs of one style each, as a label draws it; parsed once and kept
+    /// until the text (or supportRichText) changes.
+    const std::vector<TextRun>& Runs() const;
     /// The text as the player reads it, without the tags that take effect.
     std::string VisibleText() const;
 
@@ -68,6 +72,9 @@ class Text : public Component {
   private:
     std::string text_;
     float lineSpacing_ = 1.0f;
+    mutable std::vector<TextRun> runs_;
+    mutable bool runsValid_ = false;
+    mutable bool runsRich_ = false;  // supportRichText when runs_ was made
 };
 
 }  // namespace engine

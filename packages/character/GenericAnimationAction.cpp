@@ -21,10 +21,11 @@ void GenericAnimationAction::PlayAction() {
 
 void GenericAnimationAction::Update() {
     if (isPlaying) {
+        // The action ends at its end fraction, or when something else takes the animator over
+        // before it (another state played, a transition away): either way once, with its event,
+        // so that whoever the start event told is told of the end too.
         engine::Animator& a = *animator;
-        if (!a.IsInState(animationClip)) {
-            isPlaying = false;  // something else took the animator over
-        } else if (a.normalizedTime() >= animationEnd) {
+        if (!a.IsInState(animationClip) || a.normalizedTime() >= animationEnd) {
             isPlaying = false;
             OnEndAnimation.Invoke();
         }

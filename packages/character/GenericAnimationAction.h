@@ -2,7 +2,9 @@
 /// The generic-animation action: while switched on (the component's enabled flag), the action
 /// input (Q) plays the animator state `animationClip` (not while that state already plays),
 /// raises `OnStartAnimation`, and raises `OnEndAnimation` once the state's normalised time has
-/// reached `animationEnd`. The ability uses it for its animation, vehicles for driving.
+/// reached `animationEnd`, or as soon as the animator has left the state before that (cut short
+/// by another state or a transition). The ability uses it for its animation, vehicles for
+/// driving.
 
 #include <string>
 

@@ -50,6 +50,9 @@ bool ShooterMeleeInput::Action() const {
 bool ShooterMeleeInput::PickUp() const {
     return !lockAllInput && (pressed_.pickUp || Input::GetKeyDown(KeyCode::E));
 }
+bool ShooterMeleeInput::SwapShoulder() const {
+    return !lockAllInput && Input::GetKeyDown(KeyCode::X);
+}
 
 void ShooterMeleeInput::Describe(engine::TypeBuilder<ShooterMeleeInput>& t) {
     t.Name("ShooterMeleeInput");

@@ -4,8 +4,9 @@
 ///
 /// Bindings: W A S D and the arrow keys move ("Horizontal", "Vertical"), the mouse looks ("Mouse
 /// X", "Mouse Y"), the left button fires, the right button aims, R reloads, left Shift runs, C
-/// crouches, left Ctrl slides, Space jumps, E picks up, Q is the ability's action input. The
-/// buttons' operations feed the same inputs, each press counting in the frame it arrives.
+/// crouches, left Ctrl slides, Space jumps, E picks up, Q is the ability's action input, X moves
+/// the camera over the other shoulder. The buttons' operations feed the same inputs, each press
+/// counting in the frame it arrives.
 
 #include "engine/Engine.h"
 
@@ -50,6 +51,7 @@ class ShooterMeleeInput : public engine::Component {
     bool Reload() const;
     bool Action() const;
     bool PickUp() const;
+    bool SwapShoulder() const;
 
     /// Presses of this frame are used up.
     void LateUpdate() override { pressed_ = {}; }

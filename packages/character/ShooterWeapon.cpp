@@ -1,10 +1,18 @@
 #include "packages/character/ShooterWeapon.h"
 
+#include <glm/geometric.hpp>
+
 #include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
+#include "engine/physics/Collider.h"
 #include "packages/character/Damageable.h"
 
 namespace character {
+
+namespace {
+/// The shot reaches this far past the aim point, so that the surface the aim ray met is hit.
+constexpr float kReach = 0.05f;
+}  // namespace
 
 bool ShooterWeapon::Ready() const {
     return !isReloading && ammo > 0 && engine::Time::time() >= nextShotAt_;
@@ -21,20 +29,32 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
     ++shotsFired;
     nextShotAt_ = now + fireInterval;
 
+    // The aim point is what the aim ray meets (or its far end); the shot itself leaves the
+    // muzzle for that point and stops at whatever stands in its way, so that cover in front of
+    // the gun stops it even where the camera sees past.
+    const engine::Transform& from = muzzle ? *muzzle : transform();
+    const engine::Vector3 start = from.position();
     engine::RaycastHit hit;
     engine::Vector3 end = aim.GetPoint(range);
-    if (engine::Physics::Raycast(aim, hit, range, hitMask)) {
+    if (engine::Physics::Raycast(aim, hit, range, hitMask)) end = hit.point;
+    const engine::Vector3 shot = end - start;
+    const float length = glm::length(shot);
+    engine::Collider* struck = nullptr;
+    if (length > 1e-4f &&
+        engine::Physics::Raycast(start, shot / length, hit, length + kReach, hitMask)) {
         end = hit.point;
-        if (Damageable* target = FindDamageable(hit.gameObject())) {
+        struck = hit.collider.Get();
+    }
+    if (struck) {
+        if (Damageable* target = FindDamageable(struck->gameObject())) {
             target->TakeHit(damage);
             ++hits;
         }
     }
     if (engine::AudioSource* sound = shotSound.Get()) sound->PlayOneShot(sound->clip);
     if (engine::LineRenderer* line = tracer.Get()) {
-        const engine::Transform& from = muzzle ? *muzzle : transform();
         line->SetPositionCount(2);
-        line->SetPosition(0, from.position());
+        line->SetPosition(0, start);
         line->SetPosition(1, end);
         line->SetEnabled(true);
         tracerOffAt_ = now + tracerTime;

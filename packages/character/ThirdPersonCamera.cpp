@@ -7,12 +7,9 @@
 #include "engine/physics/Physics.h"
 #include "packages/character/Damageable.h"
 #include "packages/character/ShooterMeleeInput.h"
+#include "packages/character/ThirdPersonController.h"
 
 namespace character {
-
-namespace {
-constexpr float kNearest = 0.3f;  // the camera never comes closer to the pivot than this
-}
 
 void ThirdPersonCamera::Start() {
     const engine::Vector3 euler = transform().eulerAngles();
@@ -24,8 +21,9 @@ void ThirdPersonCamera::MoveCamera() {
     if (!followed) return;
 
     // Look.
+    ShooterMeleeInput* in = input.Get();
     engine::Vector2 look{0.0f, 0.0f};
-    if (ShooterMeleeInput* in = input.Get()) {
+    if (in) {
         look = in->Look();
     } else {
         look = {engine::Input::GetAxis("Mouse X"), engine::Input::GetAxis("Mouse Y")};
@@ -34,19 +32,28 @@ void ThirdPersonCamera::MoveCamera() {
     pitch = std::clamp(pitch - look.y * lookSpeed, minPitch, maxPitch);
     const engine::Quaternion rotation = engine::Euler(pitch, yaw, 0.0f);
 
-    // Follow, pulled in in front of walls.
-    const engine::Vector3 pivot = followed->position() + engine::Vec3::up * height;
-    engine::Vector3 offset = rotation * engine::Vector3(shoulder, 0.0f, -distance);
-    const float wanted = glm::length(offset);
-    if (wanted > 1e-4f) {
-        const engine::Vector3 direction = offset / wanted;
-        engine::RaycastHit hit;
-        if (engine::Physics::Raycast(pivot, direction, hit, wanted + wallOffset,
-                                     static_cast<uint32_t>(collisionMask))) {
-            offset = direction * std::max(kNearest, hit.distance - wallOffset);
+    // Over the shoulder: first sideways from the pivot (the other shoulder when a wall leaves
+    // too little room on this one), then back along the view, each short of walls.
+    if (in && in->SwapShoulder()) SwapShoulder();
+    const bool aiming = in && in->AimHeld();
+    const float wantedShoulder = aiming ? aimShoulder : shoulder;
+    const float wantedDistance = aiming ? aimDistance : distance;
+    const auto* walker = followed->gameObject().GetComponent<ThirdPersonController>();
+    const float heightScale = walker ? walker->HeightScale() : 1.0f;
+    const engine::Vector3 pivot = followed->position() + engine::Vec3::up * (height * heightScale);
+    const engine::Vector3 right = rotation * engine::Vector3(1.0f, 0.0f, 0.0f);
+    engine::Vector3 side = rightShoulder ? right : -right;
+    float sideways = Room(pivot, side, wantedShoulder);
+    if (sideways < std::min(minShoulder, wantedShoulder)) {
+        const float other = Room(pivot, -side, wantedShoulder);
+        if (other > sideways) {
+            side = -side;
+            sideways = other;
         }
     }
-    transform().SetPosition(pivot + offset);
+    const engine::Vector3 shoulderPoint = pivot + side * sideways;
+    const engine::Vector3 back = rotation * engine::Vector3(0.0f, 0.0f, -1.0f);
+    transform().SetPosition(shoulderPoint + back * Room(shoulderPoint, back, wantedDistance));
     transform().SetRotation(rotation);
 
     // The ability in use keeps the character upright and facing the camera's heading.
@@ -60,6 +67,16 @@ void ThirdPersonCamera::MoveCamera() {
     }
 }
 
+float ThirdPersonCamera::Room(const engine::Vector3& from, const engine::Vector3& direction,
+                              float wanted) const {
+    if (wanted <= 0.0f) return 0.0f;
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(from, direction, hit, wanted + wallOffset,
+                                 static_cast<uint32_t>(collisionMask)))
+        return std::clamp(hit.distance - wallOffset, 0.0f, wanted);
+    return wanted;
+}
+
 void ThirdPersonCamera::Describe(engine::TypeBuilder<ThirdPersonCamera>& t) {
     t.Name("ThirdPersonCamera");
     t.Field("target", &ThirdPersonCamera::target);
@@ -68,6 +85,10 @@ void ThirdPersonCamera::Describe(engine::TypeBuilder<ThirdPersonCamera>& t) {
     t.Field("distance", &ThirdPersonCamera::distance);
     t.Field("height", &ThirdPersonCamera::height);
     t.Field("shoulder", &ThirdPersonCamera::shoulder);
+    t.Field("aimDistance", &ThirdPersonCamera::aimDistance);
+    t.Field("aimShoulder", &ThirdPersonCamera::aimShoulder);
+    t.Field("minShoulder", &ThirdPersonCamera::minShoulder);
+    t.Field("rightShoulder", &ThirdPersonCamera::rightShoulder);
     t.Field("lookSpeed", &ThirdPersonCamera::lookSpeed);
     t.Field("minPitch", &ThirdPersonCamera::minPitch);
     t.Field("maxPitch", &ThirdPersonCamera::maxPitch);
@@ -76,6 +97,7 @@ void ThirdPersonCamera::Describe(engine::TypeBuilder<ThirdPersonCamera>& t) {
     t.Field("yaw", &ThirdPersonCamera::yaw);
     t.Field("pitch", &ThirdPersonCamera::pitch);
     t.Operation("MoveCamera", &ThirdPersonCamera::MoveCamera);
+    t.Operation("SwapShoulder", &ThirdPersonCamera::SwapShoulder);
 }
 
 }  // namespace character

@@ -1,8 +1,18 @@
 #pragma once
 /// The third-person camera: sits on the scene's player camera (not on the character, so it stays
 /// when the character is gone), follows and orbits its target with mouse look (pitch clamped),
-/// and pulls in in front of walls. While the character's ability is in use it keeps the
-/// character upright and turned to the camera's heading. Switched off, it leaves the camera be.
+/// over one shoulder, and pulls in in front of walls. While the character's ability is in use it
+/// keeps the character upright and turned to the camera's heading. Switched off, it leaves the
+/// camera be.
+///
+/// The framing: the camera stands `shoulder` to the side of the pivot over the character (the
+/// right shoulder, or the left after the swap input), then `distance` behind that point along its
+/// view; aiming brings it in to `aimShoulder` and `aimDistance`. Its sideways axis is level, so
+/// every point of the ray through the screen's centre passes at least the sideways offset from
+/// the vertical plane that holds the character's axis: an offset wider than the character's body
+/// (`minShoulder`) keeps the body off the centre of the screen at any pitch. A wall at that side
+/// that leaves less than `minShoulder` moves the camera over the other shoulder while it is there;
+/// a wall behind brings the camera in along its view, never sideways.
 
 #include "engine/Engine.h"
 #include "packages/character/Layers.h"
@@ -20,13 +30,22 @@ class ThirdPersonCamera : public engine::Component {
     engine::Ref<engine::Component> tarvexActionMode;
     /// The character's input, for the look (none: the mouse axes as they are).
     engine::Ref<ShooterMeleeInput> input;
-    /// Distance behind the pivot, and the pivot's height over the target.
-    float distance = 4.0f;
+    /// Distance behind the shoulder point, and the pivot's height over the target (standing; a
+    /// crouched character brings it down in proportion).
+    float distance = 3.2f;
     float height = 1.6f;
-    /// Sideways offset of the view from the pivot (over the right shoulder).
-    float shoulder = 0.5f;
-    /// Degrees of turn per unit of the mouse axes.
-    float lookSpeed = 10.0f;
+    /// Sideways offset of the view from the pivot.
+    float shoulder = 0.9f;
+    /// The same while aiming.
+    float aimDistance = 1.8f;
+    float aimShoulder = 0.75f;
+    /// The least sideways offset that keeps the character's body off the screen's centre.
+    float minShoulder = 0.6f;
+    /// Over the right shoulder (false: the left); the swap input changes it.
+    bool rightShoulder = true;
+    /// Degrees of turn per unit of the mouse axes (a unit is ten pixels of mouse movement, so the
+    /// default turns 0.12 degrees a pixel).
+    float lookSpeed = 1.2f;
     float minPitch = -35.0f;
     float maxPitch = 60.0f;
     /// What the camera does not pass through.
@@ -38,13 +57,19 @@ class ThirdPersonCamera : public engine::Component {
     float yaw = 0.0f;
     float pitch = 10.0f;
 
-    /// One camera move: look, follow, walls, then the ability's rule.
+    /// One camera move: look, follow over the shoulder, walls, then the ability's rule.
     void MoveCamera();
+    /// Moves the view over the other shoulder.
+    void SwapShoulder() { rightShoulder = !rightShoulder; }
 
     void Start() override;
     void LateUpdate() override { MoveCamera(); }
 
     static void Describe(engine::TypeBuilder<ThirdPersonCamera>& t);
+
+  private:
+    /// How far the camera can stand from `pivot` along `side` (up to `wanted`) short of a wall.
+    float Room(const engine::Vector3& pivot, const engine::Vector3& side, float wanted) const;
 };
 
 }  // namespace character

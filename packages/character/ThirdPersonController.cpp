@@ -1,9 +1,12 @@
 #include "packages/character/ThirdPersonController.h"
 
+#include <algorithm>
+
 #include <glm/geometric.hpp>
 
 #include "engine/media/Animator.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
 #include "packages/character/ShooterMeleeInput.h"
 
 namespace character {
@@ -32,6 +35,67 @@ bool HasParameter(const engine::Animator& animator, std::string_view name) {
 void ThirdPersonController::Awake() {
     controller_ = GetComponent<engine::CharacterController>();
     if (!input) input = GetComponent<ShooterMeleeInput>();
+    if (engine::CharacterController* c = controller_.Get()) {
+        standingHeight_ = c->height();
+        standingCenter_ = c->center();
+    }
+    if (engine::Transform* b = body.Get()) {
+        bodyPosition_ = b->localPosition();
+        bodyScale_ = b->localScale();
+    }
+    loweredPositions_.clear();
+    for (const auto& part : crouchLowered)
+        loweredPositions_.push_back(part ? part->localPosition() : engine::Vector3(0.0f));
+    if (isCrouching) ApplyHeight();
+}
+
+bool ThirdPersonController::RoomToStand() const {
+    const engine::CharacterController* c = controller_.Get();
+    if (!c) return true;
+    // The part of the standing capsule above the crouched one, a little narrower than the
+    // controller so that walls it brushes against do not count.
+    constexpr float kSkin = 0.05f;
+    const float radius = std::max(0.01f, c->radius() - kSkin);
+    const engine::Vector3 feet =
+        transform().position() + standingCenter_ - engine::Vec3::up * (standingHeight_ * 0.5f);
+    const engine::Vector3 low =
+        feet + engine::Vec3::up * (standingHeight_ * crouchHeightScale - radius);
+    const engine::Vector3 high = feet + engine::Vec3::up * (standingHeight_ - radius);
+    const int layer = gameObject().layer();
+    for (engine::Collider* other : engine::Physics::OverlapCapsule(low, high, radius)) {
+        if (other == c || other->isTrigger()) continue;
+        if (engine::Physics::GetIgnoreLayerCollision(layer, other->gameObject().layer())) continue;
+        return false;
+    }
+    return true;
+}
+
+bool ThirdPersonController::SetCrouching(bool crouch) {
+    if (crouch == isCrouching) return true;
+    if (!crouch && !RoomToStand()) return false;
+    isCrouching = crouch;
+    ApplyHeight();
+    return true;
+}
+
+void ThirdPersonController::ApplyHeight() {
+    const float scale = HeightScale();
+    if (engine::CharacterController* c = controller_.Get()) {
+        // The feet stay where they are.
+        const float feet = standingCenter_.y - standingHeight_ * 0.5f;
+        c->SetHeight(standingHeight_ * scale);
+        c->SetCenter({standingCenter_.x, feet + standingHeight_ * scale * 0.5f, standingCenter_.z});
+    }
+    if (engine::Transform* b = body.Get()) {
+        b->SetLocalPosition({bodyPosition_.x, bodyPosition_.y * scale, bodyPosition_.z});
+        b->SetLocalScale({bodyScale_.x, bodyScale_.y * scale, bodyScale_.z});
+    }
+    for (size_t i = 0; i < crouchLowered.size() && i < loweredPositions_.size(); ++i) {
+        if (engine::Transform* part = crouchLowered[i].Get()) {
+            const engine::Vector3& p = loweredPositions_[i];
+            part->SetLocalPosition({p.x, p.y * scale, p.z});
+        }
+    }
 }
 
 void ThirdPersonController::DisableGravityAndCollision() {
@@ -79,8 +143,8 @@ void ThirdPersonController::Update() {
     const engine::Vector2 move = in ? in->Move() : engine::Vector2(0.0f);
     const engine::Vector3 direction = WalkDirection(move);
     isMoving = glm::length(move) > kMoveDeadZone;
+    if (in && in->Crouch()) SetCrouching(!isCrouching);
     isRunning = isMoving && !isCrouching && in && in->RunHeld();
-    if (in && in->Crouch()) isCrouching = !isCrouching;
 
     // A slide starts from a run on the ground and keeps its direction to the end.
     if (in && in->Slide() && isRunning && isGrounded && !isSliding) {
@@ -100,7 +164,7 @@ void ThirdPersonController::Update() {
 
     if (isGrounded && in && in->Jump() && !isSliding) {
         verticalSpeed = jumpSpeed;
-        isCrouching = false;
+        SetCrouching(false);  // under a low ceiling it jumps crouched
     }
     verticalSpeed -= gravity * dt;
 
@@ -109,9 +173,13 @@ void ThirdPersonController::Update() {
     if (isGrounded && verticalSpeed < 0.0f) verticalSpeed = -kGroundedPush;
     if ((flags & engine::kCollisionAbove) && verticalSpeed > 0.0f) verticalSpeed = 0.0f;
 
+    // Aiming or firing, the gun points where the camera looks: the character faces the camera's
+    // heading at once and strafes.
     const bool combat = in && (in->AimHeld() || in->FireHeld());
-    if (combat && cameraTransform) {
-        FaceTowards(cameraTransform->forward(), dt);
+    if (const engine::Vector3 heading =
+            cameraTransform ? Flat(cameraTransform->forward()) : engine::Vector3(0.0f);
+        combat && heading != engine::Vector3(0.0f)) {
+        transform().SetRotation(engine::LookRotation(heading));
     } else if (isSliding) {
         FaceTowards(slideDirection_, dt);
     } else if (isMoving) {
@@ -143,9 +211,12 @@ void ThirdPersonController::Describe(engine::TypeBuilder<ThirdPersonController>&
     t.Field("jumpSpeed", &ThirdPersonController::jumpSpeed);
     t.Field("gravity", &ThirdPersonController::gravity);
     t.Field("turnRate", &ThirdPersonController::turnRate);
+    t.Field("crouchHeightScale", &ThirdPersonController::crouchHeightScale);
     t.Field("input", &ThirdPersonController::input);
     t.Field("cameraTransform", &ThirdPersonController::cameraTransform);
     t.Field("animator", &ThirdPersonController::animator);
+    t.Field("body", &ThirdPersonController::body);
+    t.Field("crouchLowered", &ThirdPersonController::crouchLowered);
     t.Field("isGrounded", &ThirdPersonController::isGrounded);
     t.Field("isMoving", &ThirdPersonController::isMoving);
     t.Field("isRunning", &ThirdPersonController::isRunning);

@@ -49,7 +49,13 @@ void AuthService::SetEmailAndPassword(std::string email, std::string password) {
 }
 
 void AuthService::Authenticate(LoginMethod method) {
+    const LoginMethod before = AuthType();
     SetAuthType(method);
+    if (method == LoginMethod::RegisterPlayFabAccount) {
+        // A registration that fails must not come back at every later start.
+        AddAccountAndPassword(before);
+        return;
+    }
     Authenticate();
 }
 
@@ -65,7 +71,7 @@ void AuthService::Authenticate() {
             AuthenticateEmailPassword();
             break;
         case LoginMethod::RegisterPlayFabAccount:
-            AddAccountAndPassword();
+            AddAccountAndPassword(LoginMethod::None);
             break;
         default:
             break;  // user name, Steam, Facebook, Google: not offered
@@ -91,8 +97,10 @@ void AuthService::SilentlyAuthenticate() {
 }
 
 void AuthService::AuthenticateEmailPassword() {
+    // The remembered id signs in only when no e-mail was given in this run (an automatic start):
+    // an e-mail typed into the form is the player the form asks for.
     std::string rememberedId = RememberMeId();
-    if (RememberMe() && !rememberedId.empty()) {
+    if (RememberMe() && !rememberedId.empty() && email_.empty()) {
         playfab::LoginWithCustomIDRequest request;
         request.TitleId = client_.TitleId();
         request.CustomId = rememberedId;
@@ -122,11 +130,18 @@ void AuthService::AuthenticateEmailPassword() {
         [this](const PlayFabError& error) { OnPlayFabError.Invoke(error); });
 }
 
-void AuthService::AddAccountAndPassword() {
+void AuthService::RestoreAfterFailedRegistration(LoginMethod before) {
+    // Only while the registration is still the stored method: a sign-in asked for since then
+    // has stored its own. A registration stored by an earlier run is not restored to itself.
+    if (AuthType() != LoginMethod::RegisterPlayFabAccount) return;
+    SetAuthType(before == LoginMethod::RegisterPlayFabAccount ? LoginMethod::None : before);
+}
+
+void AuthService::AddAccountAndPassword(LoginMethod before) {
     client_.LoginWithAndroidDeviceID(
         DeviceLoginRequest(true),
         // The e-mail and password as they were when the registration was asked for.
-        [this, email = email_, password = password_](const LoginResult& deviceLogin) {
+        [this, before, email = email_, password = password_](const LoginResult& deviceLogin) {
             playfab::AddUsernamePasswordRequest request;
             request.Username = deviceLogin.PlayFabId;
             request.Email = email;
@@ -138,9 +153,13 @@ void AuthService::AddAccountAndPassword() {
                     SetAuthType(LoginMethod::EmailAndPassword);
                     OnLoginSuccess.Invoke(deviceLogin);
                 },
-                [this](const PlayFabError& error) { OnPlayFabError.Invoke(error); });
+                [this, before](const PlayFabError& error) {
+                    RestoreAfterFailedRegistration(before);
+                    OnPlayFabError.Invoke(error);
+                });
         },
-        [this](const PlayFabError& deviceError) {
+        [this, before](const PlayFabError& deviceError) {
+            RestoreAfterFailedRegistration(before);
             engine::Log::Warning(fmt::format("Device sign-in for registration failed: {}",
                                              deviceError.GenerateErrorReport()));
             PlayFabError error;

@@ -68,7 +68,8 @@ class AuthService {
 
     /// Signs in by the stored method.
     void Authenticate();
-    /// Stores `method`, then signs in by it.
+    /// Stores `method`, then signs in by it. A registration that fails stores the method that was
+    /// stored before it again; one that succeeds stores e-mail and password.
     void Authenticate(LoginMethod method);
 
     /// Detaches the device identity from its account: signs in with the device and asks PlayFab
@@ -84,7 +85,9 @@ class AuthService {
     playfab::LoginWithAndroidDeviceIDRequest DeviceLoginRequest(bool createAccount) const;
     void SilentlyAuthenticate();
     void AuthenticateEmailPassword();
-    void AddAccountAndPassword();
+    /// Registers; a failure stores `before` again (none for a registration left from before).
+    void AddAccountAndPassword(LoginMethod before);
+    void RestoreAfterFailedRegistration(LoginMethod before);
     /// After an e-mail sign-in or a registration: remember the player if remember-me is on.
     void RememberPlayer();
 

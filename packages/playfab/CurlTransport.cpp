@@ -16,12 +16,33 @@ void InitCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+/// What one answer has brought so far, bounded by kMaxAnswerBytes.
+struct Received {
+    HttpResponse response;
+    size_t bytes = 0;  // body and headers
+    bool tooLarge = false;
+
+    bool Take(size_t n) {
+        if (n > kMaxAnswerBytes - bytes) {
+            tooLarge = true;
+            return false;
+        }
+        bytes += n;
+        return true;
+    }
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
+    auto* received = static_cast<Received*>(target);
+    // Returning less than was given ends the transfer.
+    if (!received->Take(size * count)) return 0;
+    received->response.body.append(data, size * count);
     return size * count;
 }
 
 size_t AppendHeader(char* data, size_t size, size_t count, void* target) {
+    auto* received = static_cast<Received*>(target);
+    if (!received->Take(size * count)) return 0;
     std::string_view line(data, size * count);
     auto colon = line.find(':');
     if (colon != std::string_view::npos) {
@@ -33,8 +54,8 @@ size_t AppendHeader(char* data, size_t size, size_t count, void* target) {
             }
             return std::string(s);
         };
-        static_cast<HttpResponse*>(target)->headers.emplace_back(trim(line.substr(0, colon)),
-                                                                 trim(line.substr(colon + 1)));
+        received->response.headers.emplace_back(trim(line.substr(0, colon)),
+                                                trim(line.substr(colon + 1)));
     }
     return size * count;
 }
@@ -99,7 +120,7 @@ TransportOutcome CurlTransport::Perform(const HttpRequest& request) const {
     }
     headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip
 
-    HttpResponse response;
+    Received received;
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -115,17 +136,24 @@ TransportOutcome CurlTransport::Perform(const HttpRequest& request) const {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, AppendHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
     CURLcode result = curl_easy_perform(curl);
     if (result == CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        response.status = static_cast<int>(status);
-        outcome.response = std::move(response);
+        received.response.status = static_cast<int>(status);
+        outcome.response = std::move(received.response);
+    } else if (received.tooLarge) {
+        outcome.failure = ConnectionFailure(
+            PlayFabErrorCode::ConnectionError,
+            fmt::format("The answer from the PlayFab service at {} is larger than {} MiB, the most "
+                        "the client takes",
+                        settings_.baseUrl, kMaxAnswerBytes >> 20),
+            request.path);
     } else {
         std::string detail = errorText[0] ? errorText : curl_easy_strerror(result);
         bool timedOut = result == CURLE_OPERATION_TIMEDOUT;

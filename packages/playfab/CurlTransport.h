@@ -20,12 +20,16 @@ struct CurlTransportSettings {
     std::string caFile;             // extra certificate authorities; empty: the system's
 };
 
+/// The most one answer (headers and body) may hold; a client call's answer is a few KiB.
+inline constexpr size_t kMaxAnswerBytes = size_t{8} << 20;
+
 /// PlayFab's hosted address for a title.
 std::string HostedBaseUrl(const std::string& titleId);
 
 /// Certificates are always checked (peer and host name); redirects are not followed. A server that
 /// cannot be reached or a request that runs out of time ends as a ConnectionError or
-/// ConnectionTimeout outcome naming the address.
+/// ConnectionTimeout outcome naming the address; an answer larger than kMaxAnswerBytes is cut off
+/// and ends as a ConnectionError saying so.
 class CurlTransport : public Transport {
   public:
     /// Throws std::invalid_argument when the base URL is not http(s), or is plain http to a host

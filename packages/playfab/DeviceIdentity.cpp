@@ -3,13 +3,12 @@
 #include <sodium.h>
 #include <sys/utsname.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ReadFile.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace playfab {
@@ -22,6 +21,9 @@ std::string Hex(const unsigned char* bytes, size_t count) {
     out.pop_back();
     return out;
 }
+
+/// The device-id file holds 16 hex digits and a line end.
+constexpr size_t kMaxDeviceIdFileBytes = 4096;
 
 bool IsDeviceId(const std::string& text) {
     return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -67,22 +69,38 @@ DeviceIdentity DescribeDevice(std::string deviceId) {
 
 DeviceIdentity LoadDeviceIdentity(const std::filesystem::path& dataDir) {
     auto file = dataDir / "device-id";
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-        std::ifstream in(file);
-        std::string id;
-        std::getline(in, id);
-        if (in && IsDeviceId(id)) return DescribeDevice(id);
+    // Read as stored settings are: a regular file of a few bytes, never a FIFO or a device.
+    std::string text;
+    std::string problem;
+    try {
+        text = engine::ReadRegularFile(file, kMaxDeviceIdFileBytes);
+    } catch (const engine::ReadFileError& error) {
+        if (error.reason() != engine::ReadFileError::Reason::Missing) problem = error.what();
+    }
+    const bool present = !text.empty() || !problem.empty();
+    if (present) {
+        std::string id = text.substr(0, text.find('\n'));
+        if (problem.empty() && IsDeviceId(id)) return DescribeDevice(id);
         auto aside = file;
         aside += ".corrupt";
+        std::error_code ec;
         std::filesystem::rename(file, aside, ec);
         engine::Log::Warning(fmt::format(
-            "Device id file {} does not hold a device id; {}, a new id is made", file.string(),
+            "Device id file {} {}; {}, a new id is made", file.string(),
+            problem.empty() ? "does not hold a device id" : problem,
             ec ? "it will be replaced" : fmt::format("it was kept as {}", aside.string())));
     }
     std::string id = RandomHex(8);
-    engine::EnsureDataDir(dataDir);
-    engine::WriteFileAtomically(file, id + "\n");
+    try {
+        engine::EnsureDataDir(dataDir);
+        engine::WriteFileAtomically(file, id + "\n");
+    } catch (const std::exception& error) {
+        // Without storage the run still signs in, with an id of its own.
+        engine::Log::Error(
+            fmt::format("The device id cannot be stored ({}); this run uses a new "
+                        "id that the next run will not know",
+                        error.what()));
+    }
     return DescribeDevice(id);
 }
 

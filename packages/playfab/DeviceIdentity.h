@@ -13,9 +13,10 @@ struct DeviceIdentity {
     std::string OS;        // the operating system and its release, e.g. "Linux 6.1.0"
 };
 
-/// The identity kept in `dataDir` (file "device-id"), made and stored on first use. A file that
-/// does not hold an id is logged, kept aside and replaced by a new id. Throws std::runtime_error
-/// when the id cannot be stored.
+/// The identity kept in `dataDir` (file "device-id"), made and stored on first use. Only a regular
+/// file of a few bytes is read, never a FIFO or device; one that does not hold an id is logged,
+/// kept aside and replaced by a new id. When the id cannot be stored (the data directory is a
+/// file, or read-only) that is logged as an error and the new id serves this run only.
 DeviceIdentity LoadDeviceIdentity(const std::filesystem::path& dataDir);
 
 /// The machine's model and operating system (from uname), with `deviceId` as the id.

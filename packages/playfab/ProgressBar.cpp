@@ -49,8 +49,8 @@ void ProgressBar::Describe(engine::TypeBuilder<ProgressBar>& t) {
     t.Field("slider", &ProgressBar::slider);
     t.Field("label", &ProgressBar::label);
     t.Field("duration", &ProgressBar::duration);
-    t.Field("_value", &ProgressBar::_value);
-    t.Field("_animating", &ProgressBar::_animating);
+    t.Working("_value", &ProgressBar::_value);
+    t.Working("_animating", &ProgressBar::_animating);
     t.Operation("SetLabel", &ProgressBar::SetLabel);
     t.Operation("SetValue", &ProgressBar::SetValue);
 }

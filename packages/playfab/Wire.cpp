@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Limits.h"
+
 namespace playfab {
 
 namespace {
@@ -132,7 +134,27 @@ PlayFabError ConnectionFailure(PlayFabErrorCode code, std::string message, std::
 
 ParsedResponse ParseResponse(const HttpResponse& response, std::string_view endpoint) {
     ParsedResponse parsed;
-    Json body = Json::parse(response.body, nullptr, /*allow_exceptions=*/false);
+    // Nesting is bounded as in scene files: every later reader of the tree (a copy, a dump into
+    // a recording) walks it recursively.
+    struct TooDeep {};
+    Json body;
+    try {
+        body = Json::parse(
+            response.body,
+            [](int depth, Json::parse_event_t, Json&) {
+                if (depth > engine::limits::kMaxJsonDepth) throw TooDeep{};
+                return true;
+            },
+            /*allow_exceptions=*/false);
+    } catch (const TooDeep&) {
+        parsed.error = ConnectionFailure(
+            PlayFabErrorCode::ConnectionError,
+            fmt::format("The server's answer to {} nests arrays and objects deeper than {} levels",
+                        endpoint, engine::limits::kMaxJsonDepth),
+            std::string(endpoint));
+        parsed.error.HttpCode = response.status;
+        return parsed;
+    }
     auto notPlayFab = [&](std::string_view why) {
         parsed.error = ConnectionFailure(
             PlayFabErrorCode::ConnectionError,

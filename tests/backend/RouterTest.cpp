@@ -1,8 +1,10 @@
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "BackendFixture.h"
 #include "engine/core/Log.h"
@@ -442,6 +444,64 @@ TEST(RouterTest, SignInsAreThrottledPerAddress) {
     Post elsewhere = login;
     elsewhere.address = "10.0.0.2";
     EXPECT_EQ(Send(router, elsewhere).status, 200) << "another address has its own limit";
+}
+
+TEST(RouterTest, PasswordHashesWaitingBeyondTheQueueAreThrottled) {
+    // One hash at a time, two waiting; each hash costs tens of milliseconds here, so a dozen
+    // wrong passwords at once overrun the queue.
+    BackendConfig config = TestConfig();
+    config.passwordCost.opsLimit = 3;
+    config.passwordCost.memLimit = 32u << 20;
+    config.passwordCost.concurrency = 1;
+    config.passwordCost.queueLimit = 2;
+    LocalBackend backend(":memory:", config);
+    Router& router = backend.GetRouter();
+    std::string ticket = DeviceLogin(router, "dev-a");
+    ASSERT_EQ(
+        Call(router, "AddUsernamePassword",
+             {{"Username", "alice1"}, {"Email", "alice@example.com"}, {"Password", "right-pass"}},
+             ticket)
+            .status,
+        200);
+    constexpr int kCallers = 12;
+    std::vector<Answer> answers(kCallers);
+    std::atomic<int> ready = 0;
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i) {
+        callers.emplace_back([&, i] {
+            ++ready;
+            while (ready < kCallers)
+                std::this_thread::yield();
+            answers[static_cast<size_t>(i)] =
+                Call(router, "LoginWithEmailAddress",
+                     Title({{"Email", "alice@example.com"}, {"Password", "wrong-pass"}}));
+        });
+    }
+    for (auto& caller : callers)
+        caller.join();
+    int refused = 0, throttled = 0;
+    for (const Answer& answer : answers) {
+        if (answer.ErrorCode() == 1142) {  // InvalidEmailOrPassword: hashed and compared
+            ++refused;
+        } else {
+            EXPECT_EQ(answer.status, 429) << answer.body.dump();
+            EXPECT_EQ(answer.ErrorCode(), 1199) << answer.body.dump();
+            EXPECT_TRUE(answer.retryAfter);
+            ++throttled;
+        }
+    }
+    EXPECT_GE(refused, 1);
+    EXPECT_GE(throttled, 1) << "no more than one running and two waiting";
+    // Once the flood is over the queue is empty again.
+    EXPECT_EQ(Call(router, "LoginWithEmailAddress",
+                   Title({{"Email", "alice@example.com"}, {"Password", "right-pass"}}))
+                  .status,
+              200);
+    // Without a setting, hashes at once hold no more than the memory budget between them.
+    PasswordHasher hasher(PasswordCost{});
+    EXPECT_LE(static_cast<size_t>(hasher.Concurrency()) * PasswordCost{}.memLimit,
+              PasswordCost::kHashMemoryBudget);
+    EXPECT_GE(hasher.Concurrency(), 1);
 }
 
 TEST(RouterTest, PasswordsAndTicketsAreStoredOnlyAsHashesAndNeverLogged) {

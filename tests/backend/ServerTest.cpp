@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <curl/curl.h>
 #include <httplib.h>
 #include <signal.h>
 
@@ -125,8 +126,18 @@ TEST_F(ServerTest, OversizedAndNonJsonBodiesGetPlayFabErrors) {
 }
 
 /// A connected socket to the server, or -1.
-int Connect(int port) {
+/// A connection to the server on 127.0.0.1 from the loopback address `from`.
+int Connect(int port, const char* from = nullptr) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -259,6 +270,91 @@ TEST_F(ServerTest, OneAddressHoldsOnlyItsShareOfConnections) {
     EXPECT_EQ(Json::parse(get->body)["errorCode"], 1131);
     for (int fd : idle)
         ::close(fd);
+}
+
+/// The test certificates (tests/backend/tls).
+std::string TlsFile(const char* name) {
+    const char* root = std::getenv("TARVEX_SOURCE_DIR");
+    return std::string(root ? root : ".") + "/tests/backend/tls/" + name;
+}
+
+/// Descriptors this process holds.
+int OpenDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+/// Signs in over HTTPS from the loopback address `from`; the HTTP status, or 0 without an answer.
+long SignInOverTls(const std::string& baseUrl, const char* from, const std::string& customId) {
+    CURL* curl = curl_easy_init();
+    const std::string url = baseUrl + "/Client/LoginWithCustomID";
+    const std::string body =
+        Json{{"TitleId", kTitle}, {"CustomId", customId}, {"CreateAccount", true}}.dump();
+    const std::string interface = std::string("host!") + from;
+    const std::string ca = TlsFile("ca.pem");
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_INTERFACE, interface.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 3000L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION,
+        +[](char*, size_t size, size_t count, void*) { return size * count; });
+    long status = 0;
+    if (curl_easy_perform(curl) == CURLE_OK)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return status;
+}
+
+TEST(TlsServerTest, StalledAndBrokenHandshakesFreeTheirConnections) {
+    LocalBackend backend(":memory:", TestConfig());
+    ServerSettings settings;
+    settings.port = 0;
+    settings.threads = 4;
+    settings.readTimeoutSeconds = 1;
+    settings.writeTimeoutSeconds = 1;
+    settings.maxConnectionsPerAddress = 40;
+    settings.tlsCertFile = TlsFile("server.pem");
+    settings.tlsKeyFile = TlsFile("server.key");
+    Server server(backend.GetRouter(), settings);
+    const int before = OpenDescriptors();
+
+    // From each of four addresses, more handshakes than the address may hold at once: some send
+    // nothing, some a ClientHello cut short, some bytes that are no TLS at all.
+    const char* addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    const std::string openings[] = {"", std::string("\x16\x03\x01\x00\xa0\x01\x00\x00", 8),
+                                    "GET / HTTP/1.1\r\n\r\n"};
+    std::vector<int> stalled;
+    for (const char* from : addresses) {
+        for (int i = 0; i < 60; ++i) {
+            int fd = Connect(server.Port(), from);
+            ASSERT_GE(fd, 0) << from;
+            const std::string& opening = openings[i % 3];
+            ::send(fd, opening.data(), opening.size(), MSG_NOSIGNAL);
+            stalled.push_back(fd);
+        }
+    }
+    // Each is cut off at the limit (1 s here); the clients keep their ends open.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    int closed = 0;
+    for (int fd : stalled)
+        closed += ClosedBy(fd, deadline) ? 1 : 0;
+    EXPECT_EQ(closed, static_cast<int>(stalled.size()));
+    // The server holds none of them: every address signs in, and no descriptor is left behind.
+    for (const char* from : addresses)
+        EXPECT_EQ(SignInOverTls(server.BaseUrl(), from, std::string("c-") + from), 200) << from;
+    for (int fd : stalled)
+        ::close(fd);
+    for (int i = 0; i < 50 && OpenDescriptors() > before + 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LE(OpenDescriptors(), before + 2);
 }
 
 TEST(BackendCommandTest, ListenAddressesAreCheckedAndLoopbackOnly) {

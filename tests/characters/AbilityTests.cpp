@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "characters/TarvexActionMode.h"
 #include "engine/media/Animator.h"
 #include "engine/media/Material.h"
@@ -15,8 +17,23 @@ namespace {
 
 using engine::Json;
 
+/// Counts the ends of the generic-animation action.
+class EndCount : public engine::Component {
+  public:
+    int ends = 0;
+    void Ended() { ++ends; }
+    static void Describe(engine::TypeBuilder<EndCount>& t) {
+        t.Name("Test.EndCount");
+        t.Operation("Ended", &EndCount::Ended);
+    }
+};
+
 class AbilityTest : public characters_testing::CharactersTest {
   protected:
+    void SetUp() override {
+        CharactersTest::SetUp();
+        engine::TypeRegistry::Global().Register<EndCount>();
+    }
     /// A character with the ability and its action, and the ability's interface.
     void LoadAbility(bool tutorial, Json extra = Json::object()) {
         Json ability = {{"type", "TarvexActionMode"},
@@ -28,10 +45,16 @@ class AbilityTest : public characters_testing::CharactersTest {
                         {"uiCanvas", {{"ref", "UI/Canvas"}}},
                         {"uiLock", {{"ref", "UI/Lock"}}}};
         ability.update(extra);
-        Json animator = {{"type", "Animator"},
-                         {"states",
-                          {{{"name", "Idle"}, {"length", 1}, {"loop", true}},
-                           {{"name", "VaruzurX"}, {"length", 2}}}}};
+        // A slide takes the animator over from any state, as the characters' do.
+        Json animator = {
+            {"type", "Animator"},
+            {"parameters", {{{"name", "isSliding"}, {"type", "Bool"}}}},
+            {"states",
+             {{{"name", "Idle"}, {"length", 1}, {"loop", true}},
+              {{"name", "VaruzurX"}, {"length", 2}},
+              {{"name", "Slide"}, {"length", 0.6}, {"loop", true}}}},
+            {"transitions",
+             {{{"from", ""}, {"to", "Slide"}, {"parameter", "isSliding"}, {"value", true}}}}};
         Json action = {{"type", "GenericAnimationAction"},
                        {"enabled", false},
                        {"animationClip", "VaruzurX"},
@@ -49,7 +72,8 @@ class AbilityTest : public characters_testing::CharactersTest {
                          {{"ref", "Char"},
                           {"component", "TarvexActionMode"},
                           {"method", "SetZeroAction"},
-                          {"arg", 1}}}}};
+                          {"arg", 1}},
+                         {{"ref", "Char"}, {"component", "Test.EndCount"}, {"method", "Ended"}}}}};
         Json ui = {
             {"name", "UI"},
             {"children",
@@ -63,10 +87,14 @@ class AbilityTest : public characters_testing::CharactersTest {
               {{"name", "Canvas"},
                {"components", {{{"type", "Animator"}, {"enabled", false}}, {{"type", "Image"}}}}},
               {{"name", "Lock"}, {"components", Json::array()}}}}};
-        LoadObjects(Json::array(
-            {ui,
-             {{"name", "Char"},
-              {"components", {{{"type", "ShooterMeleeInput"}}, animator, action, ability}}}}));
+        LoadObjects(Json::array({ui,
+                                 {{"name", "Char"},
+                                  {"components",
+                                   {{{"type", "ShooterMeleeInput"}},
+                                    animator,
+                                    action,
+                                    ability,
+                                    {{"type", "Test.EndCount"}}}}}}));
     }
     TarvexActionMode& Ability() { return Get<TarvexActionMode>("Char"); }
     character::GenericAnimationAction& Action() {
@@ -202,6 +230,37 @@ TEST_F(AbilityTest, TheActionInputPlaysTheStateAndItsEventsDriveTheAbility) {
     RunUntil(runtime->time() + 1.5);
     EXPECT_TRUE(Ready());
     EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+// An action cut short ends as if it had played to its end fraction: the ability is not left in
+// use, it is spent and recharges, and the end comes once.
+TEST_F(AbilityTest, AnActionCutShortEndsOnceWithItsEvent) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::Animator&)> cut;
+    };
+    const Case cases[] = {
+        {"a slide's transition", [](engine::Animator& a) { a.SetBool("isSliding", true); }},
+        {"another state played", [](engine::Animator& a) { a.Play("Idle"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadAbility(false, {{"actionRestoreTime", 1}});
+        RunUntil(runtime->time() + 2);
+        ASSERT_TRUE(Ready());
+        Action().PlayAction();
+        ASSERT_TRUE(Ability().isUsingAbility);
+        Frames(1);
+        c.cut(Get<engine::Animator>("Char"));
+        Frames(1);
+        EXPECT_FALSE(Ability().isUsingAbility);
+        EXPECT_TRUE(Ability().startCountDown);
+        EXPECT_FALSE(Action().isPlaying);
+        Frames(8);  // two seconds: recharged and ready again, and no second end
+        EXPECT_EQ(Get<EndCount>("Char").ends, 1);
+        EXPECT_TRUE(Ready());
+        EXPECT_EQ(Errors(), 0u) << AllLog();
+    }
 }
 
 TEST_F(AbilityTest, AMissingInterfaceIsAContainedFailureOfTheHandlerThatMeetsIt) {

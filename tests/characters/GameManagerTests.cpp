@@ -4,6 +4,8 @@
 
 #include "characters/CharacterChoice.h"
 #include "characters/TarvexGameManager.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/ui/Button.h"
 #include "tests/characters/CharactersFixture.h"
 
 using Tarvex::GameManager::CharacterIdentifier;
@@ -74,6 +76,48 @@ TEST_F(GameManagerTest, SpawnsTheChosenTemplateAtTheSpawnPoint) {
     // A second call with the same identifier spawns a second character.
     manager->SetLocalPlayer(CharacterIdentifier::DAMIEN);
     EXPECT_EQ(Named("Damien").size(), 2u);
+}
+
+TEST_F(GameManagerTest, SceneDataAndScriptsMayPassAnyIdentifier) {
+    // A button's constant argument and a scripted call reach SetLocalPlayer with any number; those
+    // outside 1 to 4 spawn nothing and log nothing, names and playable numbers spawn as usual.
+    struct Case {
+        engine::Json arg;
+        const char* spawned;  // nullptr: nothing
+    };
+    const Case cases[] = {{5, nullptr},          {-1, nullptr},        {0, nullptr},
+                          {2147483647, nullptr}, {"DAMIEN", "Damien"}, {2, "Zain"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg.dump());
+        runtime = std::make_unique<engine::Runtime>(library);
+        SetUp();
+        const engine::Json listener = {{"ref", "Manager"},
+                                       {"component", "TarvexGameManager"},
+                                       {"method", "SetLocalPlayer"},
+                                       {"arg", c.arg}};
+        ASSERT_NO_THROW(LoadObjects(
+            {Spawn(),
+             Manager(),
+             {{"name", "Pick"}, {"components", {{{"type", "Button"}, {"onClick", {listener}}}}}}}));
+        const size_t before = runtime->RootObjects().size();
+        Get<engine::Button>("Pick").Click();
+        auto script = engine::ScriptedInput::FromJson(
+            engine::Json::array({{{"at", 0},
+                                  {"call", "Manager"},
+                                  {"component", "TarvexGameManager"},
+                                  {"method", "SetLocalPlayer"},
+                                  {"arg", c.arg}}}),
+            "pick.json");
+        runtime->SetBeforeInput([&] { script.Apply(*runtime, nullptr); });
+        runtime->Frame();
+        if (c.spawned) {
+            EXPECT_EQ(Named(c.spawned).size(), 2u);
+        } else {
+            EXPECT_EQ(runtime->RootObjects().size(), before);
+        }
+        EXPECT_TRUE(runtime->log().Entries().empty()) << AllLog();
+        runtime->SetBeforeInput(nullptr);
+    }
 }
 
 TEST_F(GameManagerTest, TheFirstManagerStaysTheSecondDestroysItsObject) {

@@ -12,7 +12,9 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "packages/character/AIShooter.h"
@@ -199,6 +201,109 @@ TEST_F(MatchSceneTest, OneFingerWalksOnTheStickWhileAnotherJumps) {
     EXPECT_FALSE(stick.IsHeld());
     EXPECT_EQ(stick.Direction(), engine::Vector2(0.0f, 0.0f));
     EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+// The on-screen ability button, hidden until the ability is first ready, plays the ability when
+// tapped, and each state looks like itself: ready shows the icon and no lock, spent the growing
+// fill alone.
+TEST_F(MatchSceneTest, TheAbilityButtonPlaysTheReadyAbilityAndShowsItsState) {
+    StartMatch(1);
+    auto& ability = *Object("Varuzur").GetComponent<TarvexActionMode>();
+    auto image = [&](const char* path) { return Object(path).GetComponent<engine::Image>(); };
+    ability.actionCoolTime = ability.actionRestoreTime - 0.1f;
+    Frames(2);
+    ASSERT_TRUE(Object("Canvas/Ability").activeInHierarchy());
+    EXPECT_TRUE(image("Canvas/Ability/Ready")->enabled());
+    EXPECT_EQ(image("Canvas/Ability/Ready")->sprite, "ui/ability-icon");
+    EXPECT_FLOAT_EQ(image("Canvas/Ability/Fill")->fillAmount(), 1.0f);
+    EXPECT_FALSE(Object("Canvas/Ability/Lock").activeInHierarchy());
+
+    Object("Canvas/Ability").GetComponent<engine::Button>()->Click();
+    runtime->Frame();
+    EXPECT_TRUE(ability.isUsingAbility);
+    RunUntil(runtime->time() + 2);  // the animation, 1.5 s, ends at 0.9 of it
+    EXPECT_FALSE(ability.isUsingAbility);
+    EXPECT_TRUE(ability.startCountDown);
+    EXPECT_TRUE(Object("Canvas/Ability").activeInHierarchy());
+    EXPECT_FALSE(image("Canvas/Ability")->enabled());
+    EXPECT_FALSE(image("Canvas/Ability/Ready")->enabled());
+    EXPECT_FALSE(Object("Canvas/Ability/Icon").activeInHierarchy());
+    EXPECT_FALSE(Object("Canvas/Ability/Lock").activeInHierarchy());
+    EXPECT_TRUE(Object("Canvas/Ability/Fill").activeInHierarchy());
+    EXPECT_LT(image("Canvas/Ability/Fill")->fillAmount(), 0.1f);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+// The camera frames the character over a shoulder: the ray through the screen's centre, the aim,
+// never meets the character's own collider, standing or crouched, aiming or not, looking up, level
+// or down, over either shoulder, with its back or a shoulder to a wall.
+TEST_F(MatchSceneTest, TheAimRayNeverMeetsThePlayersOwnCharacter) {
+    StartMatch(1);
+    SetFrameTime(1.0 / 60.0);
+    engine::SceneObject& hero = Object("Varuzur");
+    auto& rig = *Object("Main Camera").GetComponent<character::ThirdPersonCamera>();
+    auto& shooter = *hero.GetComponent<character::Shooter>();
+    auto& walker = *hero.GetComponent<character::ThirdPersonController>();
+    auto tap = [&](engine::KeyCode key) {
+        runtime->input().SetKey(key, true);
+        runtime->Frame();
+        runtime->input().SetKey(key, false);
+        runtime->Frame();
+    };
+    struct Pose {
+        const char* what;
+        engine::Vector3 at;
+        float yaw;
+        bool crouched, aiming, leftShoulder;
+    };
+    // The school's north face is at z = 160: looking north it is behind the character, looking
+    // east it is at its right.
+    const engine::Vector3 open = Object("SpawnPoint").transform().position();
+    const engine::Vector3 wall{40, 0.05f, 160.45f};
+    const Pose poses[] = {
+        {"standing", open, 180, false, false, false},
+        {"crouched", open, 180, true, false, false},
+        {"aiming", open, 180, false, true, false},
+        {"crouched and aiming", open, 180, true, true, false},
+        {"over the left shoulder", open, 180, false, false, true},
+        {"back to a wall", wall, 0, false, false, false},
+        {"back to a wall, crouched and aiming", wall, 0, true, true, false},
+        {"right shoulder to a wall", wall, 90, false, false, false},
+        {"right shoulder to a wall, aiming", wall, 90, false, true, false},
+        {"left shoulder to a wall, over the left shoulder", wall, -90, false, false, true},
+    };
+    for (const Pose& pose : poses) {
+        hero.transform().SetPosition(pose.at);
+        if (walker.isCrouching != pose.crouched) tap(engine::KeyCode::C);
+        if (rig.rightShoulder == pose.leftShoulder) tap(engine::KeyCode::X);
+        runtime->input().SetKey(engine::KeyCode::Mouse1, pose.aiming);
+        ASSERT_EQ(walker.isCrouching, pose.crouched) << pose.what;
+        for (float pitch : {rig.minPitch, 0.0f, rig.maxPitch}) {
+            SCOPED_TRACE(std::string(pose.what) + ", pitch " + std::to_string(pitch));
+            rig.yaw = pose.yaw;
+            rig.pitch = pitch;
+            Frames(2);
+            const engine::Ray aim = shooter.AimRay();
+            engine::RaycastHit hit;
+            if (engine::Physics::Raycast(aim, hit, 500.0f, engine::LayerMask::kEverything)) {
+                EXPECT_NE(&hit.gameObject(), &hero) << "at " << hit.distance;
+            }
+            EXPECT_FALSE(engine::Physics::Raycast(aim.origin, aim.direction, 500.0f,
+                                                  engine::LayerMask::Of(hero.layer())));
+        }
+    }
+    runtime->input().SetKey(engine::KeyCode::Mouse1, false);
+}
+
+// Mouse look turns at most 0.15 degrees a pixel.
+TEST_F(MatchSceneTest, MouseLookTurnsByASmallAngleAPixel) {
+    StartMatch(1);
+    auto& rig = *Object("Main Camera").GetComponent<character::ThirdPersonCamera>();
+    const float before = rig.yaw;
+    runtime->input().AddMouseDelta(100, 0);
+    runtime->Frame();
+    EXPECT_GT(rig.yaw - before, 1.0f);
+    EXPECT_LE(rig.yaw - before, 15.0f);
 }
 
 // Every gun is heard: the player's own in both ears, the AI's from where they stand, each from a

@@ -99,8 +99,10 @@ class PackageTest : public characters_testing::CharactersTest {
                 {{"type", "Cirvane.SimpleHealth"}},
                 {{"type", "Test.AbilityFlag"}}}},
               {"children",
-               {{{"name", "Pistol"},
+               {{{"name", "Body"}, {"position", {0, 0.9, 0}}, {"scale", {0.9, 0.9, 0.9}}},
+                {{"name", "Pistol"},
                  {"active", false},
+                 {"position", {0.4, 1.3, 0.5}},
                  {"components",
                   {{{"type", "LineRenderer"}, {"enabled", false}},
                    {{"type", "AudioSource"},
@@ -245,6 +247,109 @@ TEST_F(PackageTest, WalksByTheCameraHeadingRunsCrouchesSlidesAndJumps) {
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 
+TEST_F(PackageTest, CrouchingLowersTheCharacterWhichStandsUpOnlyWhereThereIsRoom) {
+    // A beam across the way from 1.3 m up: a standing character (1.8 m) stops at it, a crouched
+    // one passes under it.
+    LoadArena(Json::array({{{"name", "Beam"},
+                            {"position", {3, 1.55, 0}},
+                            {"components", {{{"type", "BoxCollider"}, {"size", {2, 0.5, 6}}}}}}}),
+              {{"body", {{"ref", "Hero/Body"}}}, {"crouchLowered", {{{"ref", "Hero/Pistol"}}}}});
+    auto& hero = Get<character::ThirdPersonController>("Hero");
+    auto& capsule = Get<engine::CharacterController>("Hero");
+    auto walk = [&](double seconds) {
+        runtime->input().SetAxis("Vertical", 1);
+        RunUntil(runtime->time() + seconds);
+        runtime->input().SetAxis("Vertical", 0);
+        Frames(2);
+    };
+    walk(1);
+    EXPECT_NEAR(HeroAt().x, 1.6f, 0.05f);  // against the beam
+
+    Tap(KeyCode::C);
+    ASSERT_TRUE(hero.isCrouching);
+    EXPECT_NEAR(capsule.height(), 1.08f, 1e-4f);
+    EXPECT_NEAR(capsule.center().y, 0.54f, 1e-4f);  // the feet where they were
+    EXPECT_NEAR(Object("Hero/Body").transform().localScale().y, 0.54f, 1e-4f);
+    EXPECT_NEAR(Object("Hero/Body").transform().localPosition().y, 0.54f, 1e-4f);
+    EXPECT_NEAR(Object("Hero/Pistol").transform().localPosition().y, 0.78f, 1e-4f);
+    walk(1);
+    EXPECT_GT(HeroAt().x, 3.0f);  // under the beam
+
+    // No room to stand: neither the crouch input nor a jump stands it up.
+    Tap(KeyCode::C);
+    EXPECT_TRUE(hero.isCrouching);
+    Tap(KeyCode::Space);
+    RunUntil(runtime->time() + 1);
+    EXPECT_TRUE(hero.isCrouching);
+    EXPECT_NEAR(capsule.height(), 1.08f, 1e-4f);
+
+    walk(1);
+    EXPECT_GT(HeroAt().x, 4.6f);  // clear of the beam
+    Tap(KeyCode::C);
+    EXPECT_FALSE(hero.isCrouching);
+    EXPECT_NEAR(capsule.height(), 1.8f, 1e-4f);
+    EXPECT_NEAR(capsule.center().y, 0.9f, 1e-4f);
+    EXPECT_NEAR(Object("Hero/Body").transform().localScale().y, 0.9f, 1e-4f);
+    EXPECT_NEAR(Object("Hero/Pistol").transform().localPosition().y, 1.3f, 1e-4f);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+TEST_F(PackageTest, AimingFacesTheCameraHeadingStrafesAndShootsFromTheMuzzleToTheAimPoint) {
+    // An enemy straight ahead on the camera's line, and a post that the camera's line passes but
+    // the line from the gun's muzzle (off to the hero's right) to the enemy does not.
+    LoadArena(
+        Json::array({Enemy("Foe", {20, 0.05f, 0}, -90,
+                           {{"damage", 0}, {"currentHealth", 100}, {"strafeSpeed", 0}}),
+                     {{"name", "Post"},
+                      {"position", {10, 1.5, -0.35}},
+                      {"components", {{{"type", "BoxCollider"}, {"size", {0.2, 3, 0.5}}}}}}}));
+    auto& shooter = Get<character::Shooter>("Hero");
+    auto& pistol = Get<character::ShooterWeapon>("Hero/Pistol");
+    auto& tracer = Get<engine::LineRenderer>("Hero/Pistol");
+    auto& foe = Get<character::AIShooter>("Foe");
+    ASSERT_TRUE(shooter.Equip(6));
+    auto fireOnce = [&] {
+        Hold(KeyCode::Mouse0, true);
+        runtime->Frame();
+        Hold(KeyCode::Mouse0, false);
+        Frames(1);
+    };
+    fireOnce();
+    EXPECT_EQ(pistol.shotsFired, 1);
+    EXPECT_EQ(pistol.hits, 0);  // the post took it
+    EXPECT_FLOAT_EQ(foe.currentHealth, 100.0f);
+    const Vector3 muzzle = Object("Hero/Pistol").transform().position();
+    EXPECT_LT(glm::distance(tracer.GetPosition(0), muzzle), 0.05f);
+    EXPECT_NEAR(tracer.GetPosition(1).x, 9.9f, 0.05f);
+
+    Object("Post").transform().SetPosition({10, 1.5f, 30});
+    RunUntil(runtime->time() + 0.5);
+    fireOnce();
+    EXPECT_EQ(pistol.hits, 1);
+    EXPECT_FLOAT_EQ(foe.currentHealth, 70.0f);
+    // From the muzzle to the point at the screen's centre, on the enemy.
+    EXPECT_NEAR(tracer.GetPosition(1).x, 19.5f, 0.2f);
+    EXPECT_NEAR(tracer.GetPosition(1).z, 0.0f, 0.05f);
+    EXPECT_NEAR(tracer.GetPosition(1).y, shooter.AimRay().origin.y, 0.05f);
+
+    // Aiming while walking sideways: the hero keeps facing the camera's heading (+x) and strafes.
+    auto facing = [&] { return Object("Hero").transform().forward(); };
+    Hold(KeyCode::Mouse1, true);
+    runtime->input().SetAxis("Horizontal", 1);
+    const Vector3 from = HeroAt();
+    RunUntil(runtime->time() + 0.5);
+    EXPECT_GT(facing().x, 0.9999f);
+    EXPECT_LT(HeroAt().z - from.z, -1.5f);  // to the camera's right
+    // The camera turns a quarter, to -z: two frames later (the camera moves after the character)
+    // the hero faces the new heading exactly.
+    Get<character::ThirdPersonCamera>("Cam").yaw += 90.0f;
+    Frames(2);
+    EXPECT_LT(facing().z, -0.9999f);
+    runtime->input().SetAxis("Horizontal", 0);
+    Hold(KeyCode::Mouse1, false);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
 TEST_F(PackageTest, TheLockSilencesEveryInputAndASeatedCharacterNeitherFallsNorCollides) {
     LoadArena();
     auto& input = Get<character::ShooterMeleeInput>("Hero");
@@ -376,7 +481,7 @@ TEST_F(PackageTest, TheCameraClampsItsPitchAvoidsWallsAndKeepsTheHeroUprightDuri
     }
     // While the ability is in use the camera keeps its heading but drops its tilt, and the hero
     // faces the same way, upright.
-    runtime->input().AddMouseDelta(30, 0);  // a turn of 30 degrees
+    runtime->input().AddMouseDelta(250, 0);  // a turn of 30 degrees at 0.12 degrees a pixel
     Get<AbilityFlag>("Hero").on = true;
     runtime->Frame();
     const engine::Quaternion camera = Object("Cam").transform().rotation();

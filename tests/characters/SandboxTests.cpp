@@ -27,8 +27,8 @@ class SandboxTest : public characters_testing::CharactersTest {
                                                      {{"type", "Bullet"}}}}}
                                                   .dump());
     }
-    void LoadTwinStick(float attackRate) {
-        SetFrameTime(0.02);  // one physics step a frame
+    void LoadTwinStick(float attackRate, double frameTime = 0.02) {
+        SetFrameTime(frameTime);  // one physics step a frame by default
         LoadObjects(
             Json::array({{{"name", "Move"}, {"components", {{{"type", "Joystick"}}}}},
                          {{"name", "Aim"}, {"components", {{{"type", "Joystick"}}}}},
@@ -72,16 +72,23 @@ TEST_F(SandboxTest, ACentredStickHoldsTheBodyStillAgainstGravity) {
 TEST_F(SandboxTest, ShotsFollowTheAttackRate) {
     struct Case {
         float rate;
+        double frameTime;
         double seconds;
         size_t minShots, maxShots;
     };
-    // At 50 frames a second with one step each: every step at rate 0; at 0.5, two a second.
-    const Case cases[] = {{0.0f, 1.0, 49, 51}, {0.5f, 1.0, 2, 3}};
+    // 50 physics steps a second, whatever the frame time: at rate 0 a shot in every step, since
+    // each step reads its own game time (a long frame runs several steps 0.02 s apart); at rate
+    // 0.5, two a second.
+    const Case cases[] = {{0.0f, 0.02, 1.0, 49, 51},
+                          {0.0f, 0.05, 1.0, 49, 51},
+                          {0.0f, 1.0 / 3.0, 1.0, 49, 51},
+                          {0.5f, 0.02, 1.0, 2, 3},
+                          {0.5f, 0.05, 1.0, 2, 3}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.rate);
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << ", frame " << c.frameTime);
         runtime = std::make_unique<engine::Runtime>(library);
         SetUp();
-        LoadTwinStick(c.rate);
+        LoadTwinStick(c.rate, c.frameTime);
         EXPECT_EQ(Shots(), 0u);  // nothing at game time 0
         Get<joystick::Joystick>("Aim").SetInput({0, 1}, true);
         const double start = runtime->time();

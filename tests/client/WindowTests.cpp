@@ -377,3 +377,29 @@ TEST(WindowTest, LevelsOfDetailNotShownAreNotDrawn) {
     EXPECT_TRUE(Dominant(at({-1, 0, 30}), 'b')) << "the far group, culled: the sky";
     EXPECT_TRUE(Dominant(at({5, 0, 30}), 'r')) << "the far group forced to its level";
 }
+
+TEST(WindowTest, ASkinnedMeshIsDrawnWhereItsBonesAreAndMovesWithThem) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    // The fixture's rig: a column from 1 to 2 m whose upper half (spine to head) the walk turns
+    // towards +x, flat at 0.5 s, while the hips walk 0.5 m towards the camera.
+    fs::path scenes = SourceDir() / "tests/engine/scenes";
+    std::unique_ptr<Png> first, later;
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "Skinned", 1, first));
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "Skinned", 31, later));
+    Projection screen(scenes, "Skinned");
+    ASSERT_TRUE(screen.ready());
+    auto at = [&](const Png& png, engine::Vector3 world) {
+        engine::Vector3 p = screen(world);
+        return png.At(p.x, p.y);
+    };
+    EXPECT_TRUE(Dominant(at(*first, {0, 1.85f, 0}), 'r')) << "upright at first: the upper half";
+    EXPECT_FALSE(Dominant(at(*first, {0.35f, 1.5f, 0}), 'r')) << "nothing beside it yet";
+    EXPECT_TRUE(Dominant(at(*later, {0.35f, 1.5f, 0.5f}), 'r')) << "the upper half turned to +x";
+    EXPECT_FALSE(Dominant(at(*later, {0, 1.85f, 0.5f}), 'r')) << "and gone from above the spine";
+    // The static mesh of the same file, mirrored to x 1..2 at the box's place, its red part
+    // seen through the see-through blue one in front of it.
+    const Pixel box = at(*first, {1.7f, 0.25f, 0.5f});
+    EXPECT_GT(box.r, 60) << box.r << " " << box.g << " " << box.b;
+    EXPECT_GT(box.b, 60) << box.r << " " << box.g << " " << box.b;
+}

@@ -48,6 +48,14 @@ class Stepper : public Component {
     }
 };
 
+/// Records the game clock as its physics-step and per-frame handlers read it.
+class ClockReader : public Component {
+  public:
+    void FixedUpdate() override { stepTimes.push_back(Time::time()); }
+    void Update() override { frameTimes.push_back(Time::time()); }
+    std::vector<float> stepTimes, frameTimes;
+};
+
 /// Reaches through a reference that was never set, half-way through its handler.
 class Careless : public Component {
   public:
@@ -101,11 +109,21 @@ TEST_F(FrameTest, PhysicsStepsFollowScaledClock) {
     Frames(2);
     EXPECT_EQ(steps, 16);  // 0.3333 / 0.02
     EXPECT_NEAR(runtime->time(), 1.0 / 3.0, 1e-9);
+    // Each step of a long frame reads its own time, 0.02 s apart; the frame's other handlers
+    // read the frame's clock.
+    auto& reader = runtime->CreateObject("Clock").AddComponent<ClockReader>();
+    Frames(1);
+    ASSERT_EQ(reader.stepTimes.size(), 17u);  // from 0.34 to 0.66
+    for (size_t i = 0; i < reader.stepTimes.size(); ++i)
+        EXPECT_NEAR(reader.stepTimes[i], 0.34 + 0.02 * static_cast<double>(i), 1e-6) << i;
+    EXPECT_THAT(reader.frameTimes, ElementsAre(testing::FloatNear(2.0f / 3.0f, 1e-6f)));
+    EXPECT_NEAR(runtime->time(), 2.0 / 3.0, 1e-9);  // outside the steps again
+    EXPECT_EQ(steps, 33);
     runtime->SetTimeScale(0.0f);
     Frames(3);
-    EXPECT_EQ(steps, 16);
-    EXPECT_NEAR(runtime->time(), 1.0 / 3.0, 1e-9);
-    EXPECT_GT(runtime->unscaledTime(), 3.9);
+    EXPECT_EQ(steps, 33);
+    EXPECT_NEAR(runtime->time(), 2.0 / 3.0, 1e-9);
+    EXPECT_GT(runtime->unscaledTime(), 4.9);
 }
 
 TEST_F(FrameTest, RoutineTiming) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "FrontendFixture.h"
+#include "engine/ui/Button.h"
 #include "frontend/MenuButton.h"
 #include "frontend/SettingManagerTemporary.h"
 
@@ -21,7 +22,9 @@ class MenuTest : public SceneTest {
     }
     void LoadSelector() {
         Load("Menu", R"({"name": "Menu", "objects": [
-            {"name": "Selector", "components": [{"type": "SettingManagerTemporary"}]}]})");
+            {"name": "Selector", "components": [{"type": "SettingManagerTemporary"}]},
+            {"name": "Unknown", "components": [{"type": "Button", "onClick": [{"ref": "Selector",
+                "component": "SettingManagerTemporary", "method": "SetGraphics", "arg": 7}]}]}]})");
     }
     const engine::QualityState& Quality() { return runtime->ClassState<engine::QualityState>(); }
 };
@@ -47,6 +50,10 @@ TEST_F(MenuTest, EachSettingSelectsItsLevelAndOthersChangeNothing) {
     }
     Selector().SetHigh();
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 2);
+    // A scene's button may pass any number; 7 changes nothing either.
+    Object("Unknown").GetComponent<engine::Button>()->Click();
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 2);
+    EXPECT_TRUE(Selector().isPostPro);
     Selector().SetMid();
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
     Selector().SetLow();

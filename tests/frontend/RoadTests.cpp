@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include "FrontendFixture.h"
 #include "characters/CharacterChoice.h"
 #include "engine/scene/StateDump.h"
@@ -221,6 +223,22 @@ TEST_F(RoadTest, AFailedSignInAtStartShowsTheForm) {
     EXPECT_THAT(Label(), ::testing::HasSubstr("127.0.0.1"));
     EXPECT_EQ(Panels(), "P--");
     EXPECT_EQ(runtime->sceneName(), "opening");
+}
+
+TEST_F(RoadTest, WithAnUnusableDataDirectoryTheScreenStaysUpAndSaysWhy) {
+    // The data directory is a file: nothing can be stored, the run goes on without storage.
+    fs::create_directories(dataDir_.parent_path());
+    std::ofstream(dataDir_) << "a file, not a directory";
+    Start();
+    RunToLoginScreen();
+    EXPECT_EQ(Panels(), "P--") << AllLog();
+    Click(kGuest);
+    Frames(2);
+    EXPECT_EQ(runtime->sceneName(), "opening");
+    EXPECT_EQ(Panels(), "P--");
+    EXPECT_THAT(Label(), ::testing::HasSubstr("cannot create data directory")) << AllLog();
+    EXPECT_TRUE(Logged(LogLevel::Error, "The device id cannot be stored")) << AllLog();
+    fs::remove(dataDir_);
 }
 
 TEST_F(RoadTest, TheScreenHearsNothingOnceItIsGone) {

@@ -215,6 +215,32 @@ TEST_F(QueryTest, OverlapSpheresReturnEveryTouchingColliderInEnablingOrder) {
     }
 }
 
+TEST_F(QueryTest, OverlapCapsulesLieAlongTheirSegment) {
+    Load("Queries", kQueryScene);
+    struct Case {
+        const char* what;
+        Vector3 point0, point1;
+        float radius;
+        std::vector<std::string> expected;
+    };
+    // "Near"'s face is at z = 4.5.
+    const Case cases[] = {
+        {"along z, its cap on the face", {0, 0, 2}, {0, 0, 3.5f}, 1.0f, {"Near"}},
+        {"along z, short of it", {0, 0, 2}, {0, 0, 3.4f}, 1.0f, {}},
+        {"along z the other way round", {0, 0, 3.5f}, {0, 0, 2}, 1.0f, {"Near"}},
+        {"upright beside it", {0, -1.5f, 3.4f}, {0, 1.5f, 3.4f}, 1.0f, {}},
+        {"upright, touching it", {0, -1.5f, 3.6f}, {0, 1.5f, 3.6f}, 1.0f, {"Near"}},
+        {"a point: a sphere", {0, 0, 3.5f}, {0, 0, 3.5f}, 1.0f, {"Near"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> names;
+        for (Collider* collider : Physics::OverlapCapsule(c.point0, c.point1, c.radius))
+            names.push_back(collider->name());
+        EXPECT_THAT(names, ElementsAreArray(c.expected));
+    }
+}
+
 TEST_F(QueryTest, ACollidersFollowsItsObjectsPlacementAndScale) {
     Load("Queries", kQueryScene);
     SceneObject& near = Object("Near");

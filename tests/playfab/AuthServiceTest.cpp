@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -185,6 +187,80 @@ TEST_F(AuthServiceTest, WithRememberMeTheNextStartSignsInWithTheRememberedId) {
     EXPECT_EQ(service_->AuthType(), LoginMethod::EmailAndPassword);
 }
 
+TEST_F(AuthServiceTest, AnEmailTypedWithRememberMeOnSignsInThatPlayer) {
+    std::string first = Register("ida@example.com", "secret-ida");
+    Start().UnlinkSilentAuth();  // so that the device makes a second account
+    ASSERT_TRUE(RunFramesUntil(mainThread_, [&] { return transport_->Sent().size() == 2; }));
+    RunFramesFor50Ms(mainThread_);
+    std::string second = Register("jon@example.com", "secret-jon");
+    ASSERT_NE(first, second);
+    AuthService& service = Start();
+    service.SetRememberMe(true);
+    service.SetEmailAndPassword("ida@example.com", "secret-ida");
+    service.Authenticate(LoginMethod::EmailAndPassword);
+    RunUntilEvent();
+    ASSERT_TRUE(RunFramesUntil(mainThread_, [&] { return !service.RememberMeId().empty(); }));
+
+    // A later run on the form: the typed player signs in, by e-mail, not the remembered one,
+    // and is remembered in turn.
+    const std::string firstId = service.RememberMeId();
+    Start().SetEmailAndPassword("jon@example.com", "secret-jon");
+    service_->Authenticate(LoginMethod::EmailAndPassword);
+    RunUntilEvent();
+    ASSERT_EQ(events_.logins.size(), 1u);
+    EXPECT_EQ(events_.logins[0].PlayFabId, second);
+    EXPECT_EQ(transport_->Paths()[0], "/Client/LoginWithEmailAddress");
+    ASSERT_TRUE(RunFramesUntil(mainThread_, [&] { return service_->RememberMeId() != firstId; }));
+
+    // A wrong password for a typed e-mail fails as such, and the remembered id stays.
+    const std::string remembered = service_->RememberMeId();
+    Start().SetEmailAndPassword("ida@example.com", "wrong-password");
+    service_->Authenticate(LoginMethod::EmailAndPassword);
+    RunUntilEvent();
+    ASSERT_EQ(events_.errors.size(), 1u);
+    EXPECT_EQ(service_->RememberMeId(), remembered);
+
+    // An automatic start (nothing typed) signs in with the remembered id: the last player who
+    // signed in with remember-me on.
+    Start().Authenticate();
+    RunUntilEvent();
+    ASSERT_EQ(events_.logins.size(), 1u);
+    EXPECT_EQ(events_.logins[0].PlayFabId, second);
+    EXPECT_EQ(transport_->Paths(), std::vector<std::string>{"/Client/LoginWithCustomID"});
+}
+
+TEST_F(AuthServiceTest, AFailedRegistrationLeavesTheEarlierMethodStored) {
+    struct Case {
+        const char* what;
+        const char* title;
+        std::string email;
+        LoginMethod before, after;
+    };
+    const Case cases[] = {
+        {"empty fields, first run", kTitle, "", LoginMethod::None, LoginMethod::None},
+        {"empty fields after a guest", kTitle, "", LoginMethod::Silent, LoginMethod::Silent},
+        {"the device refused", "ANOTHERTITLE", "kim@example.com", LoginMethod::Silent,
+         LoginMethod::Silent},
+        {"a registration left by an earlier run", kTitle, "", LoginMethod::RegisterPlayFabAccount,
+         LoginMethod::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AuthService& service = Start(c.title);
+        service.SetAuthType(c.before);
+        service.SetEmailAndPassword(c.email, "");
+        service.Authenticate(LoginMethod::RegisterPlayFabAccount);
+        EXPECT_EQ(service.AuthType(), LoginMethod::RegisterPlayFabAccount) << "while it runs";
+        RunUntilEvent();
+        ASSERT_EQ(events_.errors.size(), 1u);
+        EXPECT_EQ(Start().AuthType(), c.after) << "as stored for the next start";
+    }
+    // A first run after a failed registration shows the form and sends nothing.
+    Start().Authenticate();
+    EXPECT_EQ(events_.displays, 1);
+    EXPECT_TRUE(transport_->Sent().empty());
+}
+
 TEST_F(AuthServiceTest, ErrorsComeBackAsTheErrorEvent) {
     struct Case {
         const char* what;
@@ -281,6 +357,33 @@ TEST(DeviceIdentityTest, MadeOnceKeptAndReplacedWhenCorrupt) {
     EXPECT_TRUE(std::regex_match(replaced.DeviceId, std::regex("[0-9a-f]{16}")));
     EXPECT_TRUE(fs::exists(dir / "device-id.corrupt"));
     EXPECT_TRUE(engine::Log::Process().Contains(engine::LogLevel::Warning, "device id"));
+    fs::remove_all(dir);
+}
+
+TEST(DeviceIdentityTest, OnlyASmallRegularFileIsReadAndNoStorageStillGivesAnId) {
+    fs::path dir = fs::temp_directory_path() / ("tarvex-device-x-" + std::to_string(::getpid()));
+    const std::pair<const char*, std::function<void(const fs::path&)>> kinds[] = {
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"a link to an endless device",
+         [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+        {"a directory", [](const fs::path& f) { fs::create_directories(f); }},
+        {"a large file", [](const fs::path& f) { std::ofstream(f) << std::string(1 << 20, 'a'); }},
+    };
+    for (const auto& [what, make] : kinds) {
+        SCOPED_TRACE(what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        make(dir / "device-id");
+        DeviceIdentity identity = LoadDeviceIdentity(dir);
+        EXPECT_TRUE(std::regex_match(identity.DeviceId, std::regex("[0-9a-f]{16}")));
+        EXPECT_EQ(LoadDeviceIdentity(dir).DeviceId, identity.DeviceId) << "stored in its place";
+    }
+    // A data directory that is a file: the id serves this run, and the failure is logged.
+    fs::remove_all(dir);
+    std::ofstream(dir) << "not a directory";
+    engine::Log::Process().Clear();
+    EXPECT_EQ(LoadDeviceIdentity(dir).DeviceId.size(), 16u);
+    EXPECT_TRUE(engine::Log::Process().Contains(engine::LogLevel::Error, "cannot be stored"));
     fs::remove_all(dir);
 }
 

@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "PlayFabTesting.h"
 #include "backend/Router.h"
@@ -38,6 +40,30 @@ struct SilentListener {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
+};
+
+/// A loopback server that answers one request with a body that never ends.
+struct EndlessAnswer {
+    SilentListener listener;
+    std::atomic<size_t> sent = 0;
+    std::thread thread{[this] {
+        int client = ::accept(listener.fd, nullptr, nullptr);
+        if (client < 0) return;
+        char request[4096];
+        ::recv(client, request, sizeof request, 0);
+        const std::string head =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+            "1073741824\r\n\r\n{\"code\":200,\"status\":\"OK\",\"data\":{\"a\":\"";
+        ::send(client, head.data(), head.size(), MSG_NOSIGNAL);
+        const std::string piece(64 * 1024, 'x');
+        while (sent < (size_t{1} << 30)) {
+            ssize_t n = ::send(client, piece.data(), piece.size(), MSG_NOSIGNAL);
+            if (n <= 0) break;  // the client has hung up
+            sent += static_cast<size_t>(n);
+        }
+        ::close(client);
+    }};
+    ~EndlessAnswer() { thread.join(); }
 };
 
 /// The outcome of one call, as the callbacks saw it.
@@ -130,6 +156,23 @@ TEST(ClientTest, AnUnreachableOrSilentServerIsAnErrorNotAHang) {
             << login.error->ErrorMessage;
         EXPECT_EQ(login.error->ApiEndpoint, "/Client/LoginWithCustomID");
     }
+}
+
+TEST(ClientTest, AnAnswerLargerThanTheClientTakesIsCutOffWithAClearError) {
+    EndlessAnswer server;
+    engine::MainThreadQueue mainThread;
+    CurlTransportSettings settings{"http://127.0.0.1:" + std::to_string(server.listener.port)};
+    settings.requestTimeoutMs = 10000;
+    PlayFabClient client(kTitle, std::make_shared<CurlTransport>(settings), mainThread);
+    Outcome<LoginResult> login;
+    client.LoginWithCustomID({"", "c-1", true, std::nullopt, {}}, login.Success(), login.Error());
+    ASSERT_TRUE(RunFramesUntil(mainThread, [&] { return login.calls > 0; }));
+    ASSERT_TRUE(login.error);
+    EXPECT_EQ(login.error->Code(), PlayFabErrorCode::ConnectionError);
+    EXPECT_NE(login.error->ErrorMessage.find("larger than 8 MiB"), std::string::npos)
+        << login.error->ErrorMessage;
+    server.listener.Close();
+    EXPECT_LT(server.sent.load(), size_t{64} << 20) << "the client stopped reading early";
 }
 
 TEST(ClientTest, OnlyHttpsLeavesTheMachine) {

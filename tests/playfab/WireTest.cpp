@@ -34,6 +34,12 @@ TEST(WireTest, ErrorNamesComeFromPlayFabsList) {
         EXPECT_EQ(ErrorName(code), name) << code;
 }
 
+/// A success answer whose data holds arrays nested `depth` deep.
+std::string Nested(size_t depth) {
+    return R"({"code":200,"status":"OK","data":{"a":)" + std::string(depth, '[') +
+           std::string(depth, ']') + "}}";
+}
+
 TEST(WireTest, AnswersAreReadAsResultOrError) {
     struct Case {
         const char* what;
@@ -60,6 +66,9 @@ TEST(WireTest, AnswersAreReadAsResultOrError) {
         {"a proxy's HTML page", 502, "<html>Bad gateway</html>", {}, false, 1},
         {"200 without data", 200, R"({"code":200,"status":"OK"})", {}, false, 1},
         {"error without a code", 400, R"({"code":400,"status":"BadRequest"})", {}, false, 1},
+        // Nesting as deep as a scene file may hold is read; a million deep is refused unread.
+        {"data nested 120 deep", 200, Nested(120), {}, true, 0},
+        {"data nested a million deep", 200, Nested(1'000'000), {}, false, 1},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,6 +80,9 @@ TEST(WireTest, AnswersAreReadAsResultOrError) {
         EXPECT_EQ(parsed.error.ApiEndpoint, "/Client/Test");
         EXPECT_FALSE(parsed.error.ErrorMessage.empty());
     }
+    EXPECT_NE(ParseResponse({200, {}, Nested(1000)}, "/")
+                  .error.ErrorMessage.find("nests arrays and objects deeper than 128 levels"),
+              std::string::npos);
     auto details = ParseResponse({400, {}, cases[1].body}, "/Client/X").error;
     EXPECT_EQ(details.GenerateErrorReport(),
               "Invalid input parameters\nUsername: Username contains invalid characters.");

@@ -205,7 +205,7 @@ TEST_F(SceneDataTest, BadValuesAreRefusedWithWhatAndWhere) {
             "colour": 1}})",
          "components[0].material: a material reference has no field 'colour'"},
         {"unknown mesh", R"({"type": "MeshFilter", "mesh": "teapot"})",
-         "components[0].mesh: 'teapot' is not a .obj file"},
+         "components[0].mesh: 'teapot' is not a .obj or .glb file"},
         {"coarser cube", R"({"type": "MeshFilter", "mesh": "cube@1"})",
          "components[0].mesh: 'cube@1' is no primitive: sphere, capsule, cylinder and tube come "
          "coarser as @1 and @2"},
@@ -232,8 +232,8 @@ TEST_F(SceneDataTest, BadValuesAreRefusedWithWhatAndWhere) {
         {"unknown content type", R"({"type": "InputField", "contentType": "Pin"})",
          "unknown InputField.ContentType value 'Pin'"},
         {"unknown parameter kind", R"({"type": "Animator", "parameters": [{"name": "a",
-            "type": "Float"}]})",
-         "components[0].parameters[0].type: unknown Animator.ParameterType value 'Float'"},
+            "type": "Int"}]})",
+         "components[0].parameters[0].type: unknown Animator.ParameterType value 'Int'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

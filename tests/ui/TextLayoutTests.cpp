@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ui/RichText.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
 
 using namespace engine;
@@ -51,6 +52,24 @@ std::vector<std::string> Lines(const TextLayout& layout) {
 }
 
 }  // namespace
+
+TEST(TextLayoutTest, ALabelsRunsFollowItsTextAndItsRichTextSwitch) {
+    // Parsed once and kept: every change that alters the runs is seen.
+    Text label;
+    label.SetText("<b>a</b>");
+    EXPECT_EQ(label.Runs().size(), 1u);
+    EXPECT_TRUE(label.Runs()[0].bold);
+    EXPECT_EQ(&label.Runs(), &label.Runs());
+    label.SetText("<i>b</i>c");
+    ASSERT_EQ(label.Runs().size(), 2u);
+    EXPECT_TRUE(label.Runs()[0].italic);
+    label.supportRichText = false;
+    ASSERT_EQ(label.Runs().size(), 1u);
+    EXPECT_EQ(label.Runs()[0].text, "<i>b</i>c");
+    EXPECT_EQ(label.VisibleText(), "<i>b</i>c");
+    label.supportRichText = true;
+    EXPECT_EQ(label.VisibleText(), "bc");
+}
 
 TEST(TextLayoutTest, LinesBreakAtSpacesWithinTheWidth) {
     // Size 10: five pixels a character.

@@ -67,6 +67,23 @@ TEST(RichTextTest, ParsesIntoRuns) {
         EXPECT_EQ(ParseRichText(c.source), c.runs) << c.source;
 }
 
+TEST(RichTextTest, LongRunsOfBracketsAndUnmatchedTagsStayText) {
+    // The shapes that cost a parser one pass per tag: a label of '<' with one '>' at its end,
+    // and thousands of opens that closes of another kind walk past.
+    std::string brackets(160 * 1024, '<');
+    brackets.push_back('>');
+    EXPECT_EQ(ParseRichText(brackets), std::vector{TextRun{brackets}});
+    std::string opens;
+    for (int i = 0; i < 20000; ++i)
+        opens += "<b>";
+    std::string closes;
+    for (int i = 0; i < 20000; ++i)
+        closes += "</i>";
+    EXPECT_EQ(ParseRichText(opens + closes), std::vector{TextRun{opens + closes}});
+    // The innermost open of a kind still takes the close, past opens of other kinds.
+    EXPECT_EQ(ParseRichText(opens + "x</b>"), (std::vector{TextRun{opens.substr(3)}, Bold("x")}));
+}
+
 TEST(RichTextTest, StripKeepsOnlyTheVisibleText) {
     EXPECT_EQ(StripRichText("Health: <color=red>25</color>"), "Health: 25");
     EXPECT_EQ(StripRichText("<b>a<i>b</b>c</i>"), "a<i>bc</i>");

@@ -22,10 +22,11 @@ ZoneSetup WithPlayer(Json position, Json health = Json(), bool label = true, int
     setup.zoneFields["CurStep"] = curStep;
     Json component = {{"type", "Cirvane.SimpleHealth"}};
     if (!health.is_null()) component["Health"] = health;
-    Json player = {{"name", "Player"}, {"position", position}, {"components", {component}}};
+    Json player = {
+        {"name", "Player"}, {"position", position}, {"components", Json::array({component})}};
     if (label) {
         component["HealthText"] = {{"ref", "Player/Label"}};
-        player["components"] = {component};
+        player["components"] = Json::array({component});
         player["children"] = {{{"name", "Label"}, {"components", {{{"type", "Text"}}}}}};
     }
     setup.objects.push_back(player);

@@ -1,0 +1,4 @@
+// The program that holds the test programs' precompiled headers: it is built and never run.
+int main() {
+    return 0;
+}
