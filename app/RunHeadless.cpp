@@ -108,7 +108,7 @@ int CheckScenes(const std::string& scenesDir, const std::vector<std::string>& na
         problems += settings->size();
     }
     for (const auto& [name, isTemplate] : targets) {
-        auto found = engine::SceneLoader::Check(library, name, isTemplate);
+        auto found = engine::SceneLoader::Check(library, name, isTemplate, true);
         PrintProblems(found);
         problems += found.size();
     }

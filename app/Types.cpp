@@ -21,6 +21,7 @@
 #include "characters/WaterOnCamera.h"
 #include "engine/Registration.h"
 #include "engine/core/Reflection.h"
+#include "engine/scene/SceneLoader.h"
 #include "frontend/Fader.h"
 #include "frontend/LoggedInWindowView.h"
 #include "frontend/LoginWindowView.h"
@@ -52,6 +53,7 @@
 #include "vehicles/CarControllerTarvex.h"
 #include "vehicles/DrivingHud.h"
 #include "vehicles/TarvexCarManagement.h"
+#include "vehicles/VehicleSceneCheck.h"
 #include "zone/CurrentSafeZoneVisualizer.h"
 #include "zone/LookAtCamera.h"
 #include "zone/NextSafeZoneVisualizer.h"
@@ -136,6 +138,7 @@ void RegisterAllTypes() {
     registry.Register<TarvexCarManagement>();
     registry.Register<CarControllerTarvex>();
     registry.Register<DrivingHud>();
+    engine::SceneLoader::AddSceneRule("vehicles", VehicleSceneProblems);
 
     // Front end.
     registry.Register<SliderRunTo1>();

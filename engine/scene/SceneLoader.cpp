@@ -489,8 +489,25 @@ bool IntoTheScene(const std::string& message, const std::string& templateRoot) {
 }
 }  // namespace
 
+namespace {
+std::vector<std::pair<std::string, SceneLoader::SceneRule>>& SceneRules() {
+    static std::vector<std::pair<std::string, SceneLoader::SceneRule>> rules;
+    return rules;
+}
+}  // namespace
+
+void SceneLoader::AddSceneRule(const std::string& ruleName, SceneRule rule) {
+    for (auto& [existing, kept] : SceneRules()) {
+        if (existing == ruleName) {
+            kept = std::move(rule);
+            return;
+        }
+    }
+    SceneRules().emplace_back(ruleName, std::move(rule));
+}
+
 std::vector<LoadProblem> SceneLoader::Check(const SceneLibrary& library, const std::string& name,
-                                            bool isTemplate) {
+                                            bool isTemplate, bool sceneRules) {
     Runtime scratch(library);
     std::vector<SceneObject*> created;
     try {
@@ -515,7 +532,16 @@ std::vector<LoadProblem> SceneLoader::Check(const SceneLibrary& library, const s
             SceneBuilder builder(scratch, created);
             builder.SetBuildingScene(true);
             builder.SetCheckTemplates(true);
-            builder.BuildScene(*library.Scene(name));
+            auto file = library.Scene(name);
+            builder.BuildScene(*file);
+            if (sceneRules) {
+                std::vector<LoadProblem> found;
+                for (const auto& [ruleName, rule] : SceneRules()) {
+                    for (std::string& message : rule(scratch, created))
+                        found.push_back(LoadProblem{file->fileName, "", 0, 0, std::move(message)});
+                }
+                return found;
+            }
         }
     } catch (const LoadError& error) {
         return error.problems();

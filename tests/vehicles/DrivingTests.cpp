@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/physics/Wheel.h"
+#include "engine/scene/SceneLoader.h"
 #include "packages/joystick/Joystick.h"
 #include "tests/vehicles/VehiclesFixture.h"
 
@@ -196,4 +198,26 @@ TEST_F(VehiclesTest, TheDrawnWheelsFollowTheirWheelsTurningAndSteering) {
     const Vector3 rear = Object("Car/WheelRLModel").transform().rotation() * Vector3(1, 0, 0);
     EXPECT_LT(glm::dot(front, forward), -0.2f);
     EXPECT_NEAR(glm::dot(rear, forward), 0.0f, 0.02f);
+}
+
+TEST_F(VehiclesTest, CheckReportsVehicleCollidersWithoutSeatsAndACameraWithoutTheChase) {
+    // The match as shipped has neither problem.
+    for (const auto& p : engine::SceneLoader::Check(library, "mobileXXX", false, true))
+        ADD_FAILURE() << p.ToString();
+    library.AddScene("Broken", R"({"name": "Broken", "objects": [
+        {"name": "Cam", "components": [{"type": "Camera"}]},
+        {"name": "Manager", "components": [{"type": "TarvexGameManager",
+            "localPlayer": {"camerax": {"ref": "Cam", "component": "Camera"}}}]},
+        {"name": "Crate", "layer": "Vehicle", "components": [{"type": "BoxCollider"}]},
+        {"template": "Car", "name": "Car"},
+        {"name": "Canvas", "children": [{"name": "MoveJoystick", "components": [{"type": "Joystick"}]}]}]})");
+    std::vector<std::string> messages;
+    for (const auto& p : engine::SceneLoader::Check(library, "Broken", false, true))
+        messages.push_back(p.message);
+    EXPECT_THAT(messages,
+                testing::UnorderedElementsAre(
+                    "Crate: a collider on the vehicle layer without CarControllerTarvex",
+                    "Cam: the player's camera has no VehicleCamera (vehicles cannot be entered)"));
+    // A run checks without the scene's rules: the scene loads, and the problems come as they come.
+    EXPECT_TRUE(engine::SceneLoader::Check(library, "Broken", false).empty());
 }
