@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,33 @@ std::optional<std::vector<engine::LoadProblem>> SettingsProblems(
     }
 }
 
+/// Writes a recording's stored settings into `dir` as the replay's starting settings (none when
+/// the recording has none). Stored settings already there are moved aside first, never lost;
+/// returns where they went (empty when there were none).
+std::filesystem::path StartReplaySettings(const std::filesystem::path& dir,
+                                          const engine::Json& header) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    const fs::path file = dir / engine::SettingsStore::kFileName;
+    fs::path aside;
+    if (fs::exists(fs::symlink_status(file))) {
+        const std::string stamp = std::to_string(
+            std::chrono::system_clock::now().time_since_epoch() / std::chrono::seconds(1));
+        for (int attempt = 0; aside.empty() || fs::exists(fs::symlink_status(aside)); ++attempt) {
+            aside = file;
+            aside += ".before-replay-" + stamp + (attempt ? "-" + std::to_string(attempt) : "");
+        }
+        fs::rename(file, aside);
+    }
+    if (header.contains("storedSettings")) {
+        std::ofstream out(file);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        out << header["storedSettings"].dump() << '\n';
+        if (!out) throw std::runtime_error("cannot write the replay's stored settings");
+    }
+    return aside;
+}
+
 /// A replay's own data directory, removed when the run ends.
 class ReplayDataDir {
   public:
@@ -50,18 +78,12 @@ class ReplayDataDir {
         std::error_code ec;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
-    /// Makes the directory, with the recording's stored settings in it.
-    std::filesystem::path Make(const engine::Json& header) {
+    std::filesystem::path Make() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-replay-XXXXXX");
         if (!mkdtemp(pattern.data())) {
             throw std::runtime_error("cannot make a data directory for the replay");
         }
         dir_ = pattern;
-        if (header.contains("storedSettings")) {
-            std::ofstream out(dir_ / engine::SettingsStore::kFileName);
-            out << header["storedSettings"].dump() << '\n';
-            if (!out) throw std::runtime_error("cannot write the replay's stored settings");
-        }
         return dir_;
     }
 
@@ -108,7 +130,7 @@ int CheckScenes(const std::string& scenesDir, const std::vector<std::string>& na
         problems += settings->size();
     }
     for (const auto& [name, isTemplate] : targets) {
-        auto found = engine::SceneLoader::Check(library, name, isTemplate, true);
+        auto found = engine::SceneLoader::Check(library, name, isTemplate);
         PrintProblems(found);
         problems += found.size();
     }
@@ -170,13 +192,20 @@ int RunHeadless(const RunOptions& options) {
         // By default a replay runs as many frames as were recorded.
         if (!run.frames && !run.seconds) run.frames = script->LastFrame() + 1;
     }
-    // A replay without --data-dir starts from the recorded stored settings in a data directory of
-    // its own, so that neither this machine's settings nor its back end's database shape it, and
-    // nothing of the user's is written.
+    // A replay starts from the recorded stored settings, so that neither this machine's settings
+    // nor its back end's database shape it. Without --data-dir it runs in a data directory of its
+    // own and nothing of the user's is written; with one, that is only where it writes.
     ReplayDataDir replayDir;
-    if (recording && run.dataDir.empty()) {
+    if (recording) {
         try {
-            run.dataDir = replayDir.Make(recording->header).string();
+            if (run.dataDir.empty()) run.dataDir = replayDir.Make().string();
+            const auto aside = StartReplaySettings(run.dataDir, recording->header);
+            if (!aside.empty()) {
+                std::fprintf(stderr,
+                             "tarvex run: the replay starts from the recording's stored settings; "
+                             "those in %s were moved to %s\n",
+                             run.dataDir.c_str(), aside.c_str());
+            }
         } catch (const std::exception& error) {
             std::fprintf(stderr, "tarvex run: %s\n", error.what());
             return 1;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/EmbeddedBackend.h"
 #include "characters/CharacterChoice.h"
 #include "engine/core/Runtime.h"
 #include "engine/quality/Quality.h"
@@ -34,8 +35,8 @@ void ConfigureServices(engine::Runtime& runtime, const RunOptions& options) {
     std::filesystem::path dataDir =
         options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
     engine::SetDataDir(runtime, dataDir);
-    playfab::ConfigureConnection(
-        runtime, playfab::ConnectionSettings{options.backend, options.titleId, options.caFile});
+    playfab::ConfigureConnection(runtime,
+                                 Connection(options.backend, options.titleId, options.caFile));
     if (auto character = Tarvex::GameManager::CharacterFromName(options.character)) {
         runtime.ClassState<Tarvex::GameManager::RunCharacterChoice>().fromCommandLine = *character;
     }

@@ -1,6 +1,7 @@
 #include "app/Types.h"
 
 #include "characters/AirConFan.h"
+#include "characters/ApplyDamageX.h"
 #include "characters/Bullet.h"
 #include "characters/CameraFollow.h"
 #include "characters/CameraLook.h"
@@ -21,12 +22,12 @@
 #include "characters/WaterOnCamera.h"
 #include "engine/Registration.h"
 #include "engine/core/Reflection.h"
-#include "engine/scene/SceneLoader.h"
 #include "frontend/Fader.h"
 #include "frontend/LoggedInWindowView.h"
 #include "frontend/LoginWindowView.h"
 #include "frontend/Lowest_Quality_At_Start.h"
 #include "frontend/MenuButton.h"
+#include "frontend/MenuSelection.h"
 #include "frontend/SceneExit.h"
 #include "frontend/SettingManagerTemporary.h"
 #include "frontend/ShadowDistance.h"
@@ -50,10 +51,12 @@
 #include "packages/playfab/ProgressBar.h"
 #include "packages/vehicle/CarController.h"
 #include "packages/vehicle/VehicleCamera.h"
+#include "tutorial/AbilityBlast.h"
+#include "tutorial/TutorialManager.h"
+#include "tutorial/TutorialStartup.h"
 #include "vehicles/CarControllerTarvex.h"
 #include "vehicles/DrivingHud.h"
 #include "vehicles/TarvexCarManagement.h"
-#include "vehicles/VehicleSceneCheck.h"
 #include "zone/CurrentSafeZoneVisualizer.h"
 #include "zone/LookAtCamera.h"
 #include "zone/NextSafeZoneVisualizer.h"
@@ -133,12 +136,12 @@ void RegisterAllTypes() {
     registry.Register<CameraFollow>();
     registry.Register<MatchStartup>();
     registry.Register<MatchOutcome>();
+    registry.Register<ApplyDamageX>();
 
     // Vehicles.
     registry.Register<TarvexCarManagement>();
     registry.Register<CarControllerTarvex>();
     registry.Register<DrivingHud>();
-    engine::SceneLoader::AddSceneRule("vehicles", VehicleSceneProblems);
 
     // Front end.
     registry.Register<SliderRunTo1>();
@@ -153,7 +156,15 @@ void RegisterAllTypes() {
     registry.Register<Lowest_Quality_At_Start>();
     registry.Register<ShadowDistance>();
     registry.Register<MenuButton>();
+    registry.RegisterEnum<MenuSelection::Choice>("MenuSelection.Choice",
+                                                 {{"Graphics", 0}, {"Character", 1}});
+    registry.Register<MenuSelection>();
     registry.Register<SceneExit>();
+
+    // Tutorial.
+    registry.Register<TutorialManager>();
+    registry.Register<TutorialStartup>();
+    registry.Register<AbilityBlast>();
 }
 
 }  // namespace tarvex

@@ -49,11 +49,11 @@ Audio::~Audio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::shared_ptr<const Audio::Samples> Audio::Load(const std::string& clip) {
-    auto found = clips_.find(clip);
+std::shared_ptr<const Audio::Samples> Audio::Load(const std::string& soundFile) {
+    auto found = clips_.find(soundFile);
     if (found != clips_.end()) return found->second;
     std::shared_ptr<const Samples> samples;
-    const std::string file = "audio/" + clip + ".wav";
+    const std::string& file = soundFile;
     try {
         samples = std::make_shared<Samples>(
             ConvertWav(engine::ReadAssetFile(scenesDir_, file, {".wav"}), file));
@@ -63,13 +63,14 @@ std::shared_ptr<const Audio::Samples> Audio::Load(const std::string& clip) {
     } catch (const std::exception& error) {
         engine::Log::Warning(std::string(error.what()) + "; the clip stays silent");
     }
-    clips_[clip] = samples;
+    clips_[soundFile] = samples;
     return samples;
 }
 
-int Audio::Start(const std::string& clip, double seconds, bool loop,
+int Audio::Start(const std::string& soundFile, double seconds, bool loop,
                  const engine::EarGains& gains) {
-    auto samples = Load(clip);
+    if (soundFile.empty()) return -1;
+    auto samples = Load(soundFile);
     if (!samples) return -1;
     Voice voice{samples, 0, gains.left, gains.right, loop};
     voice.position =
@@ -122,7 +123,7 @@ void Audio::Update(engine::Runtime& runtime) {
         Followed& f = *it;
         const bool playing = source->isPlaying();
         const float time = source->time();
-        const std::string& clip = source->playingClip().name;
+        const std::string clip = source->playingClip().SoundFile();
         // A new clip, a start after silence, or a playback that went back to its start.
         const bool started =
             playing && (f.voice < 0 || clip != f.clip || time + 0.05f < f.lastTime);
@@ -150,7 +151,8 @@ void Audio::Update(engine::Runtime& runtime) {
                 engine::SpatialGains(*source, listener, shot.volumeScale);
             if (shot.serial > f.lastOneShot) {
                 f.lastOneShot = shot.serial;
-                const int voice = Start(shot.clip.name, now - shot.startedAt, false, shotGains);
+                const int voice =
+                    Start(shot.clip.SoundFile(), now - shot.startedAt, false, shotGains);
                 if (voice >= 0) f.oneShots[shot.serial] = voice;
             } else if (auto voice = f.oneShots.find(shot.serial); voice != f.oneShots.end()) {
                 SetGains(voice->second, shotGains.left, shotGains.right);

@@ -1,11 +1,11 @@
 #pragma once
-/// Sound through SDL audio: each AudioSource that plays is heard from the clip's sound file,
-/// `scenes/audio/<clip name>.wav`, started, cut off and restarted as the runtime says (a source
-/// whose playback time jumps back has been restarted), and each of its one-shots from its start
-/// to its end or until the source stops them. A clip without a file, or a machine without a
-/// sound device, stays silent; the runtime keeps the clips' timing either way. Every frame each
-/// sound takes the left and right gains of the source's place as the listener hears it
-/// (engine/media/SpatialSound.h).
+/// Sound through SDL audio: each AudioSource that plays is heard from the clip's sound file (the
+/// file a clip names, else `scenes/audio/<clip name>.wav`), started, cut off and restarted as the
+/// runtime says (a source whose playback time jumps back has been restarted), and each of its
+/// one-shots from its start to its end or until the source stops them. A clip without a file, or a
+/// machine without a sound device, stays silent; the runtime keeps the clips' timing either way.
+/// Every frame each sound takes the left and right gains of the source's place as the listener
+/// hears it (engine/media/SpatialSound.h).
 ///
 /// Missing: streaming of long files (each file is read whole on first use), formats other than
 /// WAV, a limit on the number of sounds mixed at once, the pitch shift of moving sources (a
@@ -58,17 +58,19 @@ class Audio {
     };
     struct Followed {
         engine::Ref<engine::AudioSource> source;
-        std::string clip;
+        std::string clip;  // the sound file of the clip last seen playing
         float lastTime = 0.0f;
         int voice = -1;                    // the key in voices_, -1 when silent
         uint64_t lastOneShot = 0;          // the serial of the newest one-shot started
         std::map<uint64_t, int> oneShots;  // serial -> the key in voices_
     };
 
-    std::shared_ptr<const Samples> Load(const std::string& clip);
-    /// Starts a voice `seconds` into the clip's samples at the given gains; returns its key, or
+    /// The samples of a sound file relative to the scenes directory (nullptr: none or unreadable).
+    std::shared_ptr<const Samples> Load(const std::string& soundFile);
+    /// Starts a voice `seconds` into the file's samples at the given gains; returns its key, or
     /// -1 without a file.
-    int Start(const std::string& clip, double seconds, bool loop, const engine::EarGains& gains);
+    int Start(const std::string& soundFile, double seconds, bool loop,
+              const engine::EarGains& gains);
     void SetGains(int voice, float left, float right, float pitch = 1.0f);
     void StopVoice(int& voice);
     static void Mix(void* self, Uint8* stream, int bytes);

@@ -108,6 +108,13 @@ void InputFeed::SetKey(int engineKey, bool down) {
     if (engineKey != 0) runtime_.devices().Key(static_cast<KeyCode>(engineKey), down);
 }
 
+InputFeed::InputFeed(engine::Runtime& runtime) : runtime_(runtime) {
+    for (int i = 0; i < SDL_GetNumTouchDevices(); ++i) {
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT)
+            runtime_.input().SetTouchControlsShown(true);
+    }
+}
+
 void InputFeed::FeedFinger(const SDL_TouchFingerEvent& finger, int width, int height) {
     engine::DeviceInput& devices = runtime_.devices();
     const engine::Vector2 at(finger.x * static_cast<float>(width),

@@ -31,7 +31,8 @@ namespace client {
 
 class InputFeed {
   public:
-    explicit InputFeed(engine::Runtime& runtime) : runtime_(runtime) {}
+    /// On a touch screen the on-screen touch controls are drawn from the start.
+    explicit InputFeed(engine::Runtime& runtime);
 
     /// Hands one window event to the runtime. `width` and `height` are the window's size in
     /// pixels (interface points count from the bottom; touches come as fractions of the size);

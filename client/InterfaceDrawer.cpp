@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "client/Textures.h"
+#include "engine/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -137,7 +138,9 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
 
     const bool caretOn = std::fmod(unscaledTime, 1.0) < 0.5;
     engine::InputField* focused = engine::Interface::FocusedField();
+    const bool touchControlsShown = engine::Input::touchControlsShown();
     for (const engine::InterfaceElement& e : engine::Interface::Layout()) {
+        if (e.touchControl && !touchControlsShown) continue;
         engine::SceneObject& object = *e.object;
         ImVec2 a = top(e.rect), b = bottom(e.rect);
         const float rounding = 4.0f * e.scale;
@@ -155,8 +158,9 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
             DrawFan(list, image->DrawnArea(), a, b,
                     reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)),
                     ToImColor(image->color, e.alpha));
-        } else if ((button && button->enabled()) || (field && field->enabled())) {
-            // A control without an image of its own gets a plain panel.
+        } else if (!image && ((button && button->enabled()) || (field && field->enabled()))) {
+            // A control without an image of its own gets a plain panel; one whose image is
+            // switched off shows nothing (a spent ability's button, say).
             list->AddRectFilled(a, b, ToImColor(engine::Color(0.95f, 0.95f, 0.95f, 0.9f), e.alpha),
                                 rounding);
             list->AddRect(a, b, ToImColor(engine::Color(0.4f, 0.4f, 0.4f, 1.0f), e.alpha),

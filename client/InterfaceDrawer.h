@@ -4,7 +4,8 @@
 /// truncated, aligned, best fit) with their rich-text colour, size, bold and italic in DejaVu's
 /// four faces; images with colour, sprite and their drawn area (the fills of Image::DrawnArea);
 /// sliders, switches, text fields (caret, password masking, the end kept in sight) and buttons,
-/// each faded by its canvas groups.
+/// each faded by its canvas groups. On-screen touch controls are left out while touch is not the
+/// input in use (engine/ui/TouchControls.h).
 ///
 /// Missing: sliced and tiled sprites, outlines and shadows on labels, glyphs outside Latin-1 and
 /// general punctuation.

@@ -360,6 +360,7 @@ const Renderer::GpuModel* Renderer::Model(engine::Runtime& runtime, const std::s
             part.color = m.baseColor;
             part.emission = Color(m.emission, 1.0f);
             part.translucent = m.alphaMode == engine::ModelMaterial::AlphaMode::Blend;
+            part.material = m.name;
             part.mesh.doubleSided = m.doubleSided;
             if (m.texture >= 0) {
                 const engine::ModelImage& image =
@@ -408,7 +409,7 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
                                    ? Color(Vector3(material->emissionColor), 0.0f)
                                    : Color(0.0f);
             for (const GpuPart& part : model->parts) {
-                Instance instance{placement, part.color * tint, part.emission + glow};
+                Instance instance{placement, part.color * tint, PartGlow(runtime, part) + glow};
                 batches_[BatchKey{&part.mesh, part.texture,
                                   part.translucent || instance.color.a < 0.999f,
                                   casting != Casting::Off, casting != Casting::ShadowsOnly}]
@@ -449,6 +450,8 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
                          renderer->shadowCastingMode != Casting::ShadowsOnly,
                          {}};
         renderer->JointMatrices(draw.joints);
+        for (const GpuPart& part : model->parts)
+            draw.partGlows.push_back(PartGlow(runtime, part));
         skinned_.push_back(std::move(draw));
     }
 
@@ -612,6 +615,17 @@ void Renderer::DrawBatches(bool shadowPass, bool translucent) {
     }
 }
 
+Color Renderer::PartGlow(engine::Runtime& runtime, const GpuPart& part) const {
+    if (part.material.empty()) return part.emission;
+    const engine::Material* shared =
+        runtime.ClassState<engine::MaterialLibrary>().Find(part.material);
+    if (!shared) return part.emission;
+    if (!shared->IsKeywordEnabled(kEmission)) return Color(0, 0, 0, 1);
+    // The shared material's colour when it has one, else the file's own.
+    const Vector3 glow(shared->emissionColor);
+    return glow == Vector3(0.0f) ? part.emission : Color(glow, 1.0f);
+}
+
 void Renderer::DrawElements(const GpuMesh& mesh, const Instance* instances, size_t count) {
     glBindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -628,9 +642,10 @@ void Renderer::DrawSkinned(bool shadowPass, bool translucent) {
         if (shadowPass ? !draw.castsShadows : !draw.seen) continue;
         GLuint program = skinnedDepthProgram_;
         bool jointsSet = false;
-        for (const GpuPart& part : draw.model->parts) {
+        for (size_t p = 0; p < draw.model->parts.size(); ++p) {
+            const GpuPart& part = draw.model->parts[p];
             const Instance instance{glm::mat4(1.0f), part.color * draw.tint,
-                                    part.emission + draw.glow};
+                                    draw.partGlows[p] + draw.glow};
             if ((part.translucent || instance.color.a < 0.999f) != translucent) continue;
             if (!shadowPass) {
                 if (part.mesh.doubleSided || translucent) {

@@ -10,7 +10,9 @@
 /// - skinned meshes (SkinnedMeshRenderer) bent on the GPU: each vertex by up to four of its
 ///   bones' matrices, which come from the bones' objects every frame; one draw call per part,
 ///   and none for a character the camera does not see;
-/// - the renderer's material, over a model's own: its colour tints, its "_EMISSION" glows;
+/// - the renderer's material, over a model's own: its colour tints, its "_EMISSION" glows; a
+///   model's material named as one of the run's shared materials (a character's "MariaGlow")
+///   glows only while that material's "_EMISSION" keyword is on, in its emission colour;
 /// - the material's colour, PNG texture and "_EMISSION" glow; see-through materials (alpha
 ///   below 1) drawn after the solid ones, both faces, without writing depth;
 /// - one instanced draw call per mesh and material kind per pass;
@@ -73,6 +75,9 @@ class Renderer {
         engine::Color emission{0.0f, 0.0f, 0.0f, 1.0f};
         GLuint texture = 0;
         bool translucent = false;
+        /// The file's name for its material: a shared material of the run by that name switches
+        /// the part's glow with its "_EMISSION" keyword.
+        std::string material;
     };
     struct GpuModel {
         GLuint vao = 0, vbo = 0, ebo = 0;
@@ -85,6 +90,7 @@ class Renderer {
         engine::Color tint, glow;
         bool castsShadows, seen;
         std::vector<glm::mat4> joints;
+        std::vector<engine::Color> partGlows;
     };
     struct Instance {
         glm::mat4 model;
@@ -128,6 +134,8 @@ class Renderer {
     void DrawBatches(bool shadowPass, bool translucent);
     void DrawSkinned(bool shadowPass, bool translucent);
     void DrawElements(const GpuMesh& mesh, const Instance* instances, size_t count);
+    /// A part's glow this frame: its file's, or as the shared material of its name says.
+    engine::Color PartGlow(engine::Runtime& runtime, const GpuPart& part) const;
     void DrawLines(engine::Runtime& runtime, const glm::mat4& viewProjection,
                    const engine::Vector3& cameraPosition);
 

@@ -64,6 +64,8 @@ struct Input {
     /// other index fails the handler that asks).
     static int touchCount() { return Runtime::Require().input().touchCount(); }
     static Touch GetTouch(int index) { return Runtime::Require().input().GetTouch(index); }
+    /// Whether touch is the input in use, so that on-screen touch controls are drawn.
+    static bool touchControlsShown() { return Runtime::Require().input().touchControlsShown(); }
     static CursorLockMode cursorLockState() {
         return Runtime::Require().input().GetCursorLockMode();
     }

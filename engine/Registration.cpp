@@ -32,6 +32,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/TouchControls.h"
 
 namespace engine {
 
@@ -69,6 +70,7 @@ void RegisterEngineTypes() {
     registry.Register<KeyButton>();
     registry.Register<ScreenRect>();
     registry.Register<Canvas>();
+    registry.Register<TouchControls>();
     registry.Register<AudioSource>();
     registry.Register<AudioListener>();
     registry.RegisterEnum<Animator::ParameterType>("Animator.ParameterType",

@@ -23,9 +23,14 @@ void MenuButton::ButtonClick() {
     engine::SceneManager::LoadScene(SceneName);
 }
 
+void MenuButton::Quit() {
+    engine::Application::Quit();
+}
+
 void MenuButton::Describe(engine::TypeBuilder<MenuButton>& t) {
     t.Name("MenuButton");
     t.Field("SceneName", &MenuButton::SceneName);
     t.Working("_escapeArmed", &MenuButton::_escapeArmed);
     t.Operation("ButtonClick", &MenuButton::ButtonClick);
+    t.Operation("Quit", &MenuButton::Quit);
 }

@@ -1,5 +1,5 @@
 #pragma once
-/// A menu's button that loads a scene; holding escape in the menu quits the game.
+/// A menu's button that loads a scene, or quits; holding escape in the menu quits the game.
 
 #include <string>
 
@@ -17,6 +17,8 @@ class MenuButton : public engine::Component {
     void Update() override;
 
     void ButtonClick();
+    /// Quits the game (the menu's Quit button), as holding escape does.
+    void Quit();
 
     static void Describe(engine::TypeBuilder<MenuButton>& t);
 

@@ -50,10 +50,16 @@ void SettingManagerTemporary::SetGraphics(Setting setting) {
         isPostPro = _first->isPostPro;
         return;
     }
+    const int level = QualityLevelOf(setting);
+    if (level < 0) return;
+    engine::QualitySettings::SetQualityLevel(level, true);
+    isPostPro = kRows[static_cast<int>(setting)].isPostPro;
+}
+
+int SettingManagerTemporary::QualityLevelOf(Setting setting) {
     const int index = static_cast<int>(setting);
-    if (index < 0 || index >= static_cast<int>(std::size(kRows))) return;
-    engine::QualitySettings::SetQualityLevel(kRows[index].qualityLevel, true);
-    isPostPro = kRows[index].isPostPro;
+    if (index < 0 || index >= static_cast<int>(std::size(kRows))) return -1;
+    return kRows[index].qualityLevel;
 }
 
 void SettingManagerTemporary::SetLow() {

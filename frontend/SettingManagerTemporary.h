@@ -32,6 +32,8 @@ class SettingManagerTemporary : public engine::Component {
 
     /// The selector in force: the first of the run, or none.
     static SettingManagerTemporary* Current();
+    /// The quality level that a setting selects (-1 for a value outside the three).
+    static int QualityLevelOf(Setting setting);
 
     static void Describe(engine::TypeBuilder<SettingManagerTemporary>& t);
 

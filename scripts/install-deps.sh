@@ -21,6 +21,7 @@ packages=(
     xvfb xauth libgl1-mesa-dri
     libspdlog-dev libfmt-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libsndfile1-dev
     ca-certificates
 )
 if [ $arm64 -eq 1 ]; then
@@ -32,6 +33,7 @@ if [ $arm64 -eq 1 ]; then
         libmicrohttpd-dev:arm64 libicu-dev:arm64
         libspdlog-dev:arm64 libfmt-dev:arm64
         libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64
+        libsndfile1-dev:arm64
     )
 fi
 

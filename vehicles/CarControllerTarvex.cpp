@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "characters/TarvexGameManager.h"
 #include "engine/media/Animator.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "packages/character/GenericAnimationAction.h"
 #include "packages/character/ShooterMeleeInput.h"
 #include "packages/character/ThirdPersonCamera.h"
@@ -93,6 +96,36 @@ void CarControllerTarvex::Seat(engine::Transform& placement, engine::Transform& 
     placement.SetLocalPosition(engine::Vec3::zero);
 }
 
+std::vector<std::string> CarControllerTarvex::CheckScene(
+    const CarControllerTarvex& self, const std::vector<engine::SceneObject*>& sceneObjects) {
+    std::vector<std::string> problems;
+    const TarvexGameManager* manager = nullptr;
+    for (const engine::SceneObject* object : sceneObjects) {
+        if (const auto* seats = object->GetComponent<CarControllerTarvex>();
+            seats && seats != &self)
+            return problems;  // the first one speaks for the scene
+        if (object->GetComponent<CarControllerTarvex>()) break;
+    }
+    const int vehicleLayer = self.gameObject().runtime().settings().LayerOf("Vehicle");
+    for (const engine::SceneObject* object : sceneObjects) {
+        if (auto* found = object->GetComponent<TarvexGameManager>()) manager = found;
+        if (object->layer() != vehicleLayer || !object->GetComponent<engine::Collider>()) continue;
+        if (!object->GetComponent<CarControllerTarvex>()) {
+            problems.push_back(object->Path() +
+                               ": a collider on the vehicle layer without CarControllerTarvex");
+        }
+    }
+    if (manager) {
+        if (const engine::Camera* camera = manager->localPlayer.camerax.Get();
+            camera && !camera->GetComponent<vehicle::VehicleCamera>()) {
+            problems.push_back(camera->gameObject().Path() +
+                               ": the player's camera has no VehicleCamera (vehicles cannot be "
+                               "entered)");
+        }
+    }
+    return problems;
+}
+
 void CarControllerTarvex::Variables::Describe(engine::RecordBuilder<Variables>& r) {
     r.Field("myHeadPos", &Variables::myHeadPos);
     r.Field("vehicleAactiveOnLoad", &Variables::vehicleAactiveOnLoad);
@@ -108,4 +141,5 @@ void CarControllerTarvex::Variables::Describe(engine::RecordBuilder<Variables>& 
 void CarControllerTarvex::Describe(engine::TypeBuilder<CarControllerTarvex>& t) {
     t.Name("CarControllerTarvex");
     t.Field("variables", &CarControllerTarvex::variables);
+    t.SceneCheck(&CarControllerTarvex::CheckScene);
 }

@@ -10,6 +10,7 @@
 /// back in its first state.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -61,6 +62,13 @@ class CarControllerTarvex : public engine::Component {
     /// the last seat seats nobody: it logs an error and leaves the counter as it was.
     virtual void EnterOrExitCarAsPassenger(
         bool x, const engine::Ref<engine::Transform>& playerWhoWantsToEnter);
+
+    /// What `tarvex check` (and a run's check of its scene) reports about the vehicles of a
+    /// scene, once for the scene (from its first CarControllerTarvex): every collider on the
+    /// "Vehicle" layer must sit on an object with a CarControllerTarvex, and the player's camera
+    /// (the game manager's `camerax`) must carry a VehicleCamera.
+    static std::vector<std::string> CheckScene(
+        const CarControllerTarvex& self, const std::vector<engine::SceneObject*>& sceneObjects);
 
     static void Describe(engine::TypeBuilder<CarControllerTarvex>& t);
 

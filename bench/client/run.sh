@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window's frame under Xvfb and Mesa's software renderer: the match at 1280x720 at each of
-# the three graphics settings (the game starts at Low; Mid is the project's default level), beside
+# the three graphics settings (the game starts at Mid, level 0, whose shadows the opening's
+# ShadowDistance sets to 60 units; this match has no opening, so its Mid draws them over 40), beside
 # an empty window (a camera, nothing to draw) in the same run. Each play runs FRAMES frames of
 # fixed game time and writes its frame-time figures (the first 10 frames, which build meshes and
 # shaders, left out); the table takes the median of PLAYS plays of each.

@@ -4,6 +4,7 @@
 /// type's own `static void Describe(TypeBuilder<T>&)`, last in its source file.
 
 #include <any>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +63,13 @@ class TypeInfo {
     std::vector<OperationInfo> operations;
     /// Handlers seen not to be overridden by this type (filled in as the runtime learns).
     mutable uint32_t lackingHandlers = 0;
+    /// What a scene check (`tarvex check`, and `tarvex run` before its first frame) finds wrong
+    /// with a scene that holds a component of this type beyond what its fields read: one message
+    /// a problem. It sees the component and every object of the scene as built, before any
+    /// handler has run. None for most types.
+    std::function<std::vector<std::string>(const Component& self,
+                                           const std::vector<SceneObject*>& sceneObjects)>
+        sceneCheck;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
@@ -144,6 +152,8 @@ class ReadContext {
     virtual SceneObject* ResolveObject(std::string_view path) = 0;
     /// The named template file; fails when there is none.
     virtual std::shared_ptr<const SceneFile> FindTemplate(std::string_view name) = 0;
+    /// The directory that asset paths in scene data are relative to (the scenes directory).
+    virtual std::filesystem::path AssetDirectory() const = 0;
 
   protected:
     std::vector<std::string> path_;
@@ -260,6 +270,17 @@ class TypeBuilder : public RecordBuilder<T> {
     /// The registered name: the one spelling used by scene files, dumps, events and delayed calls.
     TypeBuilder& Name(std::string name) {
         info_.name = std::move(name);
+        return *this;
+    }
+
+    /// A check of the scene the component is placed in (see TypeInfo::sceneCheck): `check` is
+    /// called as check(const T&, const std::vector<SceneObject*>&) and returns the problems.
+    template <class F>
+    TypeBuilder& SceneCheck(F check) {
+        info_.sceneCheck = [check](const Component& self,
+                                   const std::vector<SceneObject*>& sceneObjects) {
+            return check(static_cast<const T&>(self), sceneObjects);
+        };
         return *this;
     }
 

@@ -53,12 +53,31 @@ void DeviceInput::Point(Runtime& runtime, PointerTarget* target, DeviceEvent::Ki
     });
 }
 
+bool TouchControlsShownAfter(bool shown, const DeviceEvent& event) {
+    using Kind = DeviceEvent::Kind;
+    switch (event.kind) {
+        case Kind::TouchDown:
+            return true;
+        case Kind::Key:
+            return event.down ? false : shown;
+        case Kind::Mouse:
+            return event.value == Vector2(0.0f, 0.0f) ? shown : false;
+        case Kind::PointerDown:
+        case Kind::Axis:
+            return false;
+        default:
+            return shown;
+    }
+}
+
 void DeviceInput::Deliver(Runtime& runtime) {
     // Events pushed while these are handed over (by a handler) wait for the next frame.
     std::vector<DeviceEvent> events;
     events.swap(queue_);
     for (const DeviceEvent& event : events) {
         if (listener_) listener_->OnDeviceEvent(runtime.frameCount(), event);
+        runtime.input().SetTouchControlsShown(
+            TouchControlsShownAfter(runtime.input().touchControlsShown(), event));
         using Kind = DeviceEvent::Kind;
         PointerTarget* target = pointerTarget_;
         switch (event.kind) {

@@ -54,6 +54,12 @@ struct DeviceEvent {
     int finger = 0;
 };
 
+/// Whether the on-screen touch controls are drawn after `event`, given whether they were before:
+/// a finger coming down shows them; a key pressed, the mouse moved or pressed, or a game
+/// controller's stick hides them; anything else (a release, a finger moving or lifting, typing)
+/// leaves them as they were.
+bool TouchControlsShownAfter(bool shown, const DeviceEvent& event);
+
 /// What the pointers and typing reach (the screen interface implements it). `pointer` is
 /// kMousePointerId for the mouse and the finger id for a finger.
 class PointerTarget {

@@ -102,6 +102,11 @@ class InputState {
     bool IsCursorVisible() const { return cursorVisible_; }
     void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
 
+    /// Whether the on-screen touch controls are drawn (see TouchControls): the device input
+    /// keeps it by TouchControlsShownAfter; a window on a touch device starts it on.
+    bool touchControlsShown() const { return touchControlsShown_; }
+    void SetTouchControlsShown(bool shown) { touchControlsShown_ = shown; }
+
   private:
     struct Key {
         // Raw side, written by events.
@@ -156,6 +161,7 @@ class InputState {
     std::map<std::string, float, std::less<>> overrides_;
     CursorLockMode cursorLockMode_ = CursorLockMode::None;
     bool cursorVisible_ = true;
+    bool touchControlsShown_ = false;
 };
 
 }  // namespace engine

@@ -30,6 +30,7 @@ class LiveReadContext final : public ReadContext {
     std::shared_ptr<const SceneFile> FindTemplate(std::string_view name) override {
         return runtime_.scenes().Template(name);
     }
+    std::filesystem::path AssetDirectory() const override { return runtime_.scenes().directory(); }
 
   private:
     Runtime& runtime_;
@@ -85,6 +86,10 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
                     if (header.contains(key) && !header[key].is_string()) {
                         fileProblem(fmt::format("recording.{}", key), "expected a string");
                     }
+                }
+                if (header.contains("storedSettings") && !header["storedSettings"].is_object()) {
+                    fileProblem("recording.storedSettings",
+                                "expected the stored settings as an object");
                 }
                 if (header.contains("window")) {
                     const Json& w = header["window"];

@@ -20,6 +20,11 @@ Material& Material::Named(Runtime& runtime, const std::string& name) {
     return runtime.ClassState<MaterialLibrary>().Get(name);
 }
 
+Material* MaterialLibrary::Find(const std::string& name) const {
+    auto found = materials_.find(name);
+    return found == materials_.end() ? nullptr : found->second.get();
+}
+
 Material& MaterialLibrary::Get(const std::string& name) {
     auto& slot = materials_[name];
     if (!slot) slot = std::make_unique<Material>(name);

@@ -60,6 +60,8 @@ class Material final : public Tracked {
 class MaterialLibrary {
   public:
     Material& Get(const std::string& name);
+    /// The material of that name, or nullptr when nothing has named it yet.
+    Material* Find(const std::string& name) const;
 
   private:
     std::unordered_map<std::string, std::unique_ptr<Material>> materials_;

@@ -1,5 +1,6 @@
 #include "engine/media/SkinnedMeshRenderer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -102,6 +103,22 @@ void SkinnedMeshRenderer::BindBones() {
     }
     for (Transform* bone : bound)
         bones_.emplace_back(bone);
+    // Empties the file hangs on a bone (a grip in the hand) come too, where a held thing goes.
+    for (const ModelNode& node : nodes) {
+        if (node.mesh >= 0 || node.parent < 0) continue;
+        auto joint = std::find(skin_->joints.begin(), skin_->joints.end(), node.parent);
+        if (joint == skin_->joints.end()) continue;
+        if (std::find(skin_->joints.begin(), skin_->joints.end(),
+                      static_cast<int>(&node - nodes.data())) != skin_->joints.end())
+            continue;
+        Transform* parent = bound[static_cast<size_t>(joint - skin_->joints.begin())];
+        if (!parent) continue;
+        Transform* empty = FindByName(*parent, node.name);
+        if (!empty) empty = &runtime().CreateObject(node.name, parent).transform();
+        empty->SetLocalPosition(node.translation);
+        empty->SetLocalRotation(node.rotation);
+        empty->SetLocalScale(node.scale);
+    }
 }
 
 std::vector<Transform*> SkinnedMeshRenderer::bones() const {

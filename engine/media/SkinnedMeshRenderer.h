@@ -11,7 +11,8 @@
 /// - When it wakes it binds each joint of the skin, by name, to an object under `rootBone`
 ///   (`rootBone` itself included; its own object's parent when none is set). A joint the scene
 ///   leaves out is made there, under its parent joint; every bone takes the file's rest pose, so
-///   a template lists only the bones it hangs things on.
+///   a template lists only the bones it hangs things on (in the skeleton's own tree). The
+///   file's empties under a joint (a "Grip.R" in the hand) are bound or made the same way.
 /// - Each vertex is drawn at the weighted sum of its (up to four) bones' world matrices times
 ///   their inverse bind matrices: where the bones are now, not where the renderer's object is.
 /// - The material, when set, tints the file's materials (colour times colour) and adds its

@@ -119,6 +119,8 @@ class SceneBuilder final : public ReadContext {
         return nullptr;
     }
 
+    std::filesystem::path AssetDirectory() const override { return runtime_.scenes().directory(); }
+
     std::shared_ptr<const SceneFile> FindTemplate(std::string_view name) override {
         try {
             return runtime_.scenes().Template(name);
@@ -133,6 +135,20 @@ class SceneBuilder final : public ReadContext {
 
     void SetBuildingScene(bool scene) { buildingScene_ = scene; }
     void SetEnvironment(Environment* environment) { environment_ = environment; }
+
+    /// The scene checks of the components built (once the whole scene has been built).
+    std::vector<LoadProblem> SceneCheckProblems() {
+        std::vector<LoadProblem> found;
+        for (const PendingFields& entry : checks_) {
+            const std::vector<std::string> messages =
+                entry.component->type_->sceneCheck(*entry.component, created_);
+            path_ = entry.path;
+            for (const std::string& message : messages)
+                found.push_back(LoadProblem{entry.fileName, Path(), 0, 0, message});
+            path_.clear();
+        }
+        return found;
+    }
 
   private:
     bool IsOldScene(SceneObject* object) const {
@@ -384,6 +400,7 @@ class SceneBuilder final : public ReadContext {
                     });
                 });
             }
+            if (type.sceneCheck) checks_.push_back(entry);
             path_ = savedPath;
             fileName_ = savedFile;
             scope_ = savedScope;
@@ -409,6 +426,7 @@ class SceneBuilder final : public ReadContext {
     std::vector<SceneObject*>& created_;
     std::vector<SceneObject*> sceneRoots_;
     std::vector<PendingFields> pending_;
+    std::vector<PendingFields> checks_;  // components whose type checks the scene
     std::vector<LoadProblem> problems_;
     std::string fileName_;
     Scope scope_;
@@ -489,25 +507,8 @@ bool IntoTheScene(const std::string& message, const std::string& templateRoot) {
 }
 }  // namespace
 
-namespace {
-std::vector<std::pair<std::string, SceneLoader::SceneRule>>& SceneRules() {
-    static std::vector<std::pair<std::string, SceneLoader::SceneRule>> rules;
-    return rules;
-}
-}  // namespace
-
-void SceneLoader::AddSceneRule(const std::string& ruleName, SceneRule rule) {
-    for (auto& [existing, kept] : SceneRules()) {
-        if (existing == ruleName) {
-            kept = std::move(rule);
-            return;
-        }
-    }
-    SceneRules().emplace_back(ruleName, std::move(rule));
-}
-
 std::vector<LoadProblem> SceneLoader::Check(const SceneLibrary& library, const std::string& name,
-                                            bool isTemplate, bool sceneRules) {
+                                            bool isTemplate) {
     Runtime scratch(library);
     std::vector<SceneObject*> created;
     try {
@@ -532,16 +533,8 @@ std::vector<LoadProblem> SceneLoader::Check(const SceneLibrary& library, const s
             SceneBuilder builder(scratch, created);
             builder.SetBuildingScene(true);
             builder.SetCheckTemplates(true);
-            auto file = library.Scene(name);
-            builder.BuildScene(*file);
-            if (sceneRules) {
-                std::vector<LoadProblem> found;
-                for (const auto& [ruleName, rule] : SceneRules()) {
-                    for (std::string& message : rule(scratch, created))
-                        found.push_back(LoadProblem{file->fileName, "", 0, 0, std::move(message)});
-                }
-                return found;
-            }
+            builder.BuildScene(*library.Scene(name));
+            return builder.SceneCheckProblems();
         }
     } catch (const LoadError& error) {
         return error.problems();

@@ -12,8 +12,6 @@
 /// A template file is one object definition. Objects are built without running any handler; the
 /// runtime wakes them once the whole tree (and every reference in it) is in place.
 
-#include <functional>
-#include <string>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
@@ -35,18 +33,9 @@ class SceneLoader {
     /// Builds one clone of a template (not yet attached to the scene).
     static SceneObject& BuildTemplate(Runtime& runtime, const SceneFile& file,
                                       std::vector<SceneObject*>& created);
-    /// Every problem of a scene or template file, building it in a scratch runtime; with
-    /// `sceneRules`, a scene that builds is also given to every rule added below (as `tarvex
-    /// check` does; a run does not, and meets such problems as they come).
+    /// Every problem of a scene or template file, building it in a scratch runtime.
     static std::vector<LoadProblem> Check(const SceneLibrary& library, const std::string& name,
-                                          bool isTemplate, bool sceneRules = false);
-
-    /// A rule of the game's about a whole scene: given its objects as built (no handler run),
-    /// a message for each problem.
-    using SceneRule =
-        std::function<std::vector<std::string>(Runtime& runtime, const std::vector<SceneObject*>&)>;
-    /// Adds (or, under a name already added, replaces) a rule.
-    static void AddSceneRule(const std::string& ruleName, SceneRule rule);
+                                          bool isTemplate);
 };
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/TouchControls.h"
 
 namespace engine {
 
@@ -155,6 +156,8 @@ std::vector<InterfaceElement> Interface::Layout() {
         }
         e.catchesTouches = !e.inWorld && CanvasGroup::ReceivesTouches(*object) &&
                            (HasEnabled<Image>(*object) || IsControl(*object));
+        for (Transform* t = &object->transform(); t && !e.touchControl; t = t->parent())
+            e.touchControl = t->gameObject().GetComponent<TouchControls>() != nullptr;
         rects[object] = e.rect;
         placed.push_back(p);
     }

@@ -55,6 +55,9 @@ struct InterfaceElement {
     bool inWorld = false;
     /// Whether a press can land on it.
     bool catchesTouches = false;
+    /// One of the on-screen touch controls (a TouchControls on its object or above): drawn only
+    /// while Input::touchControlsShown().
+    bool touchControl = false;
 };
 
 /// The interface state of one run: the focused text field and the pointers' drags.

@@ -1,5 +1,6 @@
 #include "packages/character/Shooter.h"
 
+#include "engine/media/Animator.h"
 #include "engine/render/Camera.h"
 #include "packages/character/ShooterMeleeInput.h"
 #include "packages/character/ShooterWeapon.h"
@@ -46,10 +47,22 @@ void Shooter::Update() {
         if (normalFieldOfView_ < 0.0f) normalFieldOfView_ = camera->fieldOfView;
         camera->fieldOfView = isAiming ? aimFieldOfView : normalFieldOfView_;
     }
+    engine::Animator* a = animator.Get();
+    auto has = [a](std::string_view name) {
+        if (!a) return false;
+        for (const auto& p : a->parameters()) {
+            if (p.name == name) return true;
+        }
+        return false;
+    };
+    if (has("isAiming") && a->GetBool("isAiming") != isAiming) a->SetBool("isAiming", isAiming);
     ShooterWeapon* weapon = Current();
     if (!weapon || weaponsHidden || !weapon->isActiveAndEnabled()) return;
-    if (in->Reload()) weapon->Reload();
-    if (in->FireHeld()) weapon->Fire(AimRay());
+    if (in->Reload()) {
+        weapon->Reload();
+        if (has("Reload")) a->SetTrigger("Reload");
+    }
+    if (in->FireHeld() && weapon->Fire(AimRay()) && has("Fire")) a->SetTrigger("Fire");
 }
 
 void Shooter::Describe(engine::TypeBuilder<Shooter>& t) {
@@ -57,6 +70,7 @@ void Shooter::Describe(engine::TypeBuilder<Shooter>& t) {
     t.Field("weapons", &Shooter::weapons);
     t.Field("currentWeapon", &Shooter::currentWeapon);
     t.Field("aimCamera", &Shooter::aimCamera);
+    t.Field("animator", &Shooter::animator);
     t.Field("input", &Shooter::input);
     t.Field("aimFieldOfView", &Shooter::aimFieldOfView);
     t.Field("isAiming", &Shooter::isAiming);

@@ -9,8 +9,9 @@
 #include "engine/render/Ray.h"
 
 namespace engine {
+class Animator;
 class Camera;
-}
+}  // namespace engine
 
 namespace character {
 
@@ -27,6 +28,9 @@ class Shooter : public engine::Component {
     engine::Ref<engine::Camera> aimCamera;
     /// The character's input (found on the same object when left out).
     engine::Ref<ShooterMeleeInput> input;
+    /// The character's animator, when it has the parameters: the trigger "Fire" at each shot,
+    /// "Reload" at each reload and the bool "isAiming".
+    engine::Ref<engine::Animator> animator;
     /// Field of view while aiming (the camera's own when not).
     float aimFieldOfView = 40.0f;
 

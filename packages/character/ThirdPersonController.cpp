@@ -136,6 +136,7 @@ void ThirdPersonController::Update() {
     if (!gravityAndCollision_) {
         // Seated: the seat carries the character.
         isMoving = isRunning = isSliding = false;
+        speed = 0.0f;
         UpdateAnimator();
         return;
     }
@@ -168,6 +169,7 @@ void ThirdPersonController::Update() {
     }
     verticalSpeed -= gravity * dt;
 
+    speed = glm::length(horizontal);
     const uint32_t flags = body.Move((horizontal + engine::Vec3::up * verticalSpeed) * dt);
     isGrounded = body.isGrounded();
     if (isGrounded && verticalSpeed < 0.0f) verticalSpeed = -kGroundedPush;
@@ -199,6 +201,7 @@ void ThirdPersonController::UpdateAnimator() {
     for (const auto& [name, value] : values) {
         if (HasParameter(*a, name) && a->GetBool(name) != value) a->SetBool(name, value);
     }
+    if (HasParameter(*a, "speed") && a->GetFloat("speed") != speed) a->SetFloat("speed", speed);
 }
 
 void ThirdPersonController::Describe(engine::TypeBuilder<ThirdPersonController>& t) {
@@ -219,6 +222,7 @@ void ThirdPersonController::Describe(engine::TypeBuilder<ThirdPersonController>&
     t.Field("crouchLowered", &ThirdPersonController::crouchLowered);
     t.Field("isGrounded", &ThirdPersonController::isGrounded);
     t.Field("isMoving", &ThirdPersonController::isMoving);
+    t.Field("speed", &ThirdPersonController::speed);
     t.Field("isRunning", &ThirdPersonController::isRunning);
     t.Field("isCrouching", &ThirdPersonController::isCrouching);
     t.Field("isSliding", &ThirdPersonController::isSliding);

@@ -62,6 +62,8 @@ class ThirdPersonController : public engine::Component {
     bool isRunning = false;
     bool isCrouching = false;
     bool isSliding = false;
+    /// Metres a second it moves over the ground (its animator's float "speed", when it has one).
+    float speed = 0.0f;
     /// Vertical speed, positive up.
     float verticalSpeed = 0.0f;
 

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "backend/Router.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/storage/StoredSettings.h"
@@ -41,25 +40,12 @@ std::shared_ptr<Transport> MakeTransport(const ConnectionSettings& settings,
             fmt::format("title id '{}': expected 1 to 32 letters and digits", settings.titleId));
     }
     if (settings.backend == "embedded") {
-        backend::BackendConfig config;
-        config.titleId = settings.titleId;
-        std::shared_ptr<backend::LocalBackend> local;
-        try {
-            engine::EnsureDataDir(dataDir);
-            local = std::make_shared<backend::LocalBackend>(
-                dataDir / backend::LocalBackend::kDatabaseName, config);
-        } catch (const std::exception& e) {
-            // The game goes on; every sign-in is answered with the reason, and the database
-            // file is left as it is.
-            std::string reason = fmt::format("The local back end is not available: {}", e.what());
-            engine::Log::Error(reason);
-            return std::make_shared<InProcessTransport>([reason](const HttpRequest&) {
-                return ErrorResponse(PlayFabErrorCode::ServiceUnavailable, reason);
-            });
-        }
-        backend::Router* router = &local->GetRouter();
-        return std::make_shared<InProcessTransport>(
-            [router](const HttpRequest& request) { return router->Handle(request); }, local);
+        if (settings.embedded) return settings.embedded(settings.titleId, dataDir);
+        const std::string reason = "No local back end is built into this program";
+        engine::Log::Error(reason);
+        return std::make_shared<InProcessTransport>([reason](const HttpRequest&) {
+            return ErrorResponse(PlayFabErrorCode::ServiceUnavailable, reason);
+        });
     }
     CurlTransportSettings curl;
     curl.caFile = settings.caFile;

@@ -94,10 +94,11 @@ def maria(mb):
     mb.prism((0, 0.105, 1.745), (0, 0.118, 1.72), 0.05, 0.05, mat(
         "MariaGlow", (1, 1, 1), emission=P.MARIA_GLOW), "Head", sides=6)
     for s in (1, -1):
-        mb.box((s * 0.085, -0.035, 1.64), (0.04, 0.1, 0.14), hair, "Head", top_scale=(1.0, 1.2))
-    # Jacket collar and glowing stripes down the sleeves
+        mb.box((s * 0.09, 0.015, 1.64), (0.035, 0.09, 0.14), hair, "Head", top_scale=(1.0, 1.2))
+    # Jacket collar and glowing stripes down the sleeves, the top's fuller front
     glow = mat("MariaGlow", (1, 1, 1))
     mb.box((0, 0.01, 1.475), (0.2, 0.17, 0.05), top, "Chest")
+    mb.box((0, -0.09, 1.335), (0.25, 0.07, 0.13), top, "Chest", top_scale=(1.0, 0.6))
     for side, s in (("L", 1), ("R", -1)):
         mb.prism((s * 0.245, -0.02, 1.40), (s * 0.27, -0.015, 1.13), 0.012, 0.012, glow,
                  "UpperArm." + side, sides=4)

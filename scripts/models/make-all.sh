@@ -7,21 +7,23 @@ here=$(cd "$(dirname "$0")" && pwd)
 out=${1:-$here/../../scenes/models}
 mkdir -p "$out"
 blender=${BLENDER:-blender}
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 run() {
     local script=$1 file=$2
     echo "make-all: $file"
-    if ! "$blender" -b --factory-startup -t 3 -P "$here/$script" -- "$out/$file" >"$out/.$file.log" 2>&1 \
-        || grep -q 'Traceback' "$out/.$file.log"; then
-        cat "$out/.$file.log" >&2
+    # A script that fails makes Blender exit with 1 (--python-exit-code); its traceback is in the log
+    if ! "$blender" -b --factory-startup --python-exit-code 1 -t 3 -P "$here/$script" -- "$out/$file" >"$log" 2>&1 \
+        || grep -q 'Traceback' "$log"; then
+        cat "$log" >&2
         echo "make-all: $script failed for $file" >&2
         exit 1
     fi
-    rm -f "$out/.$file.log"
 }
 for who in maria zain varuzur damien soldier; do
     run characters.py "$who.glb"
 done
 for group in weapons car world; do
-    [ -f "$here/$group.py" ] && run "$group.py" "$group.glb"
+    run "$group.py" "$group.glb"
 done
 ls -l "$out"/*.glb

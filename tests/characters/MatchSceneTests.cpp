@@ -10,6 +10,7 @@
 #include "characters/MatchOutcome.h"
 #include "characters/TarvexActionMode.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/media/Animator.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
 #include "engine/physics/Physics.h"
@@ -231,6 +232,7 @@ TEST_F(MatchSceneTest, TheAbilityButtonPlaysTheReadyAbilityAndShowsItsState) {
     EXPECT_FALSE(Object("Canvas/Ability/Lock").activeInHierarchy());
     EXPECT_TRUE(Object("Canvas/Ability/Fill").activeInHierarchy());
     EXPECT_LT(image("Canvas/Ability/Fill")->fillAmount(), 0.1f);
+    EXPECT_TRUE(image("Canvas/Ability/Face")->isActiveAndEnabled());  // the fill grows on it
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 
@@ -335,3 +337,63 @@ TEST_F(MatchSceneTest, EveryGunHasAShotSoundWithItsFile) {
 }
 
 }  // namespace
+
+// The character's body follows the controller and the shooter: standing still it idles, walking
+// and running blend by its speed, and crouching, aiming, jumping and firing each play their own
+// clip; the bones are where the clip puts them (the feet leave their rest place while it runs).
+TEST_F(MatchSceneTest, TheCharactersAnimatorFollowsTheControllerAndTheShooter) {
+    StartMatch(1);
+    SetFrameTime(1.0 / 60.0);
+    engine::SceneObject& hero = Object("Varuzur");
+    auto& animator = *Object("Varuzur/Body").GetComponent<engine::Animator>();
+    auto hold = [&](engine::KeyCode key, bool down, int frames) {
+        runtime->input().SetKey(key, down);
+        Frames(frames);
+    };
+    Frames(120);  // it lands from its spawn point first
+    EXPECT_EQ(animator.currentState(), "Move");
+    EXPECT_EQ(animator.BlendWeights("Move"), (std::vector<float>{1, 0, 0})) << "idle at rest";
+
+    hold(engine::KeyCode::W, true, 30);
+    EXPECT_EQ(animator.BlendWeights("Move"), (std::vector<float>{0, 1, 0})) << "walking";
+    hold(engine::KeyCode::LeftShift, true, 30);
+    EXPECT_EQ(animator.BlendWeights("Move"), (std::vector<float>{0, 0, 1})) << "running";
+    // The left foot swings through the stride: where it is, seen from the character, moves.
+    auto foot = [&] {
+        return hero.transform().InverseTransformPoint(
+            Object("Varuzur/Body/Armature/Hips/UpperLeg.L/LowerLeg.L/Foot.L")
+                .transform()
+                .position());
+    };
+    const engine::Vector3 before = foot();
+    Frames(9);
+    EXPECT_GT(glm::distance(before, foot()), 0.1f);
+    hold(engine::KeyCode::LeftShift, false, 1);
+    hold(engine::KeyCode::W, false, 30);
+
+    struct Step {
+        engine::KeyCode key;
+        bool hold;  // held through the check, else tapped
+        const char* state;
+    };
+    for (const Step& s :
+         {Step{engine::KeyCode::C, false, "Crouch"}, Step{engine::KeyCode::C, false, "Move"},
+          Step{engine::KeyCode::Mouse1, true, "Aim"},
+          Step{engine::KeyCode::Space, false, "Jump"}}) {
+        SCOPED_TRACE(s.state);
+        runtime->input().SetKey(s.key, true);
+        Frames(s.hold ? 20 : 1);
+        if (!s.hold) runtime->input().SetKey(s.key, false);
+        Frames(s.hold ? 0 : 5);
+        EXPECT_EQ(animator.currentState(), s.state);
+        if (s.hold) runtime->input().SetKey(s.key, false);
+        Frames(60);
+    }
+    // A shot from the gun in hand plays the fire clip.
+    ASSERT_TRUE(hero.GetComponent<character::Shooter>()->Equip(
+        hero.GetComponent<character::Shooter>()->weapons[1]->itemId));
+    runtime->input().SetKey(engine::KeyCode::Mouse0, true);
+    Frames(2);
+    runtime->input().SetKey(engine::KeyCode::Mouse0, false);
+    EXPECT_EQ(animator.currentState(), "Fire");
+}

@@ -187,6 +187,54 @@ TEST(WindowTest, TheSceneTheHudAndAClickThroughTheWindow) {
     EXPECT_FALSE(Dominant(meter2, 'b')) << "the covered button's meter";
 }
 
+namespace {
+
+/// Plays the touch-controls scene with `input` (scripted input, "" for none) and says whether the
+/// pad (a touch control) and the panel beside it (not one) were drawn.
+void ExpectTouchControls(const std::string& input, bool padDrawn) {
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    std::string options;
+    fs::path file =
+        fs::temp_directory_path() / ("tarvex-touch-" + std::to_string(getpid()) + ".json");
+    if (!input.empty()) {
+        std::ofstream(file) << input;
+        options = "--input " + file.string();
+    }
+    std::unique_ptr<Png> shot;
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "TouchControls", 8, shot, options));
+    fs::remove(file);
+    EXPECT_EQ(static_cast<bool>(Dominant(shot->At(300 * 0.5f, 360 * 0.5f), 'r')), padDrawn)
+        << "the pad";
+    EXPECT_TRUE(Dominant(shot->At(980 * 0.5f, 360 * 0.5f), 'g')) << "the panel";
+}
+
+constexpr const char* kFingerTaps = R"(
+    {"frame": 2, "touch": "down", "finger": 0, "x": 640, "y": 600},
+    {"frame": 3, "touch": "up", "finger": 0, "x": 640, "y": 600})";
+
+}  // namespace
+
+// Touch controls are drawn from a finger on the screen until the keyboard follows; the rest of
+// the interface always. One play a test, each in a window of its own.
+TEST(WindowTest, TouchControlsAreLeftOutBeforeAnyTouch) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    ExpectTouchControls("", false);
+}
+
+TEST(WindowTest, TouchControlsAreDrawnAfterAFingerTouches) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    ExpectTouchControls(std::string("[") + kFingerTaps + "]", true);
+}
+
+TEST(WindowTest, TouchControlsGoWhenAKeyFollowsTheFinger) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    ExpectTouchControls(
+        std::string("[") + kFingerTaps + R"(, {"frame": 5, "key": "W", "down": true}])", false);
+}
+
 TEST(WindowTest, SubtitlesWrapInTheirPanelAndFillsCoverTheirPart) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";

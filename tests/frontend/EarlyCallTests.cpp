@@ -24,7 +24,7 @@ class EarlyCallTest : public SceneTest {
         dataDir = fs::temp_directory_path() / ("tarvex-early-" + std::to_string(::getpid()));
         fs::remove_all(dataDir);
         engine::SetDataDir(*runtime, dataDir);
-        playfab::ConfigureConnection(*runtime, playfab::ConnectionSettings{"embedded", "TARVEX"});
+        playfab::ConfigureConnection(*runtime, tarvex::Connection("embedded", "TARVEX"));
         // The screens sit on an object that is not active: neither has woken or started.
         Load("Early", R"({"name": "Early", "objects": [
             {"name": "Bar", "components": [{"type": "Slider"}, {"type": "ProgressBar",

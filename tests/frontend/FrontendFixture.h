@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/EmbeddedBackend.h"
 #include "app/Types.h"
 #include "engine/Engine.h"
 #include "engine/quality/Quality.h"
@@ -63,7 +64,7 @@ class GameRuns : public ::testing::Test {
         runtime->random().Seed(7);
         runtime->SetAwaitPostedWork(std::chrono::milliseconds(20000));
         engine::SetDataDir(*runtime, dataDir_);
-        playfab::ConfigureConnection(*runtime, playfab::ConnectionSettings{backend, "TARVEX"});
+        playfab::ConfigureConnection(*runtime, tarvex::Connection(backend, "TARVEX"));
         runtime->LoadScene(scene);
         runtime->Frame();
     }

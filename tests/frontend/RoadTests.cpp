@@ -8,7 +8,11 @@
 #include "FrontendFixture.h"
 #include "characters/CharacterChoice.h"
 #include "engine/scene/StateDump.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/ScreenRect.h"
+#include "engine/ui/TextLayout.h"
 #include "frontend/LoginWindowView.h"
+#include "frontend/MenuSelection.h"
 #include "frontend/SettingManagerTemporary.h"
 #include "packages/playfab/AuthService.h"
 #include "zone/Zone.h"
@@ -194,6 +198,39 @@ TEST_F(RoadTest, WrongPasswordMismatchFacebookAndCancelOnTheForm) {
     EXPECT_EQ(Panels(), "P--");
 }
 
+TEST_F(RoadTest, AFailedRegistrationShowsTheWholeReportAndIsNotTriedAgain) {
+    Start();
+    RunToLoginScreen();
+    // Registering with empty passwords: PlayFab's answer names the field in its second line.
+    Type(kEmail, "somebody@tarvex.test");
+    Find(kRegisterPanel)->SetActive(true);
+    Click(kRegister);
+    RunUntil(runtime->time() + 0.5);
+    const std::string report = Label();
+    ASSERT_THAT(report, ::testing::HasSubstr("\nPassword: ")) << AllLog();
+
+    // Every line of it is on the label: none is left out below its rectangle.
+    struct Measure : engine::TextMeasure {
+        float Width(std::string_view text, bool, bool, float size) const override {
+            return static_cast<float>(text.size()) * size * 0.55f;
+        }
+    } measure;
+    const auto& label = Get<engine::Text>(kLabel);
+    const auto settings =
+        engine::TextLayoutSettings::Of(label, Get<engine::ScreenRect>(kLabel).size, 1.0f);
+    const auto layout = engine::LayOutText(engine::ParseRichText(report), settings, measure);
+    std::string shown;
+    for (const auto& piece : layout.pieces)
+        shown += piece.text + " ";
+    for (const char* words : {"Invalid input parameters", "Password", "required"})
+        EXPECT_THAT(shown, ::testing::HasSubstr(words));
+
+    // The failed registration is not stored: the next start shows the form again.
+    Start();
+    RunToLoginScreen();
+    EXPECT_EQ(Panels(), "P--");
+}
+
 TEST_F(RoadTest, AnUnreachableBackEndIsReportedAndThePlayerCanTryAgain) {
     const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
     Start(closed);
@@ -255,6 +292,21 @@ TEST_F(RoadTest, TheScreenHearsNothingOnceItIsGone) {
     Frames(3);
     EXPECT_EQ(runtime->sceneName(), "mobileXXX");
     EXPECT_EQ(runtime->log().Count(LogLevel::Error), 0u) << AllLog();
+}
+
+// Every on/off switch of the login screen, the signed-in panel's included, carries its label.
+TEST_F(RoadTest, EverySwitchOfTheLoginScreenSaysWhatItIs) {
+    Start();
+    RunToLoginScreen();
+    constexpr bool kIncludeInactive = true;
+    const auto switches = runtime->FindAll<engine::Toggle>(kIncludeInactive);
+    ASSERT_GE(switches.size(), 2u);
+    for (engine::Toggle* toggle : switches) {
+        SCOPED_TRACE(toggle->gameObject().Path());
+        auto* label = toggle->gameObject().GetComponentInChildren<engine::Text>(kIncludeInactive);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), "Remember me");
+    }
 }
 
 TEST_F(RoadTest, EachEventShowsAndHidesThePanelsOfItsRow) {
@@ -366,6 +418,46 @@ TEST_F(MenuRoadTest, GraphicsChoiceSurvivesTheMatchAndEscapeLeadsToTheMenuThenQu
     // A new press in the menu quits.
     Key(engine::KeyCode::Escape, true);
     Frames(2);
+    EXPECT_TRUE(runtime->HasQuit());
+}
+
+// The menu marks the graphics setting and the character in force, on every visit, and its Quit
+// button quits.
+TEST_F(MenuRoadTest, TheMenuMarksTheChoicesInForceAndItsQuitButtonQuits) {
+    // The marked options of a row: those wearing its selected colour.
+    auto marked = [&](const char* row) {
+        auto& selection = Get<MenuSelection>(std::string("MenuCanvas/") + row);
+        std::vector<std::string> names;
+        for (const auto& option : selection.options) {
+            if (option->color == selection.selectedColor)
+                names.push_back(option->gameObject().name());
+        }
+        return names;
+    };
+    using ::testing::ElementsAre;
+    using ::testing::IsEmpty;
+    SignInAsGuest();
+    HoldEscape(10);
+    ASSERT_EQ(runtime->sceneName(), "SchoolSceneMenu");
+    EXPECT_THAT(marked("Graphics"), ElementsAre("MidButton"));  // the start's setting
+    EXPECT_THAT(marked("Characters"), IsEmpty());
+    Click("MenuCanvas/Graphics/HighButton");
+    Click("MenuCanvas/Characters/ZainButton");
+    Frames(1);
+    EXPECT_THAT(marked("Graphics"), ElementsAre("HighButton"));
+    EXPECT_THAT(marked("Characters"), ElementsAre("ZainButton"));
+
+    // A later visit shows the same.
+    Click("MenuCanvas/PlayButton");
+    ASSERT_TRUE(RunUntilScene("mobileXXX"));
+    HoldEscape(10);
+    ASSERT_EQ(runtime->sceneName(), "SchoolSceneMenu");
+    EXPECT_THAT(marked("Graphics"), ElementsAre("HighButton"));
+    EXPECT_THAT(marked("Characters"), ElementsAre("ZainButton"));
+
+    EXPECT_FALSE(runtime->HasQuit());
+    Click("MenuCanvas/QuitButton");
+    Frames(1);
     EXPECT_TRUE(runtime->HasQuit());
 }
 

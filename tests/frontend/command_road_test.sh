@@ -50,6 +50,30 @@ expect_in "$work/offline.log" "info ConnectionError" "closed port code"
 expect_in "$work/offline.log" "error " "closed port report"
 [ "$(last_scene "$work/offline.jsonl")" = opening ] || fail "closed port: left the login screen"
 
+# A replay starts from the recording's stored settings, here a first start's (none): it shows
+# the form although the --data-dir it writes to holds the guest's sign-in, which is kept aside.
+cp "$work/device/settings.json" "$work/guest-settings.json"
+cat >"$work/first-start.json" <<'JSON'
+{"recording": {"scene": "opening", "seed": 1, "storedSettings": {"version": 1, "values": {}}},
+ "frameTimes": [], "steps": []}
+JSON
+expect_status 0 "replay into a data directory" "$tarvex" run opening --seconds 5 \
+    --input "$work/first-start.json" --data-dir "$work/device" --log "$work/replay.log" \
+    --dump "$work/replay.jsonl"
+expect_in "$work/err" "the replay starts from the recording's stored settings" "replay settings notice"
+grep -q "Logged In as" "$work/replay.log" && fail "replay: signed in with the directory's settings"
+tail -n 1 "$work/replay.jsonl" | python3 -c '
+import json, sys
+objects = {o["path"]: o for o in json.load(sys.stdin)["objects"]}
+assert objects["LoginCanvas/Panel"]["activeInHierarchy"], "the form is hidden"' ||
+    fail "replay: the form is not shown"
+cmp -s "$work/guest-settings.json" "$(ls "$work/device"/settings.json.before-replay-* | head -n 1)" ||
+    fail "replay: the directory's stored settings were not kept aside"
+echo '{"recording": {"storedSettings": [1]}, "steps": []}' >"$work/bad-settings.json"
+expect_status 3 "recording with broken stored settings" "$tarvex" run opening --frames 1 \
+    --input "$work/bad-settings.json"
+expect_in "$work/err" "bad-settings.json: recording.storedSettings: expected the stored settings as an object" "broken stored settings"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
     exit 1

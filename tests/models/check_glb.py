@@ -428,8 +428,17 @@ def check_repo(repo):
         except (ValueError, OSError, KeyError) as e:
             faults.append(str(e))
             continue
-        faults += ["%s: %s" % (f, x) for x in check_file(repo, f, g)]
+        faults += ["%s: %s" % (f, x) for x in check_file_safely(repo, f, g)]
     return faults
+
+
+def check_file_safely(repo, f, g):
+    """check_file, with a file whose parts point outside its data (or lack what they must
+    have) reported as a fault of that file rather than a crash."""
+    try:
+        return check_file(repo, f, g)
+    except (ValueError, KeyError, IndexError, TypeError, struct.error) as e:
+        return ["malformed (%s: %s)" % (type(e).__name__, e)]
 
 
 def check_file(repo, f, g):
@@ -556,6 +565,16 @@ def self_test(repo):
         if not any(re.search(pattern, x) for x in faults):
             failures.append("%s: breaking it (%s) was not reported; got %s"
                             % (f, pattern, faults[:3]))
+    # A file whose binary chunk was cut short (its header made to agree) is a fault of that file.
+    with open(os.path.join(models, "zain.glb"), "rb") as fh:
+        data = fh.read()
+    jlen = struct.unpack_from("<I", data, 12)[0]
+    cut = data[:20 + jlen + 8 + 64]
+    cut = cut[:8] + struct.pack("<I", len(cut)) + cut[12:20 + jlen] + struct.pack(
+        "<I4s", 64, b"BIN\0") + cut[20 + jlen + 8:]
+    faults = check_file_safely(repo, "zain.glb", Glb("zain.glb", cut))
+    if not any("malformed" in x for x in faults):
+        failures.append("a file with its data cut short was not reported: %s" % faults[:3])
     # A truncated file is a clear error, not a crash.
     with open(os.path.join(models, "maria.glb"), "rb") as fh:
         data = fh.read()

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "PlayFabTesting.h"
+#include "app/EmbeddedBackend.h"
 #include "backend/Router.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -399,7 +400,7 @@ TEST(AuthServiceInstanceTest, OnePerRunMadeOnFirstUseFromTheRunsSettings) {
     {
         engine::Runtime run;
         engine::SetDataDir(run, dir);
-        ConfigureConnection(run, ConnectionSettings{"embedded", "TARVEX"});
+        ConfigureConnection(run, tarvex::Connection("embedded", "TARVEX"));
         AuthService& service = AuthService::Instance();
         EXPECT_EQ(&service, &AuthService::Instance());
         int logins = 0;
@@ -422,6 +423,15 @@ TEST(AuthServiceInstanceTest, TheBackendSettingIsChecked) {
     EXPECT_THROW(MakeTransport({"http://example.com", "T"}, "/tmp"), std::invalid_argument);
     EXPECT_NO_THROW(MakeTransport({"http://127.0.0.1:8090", "T"}, "/tmp"));
     EXPECT_NO_THROW(MakeTransport({"playfab", "T"}, "/tmp"));
+
+    // Without a back end handed in, "embedded" answers every request with the reason.
+    engine::MainThreadQueue mainThread;
+    PlayFabClient client("T", MakeTransport({"embedded", "T"}, "/tmp"), mainThread);
+    std::optional<PlayFabError> error;
+    client.LoginWithCustomID({"", "c-1", true, std::nullopt, {}}, nullptr,
+                             [&](const PlayFabError& e) { error = e; });
+    ASSERT_TRUE(RunFramesUntil(mainThread, [&] { return error.has_value(); }));
+    EXPECT_EQ(error->Code(), PlayFabErrorCode::ServiceUnavailable);
 }
 
 }  // namespace
@@ -438,7 +448,7 @@ TEST(AuthServiceInstanceTest, AnUnreadableLocalDatabaseIsReportedAndKept) {
     std::ofstream(dir / backend::LocalBackend::kDatabaseName, std::ios::binary) << garbage;
 
     engine::MainThreadQueue mainThread;
-    PlayFabClient client("TARVEX", MakeTransport({"embedded", "TARVEX"}, dir), mainThread);
+    PlayFabClient client("TARVEX", tarvex::EmbeddedBackend("TARVEX", dir), mainThread);
     std::optional<PlayFabError> error;
     client.LoginWithCustomID({"", "c-1", true, std::nullopt, {}}, nullptr,
                              [&](const PlayFabError& e) { error = e; });

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/input/DeviceInput.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/InputField.h"
@@ -40,17 +42,17 @@ class KeyWatcher : public Component {
 };
 
 // A 1280 x 720 match HUD: the stick at the bottom left (its knob over it), a jump button at the
-// bottom right; and a sign-in form of two fields.
+// bottom right, both touch controls; and a sign-in form of two fields.
 const char* kHud = R"({"name": "Hud", "objects": [
     {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}],
      "children": [
         {"name": "Stick", "components": [{"type": "ScreenRect", "screenPosition": [200, 200],
-            "size": [200, 200]}, {"type": "Image"},
+            "size": [200, 200]}, {"type": "Image"}, {"type": "TouchControls"},
             {"type": "Joystick", "handle": {"ref": "Canvas/Stick/Knob"}}],
          "children": [{"name": "Knob", "components": [{"type": "ScreenRect",
             "screenPosition": [200, 200], "size": [80, 80]}, {"type": "Image"}]}]},
         {"name": "Jump", "components": [{"type": "ScreenRect", "screenPosition": [1100, 150],
-            "size": [100, 100]}, {"type": "Image"}, {"type": "Button", "onClick": [
+            "size": [100, 100]}, {"type": "Image"}, {"type": "TouchControls"}, {"type": "Button", "onClick": [
                 {"ref": "Listener", "component": "Test.KeyWatcher", "method": "Say", "arg": "jump"}]}]},
         {"name": "Email", "components": [{"type": "ScreenRect", "screenPosition": [640, 500],
             "size": [400, 40]}, {"type": "InputField", "onEndEdit": [
@@ -143,6 +145,58 @@ TEST_F(PointersAndKeyboardTest, OneFingerHoldsTheStickWhileAnotherPressesAButton
     devices().TouchCancel(4, kJump);
     Frames(1);
     EXPECT_FALSE(stick().IsHeld());
+    Click(kJump);
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("say jump"));
+}
+
+// Touch controls are drawn from a finger's touch until the keyboard, the mouse or a controller
+// follows; only their drawing follows, a hidden button still takes a press.
+TEST_F(PointersAndKeyboardTest, TouchControlsShowFromATouchUntilTheKeyboardOrMouseFollows) {
+    using Kind = DeviceEvent::Kind;
+    struct Case {
+        const char* what;
+        DeviceEvent event;
+        bool before, after;
+    };
+    const Case cases[] = {
+        {"a finger comes down", {Kind::TouchDown}, false, true},
+        {"a finger moves", {Kind::TouchMove}, true, true},
+        {"a finger lifts", {Kind::TouchUp}, true, true},
+        {"a key goes down", {Kind::Key, KeyCode::W, true}, true, false},
+        {"a key comes up", {Kind::Key, KeyCode::W, false}, true, true},
+        {"the mouse moves", {Kind::Mouse, KeyCode::None, false, {3, 0}}, true, false},
+        {"no mouse movement", {Kind::Mouse}, true, true},
+        {"a mouse press", {Kind::PointerDown}, true, false},
+        {"a controller's stick", {Kind::Axis}, true, false},
+        {"typing", {Kind::Text}, true, true},
+        {"the window's size", {Kind::Window}, true, true},
+        {"a finger after the mouse", {Kind::TouchDown}, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TouchControlsShownAfter(c.before, c.event), c.after) << c.what;
+
+    // The layout marks the stick, its knob and the button, for the window to leave out.
+    std::map<std::string, bool> marked;
+    for (const InterfaceElement& e : Interface::Layout())
+        marked[e.object->Path()] = e.touchControl;
+    EXPECT_TRUE(marked.at("Canvas/Stick"));
+    EXPECT_TRUE(marked.at("Canvas/Stick/Knob"));
+    EXPECT_TRUE(marked.at("Canvas/Jump"));
+    EXPECT_FALSE(marked.at("Canvas/Email"));
+
+    // Through the device door.
+    EXPECT_FALSE(Input::touchControlsShown());
+    devices().TouchDown(0, kJump);
+    Frames(1);
+    EXPECT_TRUE(Input::touchControlsShown());
+    devices().TouchUp(0, kJump);
+    Frames(1);
+    EXPECT_TRUE(Input::touchControlsShown());
+    EXPECT_THAT(Take(), ElementsAre("say jump"));
+    devices().MouseMotion(4, 0);
+    Frames(1);
+    EXPECT_FALSE(Input::touchControlsShown());
     Click(kJump);
     Frames(1);
     EXPECT_THAT(Take(), ElementsAre("say jump"));

@@ -202,7 +202,7 @@ TEST_F(VehiclesTest, TheDrawnWheelsFollowTheirWheelsTurningAndSteering) {
 
 TEST_F(VehiclesTest, CheckReportsVehicleCollidersWithoutSeatsAndACameraWithoutTheChase) {
     // The match as shipped has neither problem.
-    for (const auto& p : engine::SceneLoader::Check(library, "mobileXXX", false, true))
+    for (const auto& p : engine::SceneLoader::Check(library, "mobileXXX", false))
         ADD_FAILURE() << p.ToString();
     library.AddScene("Broken", R"({"name": "Broken", "objects": [
         {"name": "Cam", "components": [{"type": "Camera"}]},
@@ -212,12 +212,10 @@ TEST_F(VehiclesTest, CheckReportsVehicleCollidersWithoutSeatsAndACameraWithoutTh
         {"template": "Car", "name": "Car"},
         {"name": "Canvas", "children": [{"name": "MoveJoystick", "components": [{"type": "Joystick"}]}]}]})");
     std::vector<std::string> messages;
-    for (const auto& p : engine::SceneLoader::Check(library, "Broken", false, true))
+    for (const auto& p : engine::SceneLoader::Check(library, "Broken", false))
         messages.push_back(p.message);
     EXPECT_THAT(messages,
                 testing::UnorderedElementsAre(
                     "Crate: a collider on the vehicle layer without CarControllerTarvex",
                     "Cam: the player's camera has no VehicleCamera (vehicles cannot be entered)"));
-    // A run checks without the scene's rules: the scene loads, and the problems come as they come.
-    EXPECT_TRUE(engine::SceneLoader::Check(library, "Broken", false).empty());
 }
