@@ -33,6 +33,7 @@
 #include "frontend/ShadowDistance.h"
 #include "frontend/SliderRunTo1.h"
 #include "packages/character/AIShooter.h"
+#include "packages/character/DeathBody.h"
 #include "packages/character/DrawHideWeapons.h"
 #include "packages/character/GenericAnimationAction.h"
 #include "packages/character/InputButton.h"
@@ -100,6 +101,7 @@ void RegisterAllTypes() {
     registry.RegisterEnum<character::AIShooter::State>(
         "AIShooter.State", {{"Idle", 0}, {"Chase", 1}, {"Shoot", 2}, {"Dead", 3}});
     registry.Register<character::AIShooter>();
+    registry.Register<character::DeathBody>();
     registry.RegisterEnum<character::InputButton::Action>("InputButton.Action", {{"Jump", 0},
                                                                                  {"Crouch", 1},
                                                                                  {"Slide", 2},

@@ -681,9 +681,11 @@ void Runtime::ApplySceneLoad() {
         return;
     }
 
+    unloading_ = true;
     for (SceneObject* root : std::vector<SceneObject*>(scene_.roots))
         DestroyNow(*root);
     FlushDestroys();
+    unloading_ = false;
     for (auto& hook : sceneChangeHooks_)
         Guard(nullptr, "scene change", hook);
 
@@ -702,9 +704,11 @@ void Runtime::FinishQuit() {
             Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
         }
     }
+    unloading_ = true;
     for (SceneObject* root : RootObjects())
         DestroyNow(*root);
     FlushDestroys();
+    unloading_ = false;
     hasQuit_ = true;
 }
 

@@ -109,6 +109,9 @@ class Runtime {
     void Frame();
     /// Whether the application has quit (the run is over).
     bool HasQuit() const { return hasQuit_; }
+    /// Whether a scene load or the quit is tearing objects down now (a destroyed handler can
+    /// tell the end of its scene from a destroy in play).
+    bool IsUnloading() const { return unloading_; }
     /// Ends the run at the end of this frame: quit handlers, then everything is destroyed.
     void Quit() { quitRequested_ = true; }
 
@@ -352,6 +355,7 @@ class Runtime {
     std::vector<std::function<void()>> awaited_;  // posted work this frame hands over
     bool quitRequested_ = false;
     bool hasQuit_ = false;
+    bool unloading_ = false;
     Runtime* previous_ = nullptr;
     Logger* previousLogger_ = nullptr;
 };

@@ -116,7 +116,13 @@ void Animator::Play(const std::string& stateName) {
     CrossFade(stateName, 0.0f);
 }
 
+void Animator::SetStates(std::vector<State> states) {
+    states_ = std::move(states);
+    clipsResolved_ = false;
+}
+
 void Animator::CrossFade(const std::string& stateName, float seconds) {
+    if (!clipsResolved_) ResolveClips();
     if (!FindState(stateName)) {
         runtime().log().Write(LogLevel::Warning, fmt::format("Animator.Play: {} has no state '{}'",
                                                              gameObject().Path(), stateName));

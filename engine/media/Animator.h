@@ -133,6 +133,9 @@ class Animator : public Component {
     /// Cross-fades into a state over `seconds`.
     void CrossFade(const std::string& stateName, float seconds);
 
+    /// Replaces its states (an animator made in code); the first plays once it is played.
+    void SetStates(std::vector<State> states);
+
     /// The model file its clips come from ("" for none).
     const std::string& model() const { return modelPath_; }
     /// Throws std::invalid_argument naming the file when it cannot be read.

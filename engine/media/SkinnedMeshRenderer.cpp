@@ -59,9 +59,11 @@ void SkinnedMeshRenderer::SetMesh(std::string mesh) {
     skin_ = skin;
     radius_ = 0.5f * glm::length(found.mesh->boundsMax - found.mesh->boundsMin);
     bones_.clear();
+    if (awake_) BindBones();
 }
 
 void SkinnedMeshRenderer::Awake() {
+    awake_ = true;
     BindBones();
 }
 

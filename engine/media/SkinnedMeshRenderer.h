@@ -38,8 +38,8 @@ class SkinnedMeshRenderer : public Renderer {
     Ref<Transform> rootBone;
 
     const std::string& mesh() const { return mesh_; }
-    /// Sets the mesh source; throws std::invalid_argument naming the file when it cannot be
-    /// drawn skinned.
+    /// Sets the mesh source (binding its bones at once when it is already awake); throws
+    /// std::invalid_argument naming the file when it cannot be drawn skinned.
     void SetMesh(std::string mesh);
 
     const Model* model() const { return model_.get(); }
@@ -68,6 +68,7 @@ class SkinnedMeshRenderer : public Renderer {
     const ModelSkin* skin_ = nullptr;
     std::vector<Ref<Transform>> bones_;
     float radius_ = 1.0f;  // of the mesh's rest bounds, from its centre
+    bool awake_ = false;   // bones are bound from now on when the mesh changes
 };
 
 /// The matrix from an object's local space to the world (position, rotation, scale of it and

@@ -16,6 +16,7 @@ void GenericAnimationAction::PlayAction() {
     a.Play(animationClip);
     if (!a.IsInState(animationClip)) return;  // no such state: the animator has said so
     isPlaying = true;
+    playing_ = animationClip;
     OnStartAnimation.Invoke();
 }
 
@@ -25,7 +26,7 @@ void GenericAnimationAction::Update() {
         // before it (another state played, a transition away): either way once, with its event,
         // so that whoever the start event told is told of the end too.
         engine::Animator& a = *animator;
-        if (!a.IsInState(animationClip) || a.normalizedTime() >= animationEnd) {
+        if (!a.IsInState(playing_) || a.normalizedTime() >= animationEnd) {
             isPlaying = false;
             OnEndAnimation.Invoke();
         }

@@ -41,6 +41,10 @@ class GenericAnimationAction : public engine::Component {
     void Update() override;
 
     static void Describe(engine::TypeBuilder<GenericAnimationAction>& t);
+
+  private:
+    /// The state the action started (`animationClip` may be set to another since).
+    std::string playing_;
 };
 
 }  // namespace character

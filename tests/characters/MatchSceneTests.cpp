@@ -397,3 +397,36 @@ TEST_F(MatchSceneTest, TheCharactersAnimatorFollowsTheControllerAndTheShooter) {
     runtime->input().SetKey(engine::KeyCode::Mouse0, false);
     EXPECT_EQ(animator.currentState(), "Fire");
 }
+
+// Out of health, the player's object goes and a body of its own stays in its place, playing the
+// death clip: the hips sink towards the ground. An AI shooter plays its own before it goes. A
+// scene that unloads leaves no body behind.
+TEST_F(MatchSceneTest, TheFallenLeaveABodyThatPlaysTheDeathClip) {
+    StartMatch(1);
+    SetFrameTime(1.0 / 60.0);
+    Frames(120);
+    const engine::Vector3 place = Object("Varuzur").transform().position();
+    Object("Varuzur").GetComponent<Cirvane::SimpleHealth>()->TakeHit(1000);
+    Frames(2);
+    EXPECT_EQ(runtime->FindObject("Varuzur"), nullptr);
+    engine::SceneObject* body = runtime->FindObject("Varuzur (body)");
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(glm::distance(body->transform().position(), place), 0.0f, 1e-3f);
+    auto& animator = *body->GetComponent<engine::Animator>();
+    EXPECT_EQ(animator.currentState(), "Die");
+    auto hipsHeight = [&] { return Object("Varuzur (body)/Hips").transform().position().y; };
+    const float standing = hipsHeight();
+    Frames(120);
+    EXPECT_LT(hipsHeight(), standing - 0.3f);
+    EXPECT_GE(animator.normalizedTime(), 1.0f);
+
+    auto* ai = runtime->FindFirst<character::AIShooter>();
+    ai->TakeHit(ai->currentHealth);
+    Frames(1);
+    EXPECT_EQ(ai->gameObject().GetComponentInChildren<engine::Animator>()->currentState(), "Die");
+
+    runtime->LoadScene("mobileXXX");
+    Frames(1);
+    EXPECT_EQ(runtime->FindObject("Varuzur (body)"), nullptr);
+    EXPECT_NE(runtime->FindObject("Varuzur"), nullptr);
+}

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <stb/stb_image.h>
 
 #include "engine/Engine.h"
@@ -87,7 +89,10 @@ std::string DataDir() {
 std::pair<int, std::string> PlayInXvfb(const std::string& arguments,
                                        const std::string& environment = "") {
     std::pair<int, std::string> result;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // Window tests run side by side: two servers may race for one display number, and the loser
+    // tries again a little later from another number.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        if (attempt > 0) usleep(static_cast<useconds_t>(50000 + (getpid() % 7) * 20000));
         int first = 100 + static_cast<int>((getpid() * 7 + attempt * 131) % 800);
         result = Shell(environment + " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"" +
                        " xvfb-run -a -n " + std::to_string(first) + " -s '-screen 0 1024x768x24' " +
