@@ -50,11 +50,11 @@ class Audio {
     struct Voice {
         std::shared_ptr<const Samples> samples;
         size_t position = 0;  // in floats
-        double frame = 0.0;   // where a pitched voice reads, in frames (sample pairs)
-        float pitch = 1.0f;
-        float left = 1.0f;  // gains of the two channels
+        float left = 1.0f;    // gains of the two channels
         float right = 1.0f;
         bool loop = false;
+        double frame = 0.0;  // where a pitched voice reads, in frames (sample pairs)
+        float pitch = 1.0f;
     };
     struct Followed {
         engine::Ref<engine::AudioSource> source;
