@@ -28,9 +28,9 @@ void Fader::FadeOut() {
     StartRoutine(BeginFadeOut());
 }
 
-void Fader::FadeOutScene(std::string SceneName) {
+void Fader::FadeOutScene(engine::SceneName SceneName) {
     engine::Time::SetTimeScale(1.0f);
-    StartRoutine(BeginFade(std::move(SceneName)));
+    StartRoutine(BeginFade(std::move(SceneName.value)));
 }
 
 engine::Routine Fader::BeginFade() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/scene/SceneName.h"
 #include "engine/ui/Image.h"
 
 /// Blends `FadeImage` from `StartColor` to `EndColor` (forward) or back (reverse) over
@@ -29,7 +30,7 @@ class Fader : public engine::Component {
     /// Sets the time scale to 1, then starts a reverse blend.
     void FadeOut();
     /// Sets the time scale to 1, then starts a reverse blend that loads `SceneName` at its end.
-    void FadeOutScene(std::string SceneName);
+    void FadeOutScene(engine::SceneName SceneName);
 
     bool IsFading() const { return isFading; }
 

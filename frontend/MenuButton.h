@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/scene/SceneName.h"
 
 /// `ButtonClick` loads `SceneName`. While escape is held the game quits, but only for a press
 /// that began once the menu was there: a key still held from the scene before (the escape that
@@ -11,7 +12,7 @@
 class MenuButton : public engine::Component {
   public:
     /// The scene the button loads.
-    std::string SceneName;
+    engine::SceneName SceneName;
 
     void Start() override;
     void Update() override;

@@ -74,8 +74,8 @@ void SettingManagerTemporary::SetHigh() {
     SetGraphics(Setting::HIGH);
 }
 
-void SettingManagerTemporary::LoadScene(std::string sceneName) {
-    engine::SceneManager::LoadScene(std::move(sceneName));
+void SettingManagerTemporary::LoadScene(engine::SceneName sceneName) {
+    engine::SceneManager::LoadScene(std::move(sceneName.value));
 }
 
 void SettingManagerTemporary::Describe(engine::TypeBuilder<SettingManagerTemporary>& t) {

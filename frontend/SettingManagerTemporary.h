@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/scene/SceneName.h"
 
 /// Chooses LOW (quality level 1), MID (level 0) or HIGH (level 2, with post-processing). Later
 /// scenes read `isPostPro` from it.
@@ -28,7 +29,7 @@ class SettingManagerTemporary : public engine::Component {
     void SetLow();
     void SetMid();
     void SetHigh();
-    void LoadScene(std::string sceneName);
+    void LoadScene(engine::SceneName sceneName);
 
     /// The selector in force: the first of the run, or none.
     static SettingManagerTemporary* Current();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's screenshots, taken in the window under a virtual display (Xvfb): the login screen
-# (the opening scene once its loading bar has filled) and the match. Rerun after changing what
+# (the opening scene once its loading bar has filled), the match, and the tutorial's closing
+# subtitle (its road played from the menu with the tutorial test's scripted input). Rerun after changing what
 # they show:
 #
 #   scripts/screenshots.sh            # writes docs/screenshots/*.png
@@ -22,3 +23,4 @@ shot() {  # file frames [play options]
 }
 shot login.png 360
 shot match.png 300 --scene mobileXXX
+shot tutorial.png 3100 --scene SchoolSceneMenu --input "$root/tests/tutorial/road.json"

@@ -154,6 +154,8 @@ class ReadContext {
     virtual std::shared_ptr<const SceneFile> FindTemplate(std::string_view name) = 0;
     /// The directory that asset paths in scene data are relative to (the scenes directory).
     virtual std::filesystem::path AssetDirectory() const = 0;
+    /// Whether the library holds a scene of this name (engine::SceneName reads check it).
+    virtual bool HasScene(std::string_view name) = 0;
 
   protected:
     std::vector<std::string> path_;

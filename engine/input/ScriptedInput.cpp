@@ -31,6 +31,7 @@ class LiveReadContext final : public ReadContext {
         return runtime_.scenes().Template(name);
     }
     std::filesystem::path AssetDirectory() const override { return runtime_.scenes().directory(); }
+    bool HasScene(std::string_view name) override { return runtime_.scenes().HasScene(name); }
 
   private:
     Runtime& runtime_;

@@ -133,6 +133,8 @@ class SceneBuilder final : public ReadContext {
         }
     }
 
+    bool HasScene(std::string_view name) override { return runtime_.scenes().HasScene(name); }
+
     void SetBuildingScene(bool scene) { buildingScene_ = scene; }
     void SetEnvironment(Environment* environment) { environment_ = environment; }
 

@@ -4,7 +4,10 @@
 //
 // Every key, string, boolean, array length and line must match; numbers must be equal, or differ
 // by at most T when a tolerance is given. Prints the first difference beyond the tolerance and the
-// largest numeric difference seen. Exit status: 0 the same (within T), 1 different, 2 bad use.
+// largest numeric difference seen. A "rotation" of four numbers is a unit quaternion, and q and -q
+// are the same rotation: it is compared with the other's sign that brings them closer (two
+// builds may turn a matrix into either). Exit status: 0 the same (within T), 1 different, 2 bad
+// use.
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +20,27 @@
 namespace {
 
 using Json = nlohmann::json;
+
+bool IsQuaternion(const Json& value) {
+    if (!value.is_array() || value.size() != 4) return false;
+    for (const auto& component : value)
+        if (!component.is_number()) return false;
+    return true;
+}
+
+/// `b`, or `b` negated when that lies nearer to `a` (the same rotation either way).
+Json NearerSign(const Json& a, const Json& b) {
+    double same = 0.0, negated = 0.0;
+    for (size_t i = 0; i < 4; ++i) {
+        same = std::fmax(same, std::fabs(a[i].get<double>() - b[i].get<double>()));
+        negated = std::fmax(negated, std::fabs(a[i].get<double>() + b[i].get<double>()));
+    }
+    if (same <= negated) return b;
+    Json flipped = Json::array();
+    for (const auto& component : b)
+        flipped.push_back(-component.get<double>());
+    return flipped;
+}
 
 struct Comparison {
     double tolerance = 0.0;
@@ -43,6 +67,10 @@ struct Comparison {
         if (a.is_object()) {
             for (const auto& [key, value] : a.items()) {
                 if (!b.contains(key)) return Fault(where, "'" + key + "' only in the first");
+                if (key == "rotation" && IsQuaternion(value) && IsQuaternion(b.at(key))) {
+                    Compare(value, NearerSign(value, b.at(key)), where + "." + key);
+                    continue;
+                }
                 Compare(value, b.at(key), where + "." + key);
             }
             for (const auto& [key, value] : b.items()) {

@@ -1,9 +1,11 @@
 // Graphics quality and menu navigation: the selector's table, the quality levels at start, the
 // shadow distance, and the two escape keys.
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "FrontendFixture.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "frontend/MenuButton.h"
 #include "frontend/SettingManagerTemporary.h"
@@ -162,6 +164,45 @@ TEST_F(EscapeTest, TheMenuButtonLoadsItsScene) {
     Object("Play").GetComponent<MenuButton>()->ButtonClick();
     Frames(1);
     EXPECT_EQ(runtime->sceneName(), "Match");
+}
+
+TEST_F(EscapeTest, SceneNamesInSceneDataMustNameAScene) {
+    // A menu button's scene, and the scene that a listener's argument asks a selector or a fader
+    // to load: each that names no scene is a problem at its JSON path.
+    auto listener = [](const char* component, const char* method, const char* scene) {
+        return fmt::format(R"({{"type": "Button", "onClick": [{{"ref": "Holder",
+            "component": "{}", "method": "{}", "arg": "{}"}}]}})",
+                           component, method, scene);
+    };
+    struct Case {
+        std::string component;
+        const char* problem;  // nullptr: none
+    };
+    const Case cases[] = {
+        {R"({"type": "MenuButton", "SceneName": "Match"})", nullptr},
+        {R"({"type": "MenuButton", "SceneName": "tutorail"})",
+         "objects[1].components[0].SceneName: there is no scene 'tutorail'"},
+        {listener("SettingManagerTemporary", "LoadScene", "Match"), nullptr},
+        {listener("SettingManagerTemporary", "LoadScene", "Nowhere"),
+         "objects[1].components[0].onClick[0].arg: there is no scene 'Nowhere'"},
+        {listener("Fader", "FadeOutScene", "Nowhere"),
+         "objects[1].components[0].onClick[0].arg: there is no scene 'Nowhere'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        runtime->scenes().AddScene("Menu", fmt::format(R"({{"name": "Menu", "objects": [
+                {{"name": "Holder", "components": [{{"type": "SettingManagerTemporary"}},
+                                                   {{"type": "Fader"}}]}},
+                {{"name": "Control", "components": [{}]}}]}})",
+                                                       c.component));
+        const auto problems = engine::SceneLoader::Check(runtime->scenes(), "Menu", false);
+        if (!c.problem) {
+            EXPECT_TRUE(problems.empty()) << problems[0].ToString();
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_THAT(problems[0].ToString(), ::testing::HasSubstr(c.problem));
+    }
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ expect_in() {  # file, text, label
 }
 last_scene() { tail -n 1 "$1" | python3 -c 'import json, sys; print(json.load(sys.stdin)["scene"])'; }
 
+# The project's scenes and templates load, and every scene that they load by name exists.
+expect_status 0 "the project's scenes" "$tarvex" check
+expect_in "$work/out" "no problems" "the project's scenes"
+
 # Title ids: letters and digits only, from the option or the environment.
 expect_status 2 "title id with a host in it" "$tarvex" run opening --frames 1 --title-id "evil.example/x"
 expect_in "$work/err" "'evil.example/x' is not a title id (1 to 32 letters and digits)" "title id message"
