@@ -26,6 +26,35 @@ struct WavBuffer {
     }
 };
 
+uint32_t ReadU32(std::string_view bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return value;
+}
+
+/// Why the RIFF chunks of `bytes` do not fit in it, or "" when they do. SDL sizes its buffers
+/// from what the chunks declare, so each declared length is checked against what the file holds
+/// before SDL reads it.
+std::string ChunkProblem(std::string_view bytes) {
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")
+        return "is not a WAV file (no RIFF WAVE header)";
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        std::string id(bytes.substr(at, 4));
+        for (char& c : id)
+            if (c < 0x20 || c > 0x7e) c = '?';
+        const uint64_t length = ReadU32(bytes, at + 4);
+        const size_t left = bytes.size() - at - 8;
+        if (length > left) {
+            return fmt::format("declares a '{}' chunk of {} bytes where {} remain", id, length,
+                               left);
+        }
+        at += 8 + static_cast<size_t>(length) + (length & 1);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::vector<float> ConvertWav(std::string_view bytes, std::string_view name) {
@@ -33,6 +62,7 @@ std::vector<float> ConvertWav(std::string_view bytes, std::string_view name) {
         return std::runtime_error(fmt::format("sound file '{}' {}", name, why));
     };
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw fail("is too large");
+    if (std::string problem = ChunkProblem(bytes); !problem.empty()) throw fail(problem);
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!source) throw fail("is not a WAV file (it is empty)");
     SDL_AudioSpec format{};

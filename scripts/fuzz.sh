@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-smoke}
-targets=(FuzzScene FuzzInputScript FuzzRouter FuzzSettings)
+targets=(FuzzScene FuzzInputScript FuzzRouter FuzzSettings FuzzRecording FuzzMediaFiles)
 
 seed() {  # target corpus-dir
     local target=$1 corpus=$2

@@ -47,6 +47,16 @@ float ReadFloat(const Json& value, ReadContext& context) {
     context.Fail("expected a number, found " + DescribeJson(value));
 }
 
+std::string RangeMessage(float value, Range range) {
+    return fmt::format("expected a finite number from {} to {}, found {}", range.min, range.max,
+                       FloatJson(value).dump());
+}
+
+void CheckRange(float value, Range range, ReadContext& context) {
+    if (!std::isfinite(value) || value < range.min || value > range.max)
+        context.Fail(RangeMessage(value, range));
+}
+
 int ReadInt(const Json& integer, ReadContext& context) {
     bool inRange =
         integer.is_number_unsigned()

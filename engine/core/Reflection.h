@@ -4,6 +4,7 @@
 /// type's own `static void Describe(TypeBuilder<T>&)`, last in its source file.
 
 #include <any>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,6 +29,21 @@ using Json = nlohmann::ordered_json;
 class ReadContext;
 class Routine;
 struct SceneFile;
+
+/// The values a float field takes: finite, from `min` to `max`. Anything else (NaN, an infinity,
+/// a value the component cannot use) is a load error naming the field. Every float field of the
+/// runtime's own components states its range (the README's table lists them).
+struct Range {
+    float min;
+    float max;
+};
+
+namespace detail {
+/// Fails `context` unless `value` is finite and within `range`.
+void CheckRange(float value, Range range, ReadContext& context);
+/// What CheckRange says of a value outside its range.
+std::string RangeMessage(float value, Range range);
+}  // namespace detail
 
 /// One field: how to read it from scene data and write it to a dump.
 struct FieldInfo {
@@ -178,6 +194,36 @@ class RecordBuilder {
             },
             [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }});
         return *this;
+    }
+
+    /// A float field that takes only the values in `range`.
+    template <class C, class M>
+    RecordBuilder& Field(std::string name, M C::*member, Range range) {
+        static_assert(std::is_base_of_v<C, R>, "the field must belong to the described type");
+        static_assert(std::is_same_v<M, float>, "a range is for float fields");
+        fields_.push_back(FieldInfo{
+            std::move(name),
+            [member, range](void* owner, const Json& value, ReadContext& context) {
+                M v{};
+                Codec<M>::Read(v, value, context);
+                detail::CheckRange(v, range, context);
+                Self(owner)->*member = v;
+            },
+            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }});
+        return *this;
+    }
+
+    /// A float property that takes only the values in `range` (then its setter's own checks).
+    template <class V>
+    RecordBuilder& Property(std::string name, std::function<V(const R&)> get,
+                            std::function<void(R&, V)> set, Range range) {
+        static_assert(std::is_same_v<V, float>, "a range is for float properties");
+        return Property<V>(std::move(name), std::move(get),
+                           [set = std::move(set), range](R& owner, V v) {
+                               if (!std::isfinite(v) || v < range.min || v > range.max)
+                                   throw std::invalid_argument(detail::RangeMessage(v, range));
+                               set(owner, v);
+                           });
     }
 
     /// A value reached through a getter and a setter (a property). A setter that refuses a value

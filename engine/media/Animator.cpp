@@ -498,20 +498,20 @@ void Animator::Parameter::Describe(RecordBuilder<Parameter>& r) {
     r.Field("name", &Parameter::name);
     r.Field("type", &Parameter::type);
     r.Field("value", &Parameter::value);
-    r.Field("floatValue", &Parameter::floatValue);
+    r.Field("floatValue", &Parameter::floatValue, Range{-1e09f, 1e09f});
 }
 
 void Animator::Motion::Describe(RecordBuilder<Motion>& r) {
     r.Field("clip", &Motion::clip);
-    r.Field("threshold", &Motion::threshold);
+    r.Field("threshold", &Motion::threshold, Range{-1e09f, 1e09f});
 }
 
 void Animator::State::Describe(RecordBuilder<State>& r) {
     r.Field("name", &State::name);
     r.Field("clip", &State::clip);
-    r.Field("length", &State::length);
+    r.Field("length", &State::length, Range{0.0f, 1e06f});
     r.Field("loop", &State::loop);
-    r.Field("speed", &State::speed);
+    r.Field("speed", &State::speed, Range{-100.0f, 100.0f});
     r.Field("blendParameter", &State::blendParameter);
     r.Field("motions", &State::motions);
 }
@@ -522,9 +522,9 @@ void Animator::Transition::Describe(RecordBuilder<Transition>& r) {
     r.Field("parameter", &Transition::parameter);
     r.Field("value", &Transition::value);
     r.Field("mode", &Transition::mode);
-    r.Field("threshold", &Transition::threshold);
-    r.Field("exitTime", &Transition::exitTime);
-    r.Field("duration", &Transition::duration);
+    r.Field("threshold", &Transition::threshold, Range{-1e09f, 1e09f});
+    r.Field("exitTime", &Transition::exitTime, Range{0.0f, 1e06f});
+    r.Field("duration", &Transition::duration, Range{0.0f, 1e06f});
 }
 
 void Animator::Describe(TypeBuilder<Animator>& t) {

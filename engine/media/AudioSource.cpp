@@ -82,13 +82,13 @@ void AudioSource::OnDisable() {
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
     t.Name("AudioSource");
     t.Field("clip", &AudioSource::clip);
-    t.Field("volume", &AudioSource::volume);
+    t.Field("volume", &AudioSource::volume, Range{0.0f, 1.0f});
     t.Field("loop", &AudioSource::loop);
     t.Field("pitch", &AudioSource::pitch);
     t.Field("playOnAwake", &AudioSource::playOnAwake);
-    t.Field("spatialBlend", &AudioSource::spatialBlend);
-    t.Field("minDistance", &AudioSource::minDistance);
-    t.Field("maxDistance", &AudioSource::maxDistance);
+    t.Field("spatialBlend", &AudioSource::spatialBlend, Range{0.0f, 1.0f});
+    t.Field("minDistance", &AudioSource::minDistance, Range{0.0f, 1e06f});
+    t.Field("maxDistance", &AudioSource::maxDistance, Range{0.0f, 1e06f});
     // What plays now, for dumps.
     t.ReadOnly<bool>("isPlaying", [](const AudioSource& a) { return a.isPlaying(); });
     t.ReadOnly<float>("time", [](const AudioSource& a) { return a.time(); });

@@ -33,7 +33,7 @@ void LineRenderer::SetPosition(int index, const Vector3& position) {
 void LineRenderer::Describe(TypeBuilder<LineRenderer>& t) {
     t.Name("LineRenderer");
     DescribeRenderer(t);
-    t.Field("width", &LineRenderer::width);
+    t.Field("width", &LineRenderer::width, Range{0.0f, 10000.0f});
     t.Field("useWorldSpace", &LineRenderer::useWorldSpace);
     t.Property<std::vector<Vector3>>(
         "positions", [](const LineRenderer& x) { return x.positions(); },

@@ -45,7 +45,7 @@ void TimedEvents::Fire(const Cue& cue) {
 }
 
 void TimedEvents::Cue::Describe(RecordBuilder<Cue>& r) {
-    r.Field("time", &Cue::time);
+    r.Field("time", &Cue::time, Range{0.0f, 1e09f});
     r.Field("deactivate", &Cue::deactivate);
     r.Field("activate", &Cue::activate);
     r.Field("onCue", &Cue::onCue);

@@ -32,10 +32,10 @@ void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
         [](CapsuleCollider& c, Vector3 v) { c.SetCenter(v); });
     t.Property<float>(
         "radius", [](const CapsuleCollider& c) { return c.radius(); },
-        [](CapsuleCollider& c, float v) { c.SetRadius(v); });
+        [](CapsuleCollider& c, float v) { c.SetRadius(v); }, Range{0.0f, 1e06f});
     t.Property<float>(
         "height", [](const CapsuleCollider& c) { return c.height(); },
-        [](CapsuleCollider& c, float v) { c.SetHeight(v); });
+        [](CapsuleCollider& c, float v) { c.SetHeight(v); }, Range{0.0f, 1e06f});
     t.Property<int>(
         "direction", [](const CapsuleCollider& c) { return c.direction(); },
         [](CapsuleCollider& c, int v) { c.SetDirection(v); });

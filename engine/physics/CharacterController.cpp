@@ -42,16 +42,16 @@ void CharacterController::Describe(TypeBuilder<CharacterController>& t) {
         [](CharacterController& c, Vector3 v) { c.SetCenter(v); });
     t.Property<float>(
         "radius", [](const CharacterController& c) { return c.radius(); },
-        [](CharacterController& c, float v) { c.SetRadius(v); });
+        [](CharacterController& c, float v) { c.SetRadius(v); }, Range{0.0f, 10000.0f});
     t.Property<float>(
         "height", [](const CharacterController& c) { return c.height(); },
-        [](CharacterController& c, float v) { c.SetHeight(v); });
+        [](CharacterController& c, float v) { c.SetHeight(v); }, Range{0.0f, 10000.0f});
     t.Property<float>(
         "slopeLimit", [](const CharacterController& c) { return c.slopeLimit(); },
-        [](CharacterController& c, float v) { c.SetSlopeLimit(v); });
+        [](CharacterController& c, float v) { c.SetSlopeLimit(v); }, Range{0.0f, 180.0f});
     t.Property<float>(
         "stepOffset", [](const CharacterController& c) { return c.stepOffset(); },
-        [](CharacterController& c, float v) { c.SetStepOffset(v); });
+        [](CharacterController& c, float v) { c.SetStepOffset(v); }, Range{0.0f, 10000.0f});
     t.Property<bool>(
         "useGravity", [](const CharacterController& c) { return c.useGravity(); },
         [](CharacterController& c, bool v) { c.SetUseGravity(v); });

@@ -105,7 +105,7 @@ void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
     t.Name("RigidBody");
     t.Property<float>(
         "mass", [](const RigidBody& b) { return b.mass(); },
-        [](RigidBody& b, float v) { b.SetMass(v); });
+        [](RigidBody& b, float v) { b.SetMass(v); }, Range{1e-07f, 1e09f});
     t.Property<bool>(
         "useGravity", [](const RigidBody& b) { return b.useGravity(); },
         [](RigidBody& b, bool v) { b.SetUseGravity(v); });

@@ -16,7 +16,7 @@ void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
         [](SphereCollider& c, Vector3 v) { c.SetCenter(v); });
     t.Property<float>(
         "radius", [](const SphereCollider& c) { return c.radius(); },
-        [](SphereCollider& c, float v) { c.SetRadius(v); });
+        [](SphereCollider& c, float v) { c.SetRadius(v); }, Range{0.0f, 1e06f});
     t.Property<bool>(
         "isTrigger", [](const SphereCollider& c) { return c.isTrigger(); },
         [](SphereCollider& c, bool v) { c.SetIsTrigger(v); });

@@ -19,22 +19,22 @@ void Wheel::OnDisable() {
 
 void Wheel::Describe(TypeBuilder<Wheel>& t) {
     t.Name("Wheel");
-    t.Field("radius", &Wheel::radius);
-    t.Field("mass", &Wheel::mass);
-    t.Field("suspensionTravel", &Wheel::suspensionTravel);
-    t.Field("spring", &Wheel::spring);
-    t.Field("damper", &Wheel::damper);
-    t.Field("forwardGrip", &Wheel::forwardGrip);
-    t.Field("sideGrip", &Wheel::sideGrip);
-    t.Field("driveTorque", &Wheel::driveTorque);
-    t.Field("brakeTorque", &Wheel::brakeTorque);
-    t.Field("steerAngle", &Wheel::steerAngle);
-    t.Field("isGrounded", &Wheel::isGrounded);
-    t.Field("rpm", &Wheel::rpm);
-    t.Field("compression", &Wheel::compression);
-    t.Field("skid", &Wheel::skid);
-    t.Field("worldPosition", &Wheel::worldPosition);
-    t.Field("worldRotation", &Wheel::worldRotation);
+    t.Field("radius", &Wheel::radius, Range{0.0f, 100.0f});
+    t.Field("mass", &Wheel::mass, Range{0.0f, 1e06f});
+    t.Field("suspensionTravel", &Wheel::suspensionTravel, Range{0.0f, 100.0f});
+    t.Field("spring", &Wheel::spring, Range{0.0f, 1e09f});
+    t.Field("damper", &Wheel::damper, Range{0.0f, 1e09f});
+    t.Field("forwardGrip", &Wheel::forwardGrip, Range{0.0f, 100.0f});
+    t.Field("sideGrip", &Wheel::sideGrip, Range{0.0f, 100.0f});
+    t.Field("driveTorque", &Wheel::driveTorque, Range{-1e09f, 1e09f});
+    t.Field("brakeTorque", &Wheel::brakeTorque, Range{0.0f, 1e09f});
+    t.Field("steerAngle", &Wheel::steerAngle, Range{-90.0f, 90.0f});
+    t.Working("isGrounded", &Wheel::isGrounded);
+    t.Working("rpm", &Wheel::rpm);
+    t.Working("compression", &Wheel::compression);
+    t.Working("skid", &Wheel::skid);
+    t.Working("worldPosition", &Wheel::worldPosition);
+    t.Working("worldRotation", &Wheel::worldRotation);
 }
 
 }  // namespace engine

@@ -98,12 +98,12 @@ Camera* Camera::main() {
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
     t.Name("Camera");
-    t.Field("fieldOfView", &Camera::fieldOfView);
+    t.Field("fieldOfView", &Camera::fieldOfView, Range{1.0f, 179.0f});
     t.Property<float>(
         "aspect", [](const Camera& x) { return x.aspect(); },
-        [](Camera& x, float v) { x.SetAspect(v); });
-    t.Field("nearClipPlane", &Camera::nearClipPlane);
-    t.Field("farClipPlane", &Camera::farClipPlane);
+        [](Camera& x, float v) { x.SetAspect(v); }, Range{0.001f, 1000.0f});
+    t.Field("nearClipPlane", &Camera::nearClipPlane, Range{0.0001f, 1e06f});
+    t.Field("farClipPlane", &Camera::farClipPlane, Range{0.001f, 1e07f});
 }
 
 }  // namespace engine

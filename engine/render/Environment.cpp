@@ -14,8 +14,8 @@ void Environment::Describe(RecordBuilder<Environment>& t) {
     t.Field("skyColor", &Environment::skyColor);
     t.Field("fog", &Environment::fog);
     t.Field("fogColor", &Environment::fogColor);
-    t.Field("fogStart", &Environment::fogStart);
-    t.Field("fogEnd", &Environment::fogEnd);
+    t.Field("fogStart", &Environment::fogStart, Range{0.0f, 1e06f});
+    t.Field("fogEnd", &Environment::fogEnd, Range{0.0f, 1e06f});
 }
 
 }  // namespace engine

@@ -92,7 +92,8 @@ LODVisibility::LODVisibility(Runtime& runtime, const Camera* camera) {
 }
 
 void LODGroup::LOD::Describe(RecordBuilder<LOD>& r) {
-    r.Field("screenRelativeTransitionHeight", &LOD::screenRelativeTransitionHeight);
+    r.Field("screenRelativeTransitionHeight", &LOD::screenRelativeTransitionHeight,
+            Range{0.0f, 1.0f});
     r.Field("renderers", &LOD::renderers);
 }
 
@@ -101,7 +102,7 @@ void LODGroup::Describe(TypeBuilder<LODGroup>& t) {
     t.Field("localReferencePoint", &LODGroup::localReferencePoint);
     t.Property<float>(
         "size", [](const LODGroup& x) { return x.size(); },
-        [](LODGroup& x, float v) { x.SetSize(v); });
+        [](LODGroup& x, float v) { x.SetSize(v); }, Range{0.0f, 1e06f});
     t.Property<std::vector<LOD>>(
         "lods", [](const LODGroup& x) { return x.GetLODs(); },
         [](LODGroup& x, std::vector<LOD> v) { x.SetLODs(std::move(v)); });

@@ -19,7 +19,7 @@ Light* Light::main() {
 void Light::Describe(TypeBuilder<Light>& t) {
     t.Name("Light");
     t.Field("color", &Light::color);
-    t.Field("intensity", &Light::intensity);
+    t.Field("intensity", &Light::intensity, Range{0.0f, 100.0f});
     t.Field("shadows", &Light::shadows);
 }
 

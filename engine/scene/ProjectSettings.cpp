@@ -74,8 +74,8 @@ void ReadLevel(SettingsReader& reader, const Json& def, const std::string& path,
                 level.maximumLODLevel = v.get<int>();
             }
         } else if (key == "shadowDistance") {
-            if (!v.is_number() || !(v.get<double>() >= 0) || !std::isfinite(v.get<double>())) {
-                reader.Problem(at, "expected a distance of 0 or more");
+            if (!v.is_number() || !(v.get<double>() >= 0) || !(v.get<double>() <= 1e5)) {
+                reader.Problem(at, "expected a distance from 0 to 100000");
             } else {
                 level.shadowDistance = v.get<float>();
             }

@@ -244,6 +244,8 @@ class SceneBuilder final : public ReadContext {
                 });
             });
             if (!object) return nullptr;
+            if (def.contains("name") && !def["name"].is_string())
+                Problem("name", "expected the instance's name as a string");
             if (def.contains("children") || def.contains("components")) {
                 Problem("template",
                         "a template instance sets only name, tag, layer, active and "

@@ -41,7 +41,7 @@ bool CanvasGroup::ReceivesTouches(const SceneObject& object) {
 
 void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& t) {
     t.Name("CanvasGroup");
-    t.Field("alpha", &CanvasGroup::alpha);
+    t.Field("alpha", &CanvasGroup::alpha, Range{0.0f, 1.0f});
     t.Field("interactable", &CanvasGroup::interactable);
     t.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
     // As the controls beneath see them, this group and those above combined.

@@ -107,7 +107,7 @@ void Image::Describe(TypeBuilder<Image>& t) {
     t.Field("fillMethod", &Image::fillMethod);
     t.Property<float>(
         "fillAmount", [](const Image& x) { return x.fillAmount(); },
-        [](Image& x, float v) { x.SetFillAmount(v); });
+        [](Image& x, float v) { x.SetFillAmount(v); }, Range{-1e09f, 1e09f});
     t.Property<int>(
         "fillOrigin", [](const Image& x) { return x.fillOrigin(); },
         [](Image& x, int v) { x.SetFillOrigin(v); });

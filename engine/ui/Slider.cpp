@@ -48,13 +48,13 @@ void Slider::Describe(TypeBuilder<Slider>& t) {
     // Scene data sets the stored values as they are; value() clamps.
     t.Property<float>(
         "minValue", [](const Slider& x) { return x.minValue(); },
-        [](Slider& x, float v) { x.minValue_ = v; });
+        [](Slider& x, float v) { x.minValue_ = v; }, Range{-1e09f, 1e09f});
     t.Property<float>(
         "maxValue", [](const Slider& x) { return x.maxValue(); },
-        [](Slider& x, float v) { x.maxValue_ = v; });
+        [](Slider& x, float v) { x.maxValue_ = v; }, Range{-1e09f, 1e09f});
     t.Property<float>(
         "value", [](const Slider& x) { return x.value(); },
-        [](Slider& x, float v) { x.value_ = v; });
+        [](Slider& x, float v) { x.value_ = v; }, Range{-1e09f, 1e09f});
     t.Field("interactable", &Selectable::interactable);
     t.Field("onValueChanged", &Slider::onValueChanged);
     t.Operation("SetValue", &Slider::SetValue);

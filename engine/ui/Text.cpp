@@ -48,7 +48,7 @@ void Text::Describe(TypeBuilder<Text>& t) {
     t.Field("verticalOverflow", &Text::verticalOverflow);
     t.Property<float>(
         "lineSpacing", [](const Text& x) { return x.lineSpacing(); },
-        [](Text& x, float v) { x.SetLineSpacing(v); });
+        [](Text& x, float v) { x.SetLineSpacing(v); }, Range{0.0f, 100.0f});
     t.Field("resizeTextForBestFit", &Text::resizeTextForBestFit);
     t.Field("resizeTextMinSize", &Text::resizeTextMinSize);
     t.Field("resizeTextMaxSize", &Text::resizeTextMaxSize);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -149,7 +150,8 @@ TEST(ObjModel, AFaceOfManyCornersBecomesAFanOfTriangles) {
 }
 
 /// A PCM WAV file as its header declares it, with `dataBytes` bytes of samples.
-std::string Wav(uint32_t rate, uint16_t channels, uint16_t bits, uint32_t dataBytes) {
+std::string Wav(uint32_t rate, uint16_t channels, uint16_t bits, uint32_t dataBytes,
+                std::optional<uint32_t> declaredData = std::nullopt) {
     std::string out;
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -170,7 +172,7 @@ std::string Wav(uint32_t rate, uint16_t channels, uint16_t bits, uint32_t dataBy
     u16(static_cast<uint16_t>(channels * bits / 8));
     u16(bits);
     out += "data";
-    u32(dataBytes);
+    u32(declaredData.value_or(dataBytes));
     out += std::string(dataBytes, '\x10');
     return out;
 }
@@ -191,6 +193,8 @@ TEST(WavFile, WhatAFileDeclaresIsCheckedBeforeConverting) {
         {Wav(44100, 1, 16, 0), "holds no samples"},
         {Wav(44100, 1, 16, 1), "holds no samples"},
         {Wav(1000, 1, 8, 700000), "longer than the 600 s"},
+        {Wav(44100, 1, 16, 100, 0xffffffffu), "declares a 'data' chunk of 4294967295 bytes"},
+        {Wav(44100, 1, 16, 100, 102), "declares a 'data' chunk of 102 bytes where 100 remain"},
         {"RIFF", "is not a WAV file"},
         {"", "is not a WAV file"},
     };

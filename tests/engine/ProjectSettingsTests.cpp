@@ -79,6 +79,8 @@ TEST_F(ProjectSettingsTest, BrokenFilesNameThePlaceOfEveryProblem) {
         {R"({"quality": {"levels": [{"name": "A", "renderScale": 5}]}})",
          "quality.levels[0].renderScale: expected a render scale 0.1..2"},
         {R"({"quality": {"levels": [{"shadowDistance": 1}]}})", "a level needs a name"},
+        {R"({"quality": {"levels": [{"name": "A", "shadowDistance": 1e300}]}})",
+         "quality.levels[0].shadowDistance: expected a distance from 0 to 100000"},
         {R"({"quality": {"levels": [{"name": "A"}], "default": 1}})",
          "quality.default: expected a level index 0..0"},
     };

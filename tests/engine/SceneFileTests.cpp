@@ -55,7 +55,10 @@ TEST_F(SceneFileTest, BrokenFilesNameFileAndPlace) {
          "objects[0].name: an object needs a \"name\" string"},
         {"unknown template", R"({"objects": [{"template": "Nope"}]})",
          "objects[0].template: template 'Nope' cannot be loaded"},
+        {"template instance named by a number", R"({"objects": [{"template": "One", "name": 7}]})",
+         "objects[0].name: expected the instance's name as a string"},
     };
+    library.AddTemplate("One", R"({"name": "One"})");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         library.AddScene("X", c.json);

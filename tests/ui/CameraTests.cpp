@@ -266,10 +266,13 @@ TEST_F(LODGroupTest, ScenesWithBrokenGroupsAreRefusedSayingWhere) {
                                      {"screenRelativeTransitionHeight": 0.2}])",
          "level 1's screenRelativeTransitionHeight 0.2 is not below"},
         {"height above 1", R"("lods": [{"screenRelativeTransitionHeight": 1.5}])",
-         "components[0].lods: level 0's screenRelativeTransitionHeight 1.5 is outside 0..1"},
+         "components[0].lods[0].screenRelativeTransitionHeight: expected a finite number from 0 to "
+         "1, "
+         "found 1.5"},
         {"height below 0", R"("lods": [{"screenRelativeTransitionHeight": 0.5},
                                       {"screenRelativeTransitionHeight": -0.1}])",
-         "level 1's screenRelativeTransitionHeight -0.1 is outside 0..1"},
+         "lods[1].screenRelativeTransitionHeight: expected a finite number from 0 to 1, found "
+         "-0.1"},
         {"no such object", R"("lods": [{"renderers": [{"ref": "Group/Nope"}]}])",
          "components[0].lods[0].renderers[0].ref: no object at path 'Group/Nope'"},
         {"an object without a renderer", R"("lods": [{"renderers": [{"ref": "Group"}]}])",
