@@ -47,6 +47,7 @@ function(tarvex_precompile target kind)
             add_executable(${holder} ${source})
             target_link_libraries(${holder} PRIVATE nlohmann_json::nlohmann_json glm::glm fmt::fmt
                                                     GTest::gtest GTest::gmock)
+            tarvex_test_optimisation(${holder})
             target_precompile_headers(${holder} PRIVATE ${TARVEX_PCH_HEADERS} <gtest/gtest.h>
                                       <gmock/gmock.h>)
             target_sources(${holder} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/PchMain.cpp)
@@ -74,6 +75,13 @@ function(tarvex_warnings target)
     endif()
 endfunction()
 
+# Test programs' own code is compiled at -Og: their time goes into the libraries they call, which
+# keep the build's optimisation, and -O2 spends two thirds of a test file's compile time on
+# optimising checks that run once.
+function(tarvex_test_optimisation target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+endfunction()
+
 # tarvex_library(name SOURCES ... DEPS ...)
 function(tarvex_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -91,6 +99,7 @@ function(tarvex_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     tarvex_warnings(${name})
+    tarvex_test_optimisation(${name})
     tarvex_precompile(${name} test)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                          PROPERTIES ENVIRONMENT "TARVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
