@@ -23,6 +23,7 @@ engine::Json Dump(engine::Runtime& runtime) {
     dump["timeScale"] = engine::detail::FloatJson(runtime.timeScale());
     dump["scene"] = runtime.sceneName();
     dump["quality"] = QualityState(runtime);
+    runtime.WriteEveryPose();
     dump["objects"] = engine::DumpObjects(runtime);
     return dump;
 }

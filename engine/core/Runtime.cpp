@@ -121,8 +121,8 @@ void Runtime::Frame() {
     RunDelayedCalls();                                                   // 6
     ResumeRoutines(frameWaiters_);
     ResumeTimedRoutines();
-    if (poseStep_) Guard(nullptr, "pose step", poseStep_);  // animators pose their bones
-    RunStarts();                                            // 7
+    if (poseStep_) Guard(nullptr, "pose step", [this] { poseStep_(false); });  // the bones
+    RunStarts();                                                               // 7
     RunPass<&Component::LateUpdate>(lateUpdateList_, kHandlerLateUpdate, "LateUpdate");
     FlushDestroys();     // 8
     if (draw_) draw_();  // 9

@@ -216,8 +216,15 @@ class Runtime {
     /// callbacks).
     void SetPhysicsStep(StepHook step) { physicsStep_ = std::move(step); }
     /// Called every frame after the routines, before the after-per-frame handlers: animators
-    /// write their poses onto the bones.
-    void SetPoseStep(std::function<void()> step) { poseStep_ = std::move(step); }
+    /// write their poses onto the bones. Called with true by WriteEveryPose.
+    void SetPoseStep(std::function<void(bool everyAnimator)> step) { poseStep_ = std::move(step); }
+    /// Poses every animator now, those left unposed because nothing showed them included (a
+    /// state dump, which must not depend on what a window saw).
+    void WriteEveryPose() {
+        if (poseStep_) Guard(nullptr, "pose step", [this] { poseStep_(true); });
+    }
+    /// Whether a window draws this run's frames.
+    bool draws() const { return static_cast<bool>(draw_); }
     /// Called at the start of the frame, before input is latched (scripted input, the window).
     void SetBeforeInput(std::function<void()> hook) { beforeInput_ = std::move(hook); }
     /// Called last in every frame (the client's drawing).
@@ -347,7 +354,7 @@ class Runtime {
     std::vector<std::shared_ptr<void>> classState_;  // by detail::ClassStateSlot<T>()
     const uint64_t serial_;                          // this runtime's number in the process
     StepHook physicsStep_;
-    std::function<void()> poseStep_;
+    std::function<void(bool)> poseStep_;
     std::function<void()> beforeInput_, draw_, beforeQuit_;
     std::function<void(SceneObject&)> layerChanged_;
     std::vector<std::function<void()>> sceneChangeHooks_;

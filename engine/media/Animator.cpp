@@ -214,7 +214,7 @@ void Animator::Awake() {
     poses.Add(this);
     if (!poses.hooked) {
         poses.hooked = true;
-        runtime().SetPoseStep([&poses] { poses.WriteAll(); });
+        runtime().SetPoseStep([&poses](bool always) { poses.WriteAll(always); });
     }
 }
 
@@ -343,13 +343,26 @@ void Animator::ResolveClips() {
 void Animator::BindSlots() {
     boundVersion_ = runtime().hierarchyVersion();
     slots_.clear();
-    slotOf_.clear();
+    channelSlots_.clear();
+    renderers_.clear();
+    for (SkinnedMeshRenderer* r : GetComponentsInChildren<SkinnedMeshRenderer>())
+        renderers_.emplace_back(r);
     if (!model_) return;
+    std::unordered_map<std::string, int> slotOf;
     for (const ModelClip& clip : model_->clips()) {
+        std::vector<int>& slots = channelSlots_.emplace_back();
         for (const ModelClip::Channel& channel : clip.channels) {
-            if (slotOf_.count(channel.node)) continue;
+            auto found = slotOf.find(channel.node);
+            if (found != slotOf.end()) {
+                slots.push_back(found->second);
+                continue;
+            }
             Transform* bone = FindByName(transform(), channel.node);
-            if (!bone) continue;
+            if (!bone) {
+                slotOf.emplace(channel.node, -1);
+                slots.push_back(-1);
+                continue;
+            }
             BoneSlot slot;
             slot.bone = bone;
             if (int n = model_->FindNode(channel.node); n >= 0) {
@@ -362,17 +375,20 @@ void Animator::BindSlots() {
                 slot.restRotation = bone->localRotation();
                 slot.restScale = bone->localScale();
             }
-            slotOf_.emplace(channel.node, slots_.size());
+            slotOf.emplace(channel.node, static_cast<int>(slots_.size()));
+            slots.push_back(static_cast<int>(slots_.size()));
             slots_.push_back(slot);
         }
     }
 }
 
 void Animator::AccumulateClip(const ModelClip& clip, float seconds, float weight) {
-    for (const ModelClip::Channel& channel : clip.channels) {
-        auto found = slotOf_.find(channel.node);
-        if (found == slotOf_.end()) continue;
-        BoneSlot& slot = slots_[found->second];
+    const size_t index = static_cast<size_t>(&clip - model_->clips().data());
+    const std::vector<int>& slots = channelSlots_[index];
+    for (size_t c = 0; c < clip.channels.size(); ++c) {
+        if (slots[c] < 0) continue;
+        const ModelClip::Channel& channel = clip.channels[c];
+        BoneSlot& slot = slots_[static_cast<size_t>(slots[c])];
         const glm::vec4 v = channel.Sample(seconds);
         switch (channel.path) {
             case ModelClip::Path::Translation:
@@ -413,15 +429,17 @@ void Animator::AccumulateState(const State& state, float normalized, float weigh
 }
 
 bool Animator::SeenByMainCamera() const {
+    if (!runtime().draws()) return false;
     const Camera* camera = Camera::main();
     if (!camera) return false;
-    for (const SkinnedMeshRenderer* r : GetComponentsInChildren<SkinnedMeshRenderer>()) {
-        if (r->enabled() && r->IsSeenBy(*camera)) return true;
+    for (const Ref<SkinnedMeshRenderer>& ref : renderers_) {
+        const SkinnedMeshRenderer* r = ref.Get();
+        if (r && r->enabled() && r->IsSeenBy(*camera)) return true;
     }
     return false;
 }
 
-void Animator::WritePose() {
+void Animator::WritePose(bool always) {
     if (!entered_ || !running_ || !model_ || !isActiveAndEnabled()) return;
     const State* current = FindState(state_);
     if (!current) return;
@@ -444,8 +462,8 @@ void Animator::WritePose() {
         from = nullptr;
     }
 
-    if (cullingMode == CullingMode::CullUpdateTransforms && !SeenByMainCamera()) return;
     if (boundVersion_ != runtime().hierarchyVersion()) BindSlots();
+    if (!always && cullingMode == CullingMode::CullUpdateTransforms && !SeenByMainCamera()) return;
 
     for (BoneSlot& slot : slots_) {
         slot.translation = slot.scale = Vector3(0.0f);
@@ -485,10 +503,10 @@ void AnimatorPoses::Remove(Animator* animator) {
     std::erase(animators_, animator);
 }
 
-void AnimatorPoses::WriteAll() {
+void AnimatorPoses::WriteAll(bool always) {
     for (size_t i = 0; i < animators_.size(); ++i) {
         Animator* a = animators_[i];
-        a->runtime().Guard(a, "pose", [a] { a->WritePose(); });
+        a->runtime().Guard(a, "pose", [a, always] { a->WritePose(always); });
     }
 }
 

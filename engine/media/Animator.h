@@ -44,12 +44,13 @@
 ///   and they go on from there when enabled again. So exit times and the normalised time count
 ///   only the time the animator was running.
 /// - Poses are written after the routines of each frame, before the after-per-frame handlers,
-///   onto the objects under the animator named as the clip's nodes, on the game clock, so a run
-///   without a window sees the same bones as the window. With `cullingMode` "AlwaysAnimate" (the
-///   default) every frame; with "CullUpdateTransforms" only in frames where the main camera sees
-///   one of the skinned renderers under it (its state machine runs on either way), so a character
-///   nobody sees costs no pose. Bones whose position game code reads (a muzzle under a hand that
-///   fires out of view) need "AlwaysAnimate".
+///   onto the objects under the animator named as the clip's nodes, on the game clock. With
+///   `cullingMode` "AlwaysAnimate" (the default) every frame; with "CullUpdateTransforms" only in
+///   frames that a window draws where the main camera sees one of the skinned renderers under it
+///   (its states run on either way), so a character nobody sees costs no pose, and a run without
+///   a window poses none. A state dump poses every animator first, so dumps of a headless run and
+///   of a window hold the same bones. Bones whose position game code reads every frame (a muzzle
+///   under a hand) need "AlwaysAnimate".
 /// - A trigger stays set until a transition uses it or ResetTrigger clears it.
 /// - Setting or reading a parameter that the animator does not have logs a warning and does
 ///   nothing (reads false or 0), as does a parameter of another kind.
@@ -64,6 +65,8 @@
 #include "engine/media/Model.h"
 
 namespace engine {
+
+class SkinnedMeshRenderer;
 
 class Animator : public Component {
   public:
@@ -158,8 +161,9 @@ class Animator : public Component {
     const std::vector<Parameter>& parameters() const { return parameters_; }
     const std::vector<State>& states() const { return states_; }
 
-    /// Writes the pose of this frame onto the bones (the runtime's pose step; see the rules).
-    void WritePose();
+    /// Writes the pose of this frame onto the bones (the runtime's pose step; see the rules);
+    /// `always` poses it whatever its culling mode says.
+    void WritePose(bool always = false);
 
     void Awake() override;
     void OnEnable() override;
@@ -223,7 +227,10 @@ class Animator : public Component {
         Quaternion restRotation = kIdentity;
     };
     std::vector<BoneSlot> slots_;
-    std::unordered_map<std::string, size_t> slotOf_;
+    /// For each of the model's clips, each channel's slot (-1: no bone of that name).
+    std::vector<std::vector<int>> channelSlots_;
+    /// The skinned renderers under it, for the camera's test.
+    std::vector<Ref<SkinnedMeshRenderer>> renderers_;
     uint64_t boundVersion_ = ~uint64_t{0};
     void BindSlots();
 };
@@ -233,8 +240,8 @@ class AnimatorPoses {
   public:
     void Add(Animator* animator);
     void Remove(Animator* animator);
-    /// Poses every animator that is enabled on an active object.
-    void WriteAll();
+    /// Poses every animator that is enabled on an active object (`always`: culled ones too).
+    void WriteAll(bool always);
     bool hooked = false;
 
   private:

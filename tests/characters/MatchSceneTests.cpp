@@ -344,6 +344,7 @@ TEST_F(MatchSceneTest, EveryGunHasAShotSoundWithItsFile) {
 TEST_F(MatchSceneTest, TheCharactersAnimatorFollowsTheControllerAndTheShooter) {
     StartMatch(1);
     SetFrameTime(1.0 / 60.0);
+    runtime->SetDraw([] {});  // as a window does: what the camera sees is posed
     engine::SceneObject& hero = Object("Varuzur");
     auto& animator = *Object("Varuzur/Body").GetComponent<engine::Animator>();
     auto hold = [&](engine::KeyCode key, bool down, int frames) {

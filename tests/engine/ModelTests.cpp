@@ -229,24 +229,34 @@ TEST_F(ModelTest, ABlendBySpeedWeighsItsNeighbouringMotions) {
     EXPECT_NEAR(Object("Rig/Armature/Hips").transform().localPosition().z, 0.6f, 1e-3f);
 }
 
-TEST_F(ModelTest, WhatTheCameraDoesNotSeeIsNotPosedButKeepsItsTime) {
+TEST_F(ModelTest, WhatNoWindowShowsIsNotPosedButKeepsItsTimeTillADump) {
     const std::string camera =
         R"(, {"name": "Camera", "tag": "MainCamera", "position": [10, 1, -10],
         "components": [{"type": "Camera"}]})";
-    Load("Culled", RigScene(R"("cullingMode": "CullUpdateTransforms",
-        "states": [{"name": "Walk", "clip": "Walk", "loop": true}])",
-                            camera));
-    auto& animator = *Object("Rig").GetComponent<Animator>();
+    const std::string culled = R"("cullingMode": "CullUpdateTransforms",
+        "states": [{"name": "Walk", "clip": "Walk", "loop": true}])";
+    const char* head = "Rig/Armature/Hips/Spine/Head";
+
+    // Without a window nothing is posed, until a dump asks for every pose.
+    Load("Headless", RigScene(culled, camera));
     RunTo(0.25);
-    const Vector3 seen = World("Rig/Armature/Hips/Spine/Head");
-    EXPECT_NEAR(seen.z, 0.25f, 1e-3f);
-    // Turned away: the bones stay where they were, the state's time runs on.
+    EXPECT_NEAR(World(head).z, 0.0f, 1e-3f);
+    runtime->WriteEveryPose();
+    EXPECT_NEAR(World(head).z, 0.25f, 1e-3f);
+
+    // In a window: posed while the camera sees it; turned away, the bones stay where they were
+    // and the state's time runs on; seen again, the pose is the clip's at its time.
+    runtime->SetDraw([] {});
+    Load("Culled", RigScene(culled, camera));
+    const double start = runtime->time();
+    auto& animator = *Object("Rig").GetComponent<Animator>();
+    RunTo(start + 0.25);
+    EXPECT_NEAR(World(head).z, 0.25f, 1e-3f);
     Object("Camera").transform().SetEulerAngles(Vector3(0, 180, 0));
-    RunTo(0.5);
-    EXPECT_NEAR(World("Rig/Armature/Hips/Spine/Head").z, 0.25f, 1e-3f);
+    RunTo(start + 0.5);
+    EXPECT_NEAR(World(head).z, 0.25f, 1e-3f);
     EXPECT_NEAR(animator.normalizedTime(), 0.5f, 1e-4f);
-    // Seen again, the pose is the clip's at its time.
     Object("Camera").transform().SetEulerAngles(Vector3(0, 0, 0));
-    RunTo(0.75);
-    EXPECT_NEAR(World("Rig/Armature/Hips/Spine/Head").z, 0.75f, 1e-3f);
+    RunTo(start + 0.75);
+    EXPECT_NEAR(World(head).z, 0.75f, 1e-3f);
 }
