@@ -6,7 +6,10 @@
 #include "characters/CameraFollow.h"
 #include "characters/CameraLook.h"
 #include "characters/CharacterChoice.h"
+#include "characters/EndScreen.h"
+#include "characters/HealthBar.h"
 #include "characters/KeyboardMover.h"
+#include "characters/MatchFeed.h"
 #include "characters/MatchOutcome.h"
 #include "characters/MatchStartup.h"
 #include "characters/Movement.h"
@@ -20,6 +23,7 @@
 #include "characters/TarvexHUD.h"
 #include "characters/WaterCameraFXBase.h"
 #include "characters/WaterOnCamera.h"
+#include "characters/WeaponHud.h"
 #include "engine/Registration.h"
 #include "engine/core/Reflection.h"
 #include "frontend/Fader.h"
@@ -28,6 +32,7 @@
 #include "frontend/Lowest_Quality_At_Start.h"
 #include "frontend/MenuButton.h"
 #include "frontend/MenuSelection.h"
+#include "frontend/PlayerSettingsPanel.h"
 #include "frontend/SceneExit.h"
 #include "frontend/SettingManagerTemporary.h"
 #include "frontend/ShadowDistance.h"
@@ -36,6 +41,8 @@
 #include "packages/character/DeathBody.h"
 #include "packages/character/DrawHideWeapons.h"
 #include "packages/character/GenericAnimationAction.h"
+#include "packages/character/Grenade.h"
+#include "packages/character/GrenadeThrower.h"
 #include "packages/character/InputButton.h"
 #include "packages/character/Inventory.h"
 #include "packages/character/ItemCollection.h"
@@ -102,6 +109,12 @@ void RegisterAllTypes() {
         "AIShooter.State", {{"Idle", 0}, {"Chase", 1}, {"Shoot", 2}, {"Dead", 3}});
     registry.Register<character::AIShooter>();
     registry.Register<character::DeathBody>();
+    registry.RegisterEnum<character::Grenade::Kind>("Grenade.Kind", {{"Frag", 0}, {"Smoke", 1}});
+    registry.Register<character::Grenade>();
+    registry.Register<character::SmokeCloud>();
+    registry.RegisterEnum<character::GrenadeThrower::Held>(
+        "GrenadeThrower.Held", {{"None", 0}, {"Frag", 1}, {"Smoke", 2}});
+    registry.Register<character::GrenadeThrower>();
     registry.RegisterEnum<character::InputButton::Action>("InputButton.Action", {{"Jump", 0},
                                                                                  {"Crouch", 1},
                                                                                  {"Slide", 2},
@@ -138,6 +151,10 @@ void RegisterAllTypes() {
     registry.Register<CameraFollow>();
     registry.Register<MatchStartup>();
     registry.Register<MatchOutcome>();
+    registry.Register<MatchFeed>();
+    registry.Register<EndScreen>();
+    registry.Register<WeaponHud>();
+    registry.Register<HealthBar>();
     registry.Register<ApplyDamageX>();
 
     // Vehicles.
@@ -155,6 +172,7 @@ void RegisterAllTypes() {
         "SettingManagerTemporary.Setting", {{"LOW", 0}, {"MID", 1}, {"HIGH", 2}},
         engine::EnumNumbers::Any);  // SetGraphics does nothing for the others
     registry.Register<SettingManagerTemporary>();
+    registry.Register<PlayerSettingsPanel>();
     registry.Register<Lowest_Quality_At_Start>();
     registry.Register<ShadowDistance>();
     registry.Register<MenuButton>();

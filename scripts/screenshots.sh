@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The README's screenshots, taken in the window under a virtual display (Xvfb): the login screen
-# (the opening scene once its loading bar has filled), the match, and the tutorial's closing
-# subtitle (its road played from the menu with the tutorial test's scripted input). Rerun after changing what
+# (the opening scene once its loading bar has filled), the match, its end screen (a short
+# skirmish, then the player left with 3 health for the zone to catch, the clock sped up) and the
+# tutorial's closing subtitle (its road played from the menu with the tutorial test's scripted
+# input). Rerun after changing what
 # they show:
 #
 #   scripts/screenshots.sh            # writes docs/screenshots/*.png
@@ -23,4 +25,5 @@ shot() {  # file frames [play options]
 }
 shot login.png 360
 shot match.png 300 --scene mobileXXX
+shot end-screen.png 1100 --scene mobileXXX --character zain --input "$root/scripts/end-screen-input.json"
 shot tutorial.png 3100 --scene SchoolSceneMenu --input "$root/tests/tutorial/road.json"

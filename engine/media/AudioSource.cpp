@@ -89,6 +89,7 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
     t.Field("spatialBlend", &AudioSource::spatialBlend, Range{0.0f, 1.0f});
     t.Field("minDistance", &AudioSource::minDistance, Range{0.0f, 1e06f});
     t.Field("maxDistance", &AudioSource::maxDistance, Range{0.0f, 1e06f});
+    t.Field("voice", &AudioSource::voice);
     // What plays now, for dumps.
     t.ReadOnly<bool>("isPlaying", [](const AudioSource& a) { return a.isPlaying(); });
     t.ReadOnly<float>("time", [](const AudioSource& a) { return a.time(); });

@@ -39,6 +39,10 @@ class AudioSource : public Component {
     float minDistance = 1.0f;
     /// Beyond this distance it grows no quieter.
     float maxDistance = 500.0f;
+    /// What the source plays (its clip and its one-shots) is speech, heard at the player's voice
+    /// volume; otherwise it is an effect, heard at the effects volume. Both are scaled by the
+    /// master volume (see engine/storage/PlayerSettings.h).
+    bool voice = false;
 
     /// A clip started by PlayOneShot and the real second it started at. `serial` numbers the
     /// source's one-shots in the order they started, from 1.

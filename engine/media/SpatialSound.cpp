@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
+#include "engine/storage/PlayerSettings.h"
 
 namespace engine {
 
@@ -35,8 +36,9 @@ EarGains SpatialGains(const SpatialSettings& settings, const Vector3& source, bo
 }
 
 EarGains SpatialGains(const AudioSource& source, const AudioListener* listener, float volumeScale) {
-    SpatialSettings settings{source.volume * volumeScale, source.spatialBlend, source.minDistance,
-                             source.maxDistance};
+    const float mix = PlayerSettingsOf(source.runtime()).VolumeOf(source.voice);
+    SpatialSettings settings{source.volume * volumeScale * mix, source.spatialBlend,
+                             source.minDistance, source.maxDistance};
     if (!listener) return SpatialGains(settings, {}, false, {}, {});
     const Transform& ears = listener->transform();
     return SpatialGains(settings, source.transform().position(), true, ears.position(),

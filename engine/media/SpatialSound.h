@@ -36,7 +36,8 @@ EarGains SpatialGains(const SpatialSettings& settings, const Vector3& source, bo
                       const Vector3& listener, const Vector3& listenerRight);
 
 /// The gains of a playing source as `listener` (usually AudioListener::main(); nullptr: nothing
-/// listens) hears it now, its volume scaled by `volumeScale` (a one-shot's).
+/// listens) hears it now, its volume scaled by `volumeScale` (a one-shot's) and by the player's
+/// volumes (master times effects, or times voice for a voice source).
 EarGains SpatialGains(const AudioSource& source, const AudioListener* listener,
                       float volumeScale = 1.0f);
 

@@ -35,4 +35,8 @@ SettingsStore& StoredSettings(Runtime& runtime) {
     return *state.settings;
 }
 
+void UseSettingsInMemory(Runtime& runtime) {
+    runtime.ClassState<StoredSettingsState>().settings = std::make_unique<SettingsStore>();
+}
+
 }  // namespace engine

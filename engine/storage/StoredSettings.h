@@ -17,4 +17,8 @@ std::filesystem::path DataDir(Runtime& runtime);
 /// The run's stored settings, kept in the data directory and opened on first use.
 SettingsStore& StoredSettings(Runtime& runtime);
 
+/// Keeps the run's stored settings in memory only, from empty (tools and tests that must not read
+/// or write the user's file); a later SetDataDir goes back to a file.
+void UseSettingsInMemory(Runtime& runtime);
+
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
+#include "packages/character/Grenade.h"
 #include "packages/character/ThirdPersonController.h"
 
 namespace character {
@@ -58,6 +59,7 @@ bool AIShooter::CanSeeTarget() const {
             if (cosine < std::cos(glm::radians(fieldOfView * 0.5f))) return false;
         }
     }
+    if (SmokeCloud::Blocks(eye, aim)) return false;
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(eye, direction, hit, distance + 0.5f,
                                   static_cast<uint32_t>(layerMask)))
@@ -129,7 +131,7 @@ void AIShooter::Shoot(const engine::Vector3& from, const engine::Vector3& at) {
     engine::Vector3 end = at;
     if (lands) {
         if (Damageable* victim = FindDamageable(target->gameObject())) {
-            victim->TakeHit(damage);
+            LandShot(*victim, gameObject(), "", damage);
             ++hits;
         }
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 /// An AI shooter: idle until the player's character comes into sight (within `sightRange`, inside
-/// the field of view, and seen by a ray cast), then it chases the character and, within
-/// `attackRange`, steps sideways and shoots it every `fireInterval`. A shot lands with
+/// the field of view, seen by a ray cast, and no smoke cloud between), then it chases the character
+/// and, within `attackRange`, steps sideways and shoots it every `fireInterval`. A shot lands with
 /// `hitChance`, drawn from the run's random source, so a seeded run repeats. A hit alerts an idle
 /// shooter, which then looks for the player all round. AI shooters fight only the player and take
 /// no zone damage. At 0 health it plays its death state and, `deathTime` later, its object is

@@ -1,5 +1,7 @@
 #include "packages/character/Damageable.h"
 
+#include "engine/core/Component.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 
 namespace character {
@@ -12,6 +14,28 @@ Damageable* FindDamageable(engine::SceneObject& object) {
         }
     }
     return nullptr;
+}
+
+namespace {
+struct ShotEvents {
+    engine::Event<const LandedShot&> landed;
+};
+}  // namespace
+
+engine::Event<const LandedShot&>& ShotsLanded() {
+    return engine::Runtime::Require().ClassState<ShotEvents>().landed;
+}
+
+void LandShot(Damageable& target, engine::SceneObject& shooter, std::string weapon, float damage) {
+    const bool wasAlive = target.IsAlive();
+    target.TakeHit(damage);
+    LandedShot shot;
+    shot.shooter = &shooter;
+    shot.victim = &dynamic_cast<engine::Component&>(target).gameObject();
+    shot.weapon = std::move(weapon);
+    shot.damage = damage;
+    shot.killed = wasAlive && !target.IsAlive();
+    ShotsLanded().Invoke(shot);
 }
 
 }  // namespace character

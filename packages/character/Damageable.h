@@ -2,6 +2,10 @@
 /// What a shot hits: any component that takes damage implements this, and a shot looks for it on
 /// the object of the collider it hits and then on that object's ancestors.
 
+#include <string>
+
+#include "engine/core/Event.h"
+
 namespace engine {
 class SceneObject;
 }
@@ -19,6 +23,26 @@ class Damageable {
 
 /// The first live Damageable on `object` or its ancestors, or nullptr.
 Damageable* FindDamageable(engine::SceneObject& object);
+
+/// One shot that struck something that takes damage, as the HUD hears of it.
+struct LandedShot {
+    /// The object of whoever fired (the character holding the weapon, or the AI shooter).
+    engine::SceneObject* shooter = nullptr;
+    /// The object of the Damageable that was hit.
+    engine::SceneObject* victim = nullptr;
+    /// The weapon's name as the player reads it ("" when it has none).
+    std::string weapon;
+    float damage = 0.0f;
+    /// Whether this shot took the victim's last health.
+    bool killed = false;
+};
+
+/// Raised for every shot that lands, by the player's weapons and the AI shooters alike; one per
+/// run of the game.
+engine::Event<const LandedShot&>& ShotsLanded();
+
+/// Hits `target` (a component) with `damage` and tells the listeners of ShotsLanded.
+void LandShot(Damageable& target, engine::SceneObject& shooter, std::string weapon, float damage);
 
 /// What the third-person camera asks of the character's ability: whether it is in use.
 class AbilityUse {

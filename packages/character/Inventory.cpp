@@ -7,6 +7,7 @@
 #include "packages/character/ItemCollection.h"
 #include "packages/character/Shooter.h"
 #include "packages/character/ShooterMeleeInput.h"
+#include "packages/character/ShooterWeapon.h"
 
 namespace character {
 
@@ -39,8 +40,16 @@ bool Inventory::PickUp(ItemCollection* collection) {
     for (const auto& entry : collection->items) {
         if (!entry) continue;
         if (first < 0) first = entry->id;
-        for (int i = 0; i < std::max(1, entry->amount); ++i)
+        for (int i = 0; i < std::max(1, entry->amount); ++i) {
             items.push_back(entry->id);
+            // A weapon comes with a magazine's worth of its rounds.
+            if (Shooter* s = shooter.Get()) {
+                for (const auto& weapon : s->weapons) {
+                    if (weapon && weapon->itemId == entry->id && !weapon->ammoType.empty())
+                        AddRounds(weapon->ammoType, weapon->magazineSize);
+                }
+            }
+        }
     }
     collection->gameObject().SetActive(false);
     if (first >= 0) {
@@ -48,6 +57,39 @@ bool Inventory::PickUp(ItemCollection* collection) {
     }
     onPickUp.Invoke(first);
     return true;
+}
+
+int Inventory::Rounds(const std::string& ammoType) const {
+    for (const auto& stock : ammo) {
+        if (stock.ammoType == ammoType) return stock.rounds;
+    }
+    return 0;
+}
+
+void Inventory::AddRounds(const std::string& ammoType, int rounds) {
+    if (rounds <= 0) return;
+    for (auto& stock : ammo) {
+        if (stock.ammoType == ammoType) {
+            stock.rounds += rounds;
+            return;
+        }
+    }
+    ammo.push_back({ammoType, rounds});
+}
+
+int Inventory::TakeRounds(const std::string& ammoType, int rounds) {
+    for (auto& stock : ammo) {
+        if (stock.ammoType != ammoType) continue;
+        const int taken = std::clamp(rounds, 0, stock.rounds);
+        stock.rounds -= taken;
+        return taken;
+    }
+    return 0;
+}
+
+void Inventory::AmmoStock::Describe(engine::RecordBuilder<AmmoStock>& r) {
+    r.Field("ammoType", &AmmoStock::ammoType);
+    r.Field("rounds", &AmmoStock::rounds);
 }
 
 void Inventory::Update() {
@@ -65,6 +107,7 @@ void Inventory::Describe(engine::TypeBuilder<Inventory>& t) {
     t.Field("input", &Inventory::input);
     t.Field("shooter", &Inventory::shooter);
     t.Field("onPickUp", &Inventory::onPickUp);
+    t.Field("ammo", &Inventory::ammo);
 }
 
 }  // namespace character

@@ -3,6 +3,7 @@
 /// screen within reach, puts its items into `items`, draws the matching weapon, deactivates the
 /// world item and raises `onPickUp`.
 
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -20,6 +21,14 @@ class ShooterMeleeInput;
 
 class Inventory : public engine::Component {
   public:
+    /// Rounds of one ammunition type held outside the magazines.
+    struct AmmoStock {
+        std::string ammoType;
+        int rounds = 0;
+
+        static void Describe(engine::RecordBuilder<AmmoStock>& r);
+    };
+
     /// The ids of the items held, one entry per item.
     std::vector<int> items;
     /// The camera whose centre ray finds the item.
@@ -33,6 +42,9 @@ class Inventory : public engine::Component {
     engine::Ref<Shooter> shooter;
     /// Raised after a pick-up, with the first item's id.
     engine::Event<int> onPickUp;
+    /// The reserve, one entry per ammunition type held; a picked-up weapon adds a magazine of
+    /// its type.
+    std::vector<AmmoStock> ammo;
 
     /// Takes a collection into the inventory as the pick-up input does: its items, the weapon of
     /// its first item drawn, the world item deactivated. False for none or an inactive one.
@@ -40,6 +52,11 @@ class Inventory : public engine::Component {
     /// The active item collection under the centre of the screen within reach, or nullptr.
     ItemCollection* ItemAtScreenCentre() const;
     bool Has(int id) const;
+    /// Rounds of `ammoType` in the reserve.
+    int Rounds(const std::string& ammoType) const;
+    void AddRounds(const std::string& ammoType, int rounds);
+    /// Takes up to `rounds` of `ammoType` out of the reserve; returns how many it took.
+    int TakeRounds(const std::string& ammoType, int rounds);
 
     void Awake() override;
     void Update() override;

@@ -2,6 +2,7 @@
 
 #include "engine/media/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/storage/PlayerSettings.h"
 #include "packages/character/ShooterMeleeInput.h"
 #include "packages/character/ShooterWeapon.h"
 
@@ -44,8 +45,8 @@ void Shooter::Update() {
     if (!in) return;
     isAiming = in->AimHeld() && !weaponsHidden;
     if (engine::Camera* camera = aimCamera.Get()) {
-        if (normalFieldOfView_ < 0.0f) normalFieldOfView_ = camera->fieldOfView;
-        camera->fieldOfView = isAiming ? aimFieldOfView : normalFieldOfView_;
+        camera->fieldOfView =
+            isAiming ? aimFieldOfView : engine::PlayerSettingsOf(runtime()).fieldOfView();
     }
     engine::Animator* a = animator.Get();
     auto has = [a](std::string_view name) {

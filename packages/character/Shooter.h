@@ -31,7 +31,7 @@ class Shooter : public engine::Component {
     /// The character's animator, when it has the parameters: the trigger "Fire" at each shot,
     /// "Reload" at each reload and the bool "isAiming".
     engine::Ref<engine::Animator> animator;
-    /// Field of view while aiming (the camera's own when not).
+    /// Field of view while aiming; when not, the player's field-of-view setting.
     float aimFieldOfView = 40.0f;
 
     // State.
@@ -55,7 +55,6 @@ class Shooter : public engine::Component {
     static void Describe(engine::TypeBuilder<Shooter>& t);
 
   private:
-    float normalFieldOfView_ = -1.0f;
 };
 
 }  // namespace character

@@ -2,6 +2,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/render/Screen.h"
+#include "engine/ui/Interface.h"
 #include "packages/joystick/Joystick.h"
 
 namespace character {
@@ -18,9 +20,31 @@ engine::Vector2 ShooterMeleeInput::Move() const {
     return length > 1.0f ? move / length : move;
 }
 
+void ShooterMeleeInput::Update() {
+    bool lookFingerDown = false;
+    for (const engine::Touch& touch : runtime().input().touches()) {
+        const bool down =
+            touch.phase != engine::TouchPhase::Ended && touch.phase != engine::TouchPhase::Canceled;
+        if (touch.fingerId == lookFinger_) {
+            lookFingerDown = down;
+        } else if (lookFinger_ < 0 && touch.phase == engine::TouchPhase::Began &&
+                   touch.position.x >= engine::Screen::width() * 0.5f &&
+                   !engine::Interface::ElementAt(touch.position)) {
+            lookFinger_ = touch.fingerId;
+            lookFingerDown = true;
+        }
+    }
+    if (!lookFingerDown) lookFinger_ = -1;
+}
+
 engine::Vector2 ShooterMeleeInput::Look() const {
     if (lockAllInput) return {0.0f, 0.0f};
-    return {Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y")};
+    engine::Vector2 look{Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y")};
+    for (const engine::Touch& touch : runtime().input().touches()) {
+        if (touch.fingerId == lookFinger_)
+            look += touch.deltaPosition * engine::InputState::kMouseSensitivity;
+    }
+    return look;
 }
 
 bool ShooterMeleeInput::Jump() const {

@@ -3,7 +3,9 @@
 /// joystick and the on-screen buttons, with one lock that silences all of it.
 ///
 /// Bindings: W A S D and the arrow keys move ("Horizontal", "Vertical"), the mouse looks ("Mouse
-/// X", "Mouse Y"), the left button fires, the right button aims, R reloads, left Shift runs, C
+/// X", "Mouse Y"), so does a finger dragged from an empty place (no on-screen control under it) on
+/// the right half of a touch screen, a pixel of drag turning as far as a pixel of mouse movement;
+/// the left button fires, the right button aims, R reloads, left Shift runs, C
 /// crouches, left Ctrl slides, Space jumps, E picks up, Q is the ability's action input, X moves
 /// the camera over the other shoulder. The buttons' operations feed the same inputs, each press
 /// counting in the frame it arrives.
@@ -40,7 +42,7 @@ class ShooterMeleeInput : public engine::Component {
     // What the character reads this frame.
     /// Move input, x right and y forward, of length at most 1.
     engine::Vector2 Move() const;
-    /// Mouse movement this frame (axis units), x right and y up.
+    /// Mouse movement and the look finger's drag this frame (axis units), x right and y up.
     engine::Vector2 Look() const;
     bool Jump() const;
     bool RunHeld() const;
@@ -53,6 +55,8 @@ class ShooterMeleeInput : public engine::Component {
     bool PickUp() const;
     bool SwapShoulder() const;
 
+    /// Takes a finger that comes down on the empty right half of the screen as the look finger.
+    void Update() override;
     /// Presses of this frame are used up.
     void LateUpdate() override { pressed_ = {}; }
 
@@ -65,6 +69,8 @@ class ShooterMeleeInput : public engine::Component {
     };
     Presses pressed_;
     bool runButton_ = false, fireButton_ = false, aimButton_ = false;
+    /// The finger that looks, while it is down; -1 for none.
+    int lookFinger_ = -1;
 };
 
 }  // namespace character

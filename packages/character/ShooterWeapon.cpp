@@ -1,11 +1,15 @@
 #include "packages/character/ShooterWeapon.h"
 
+#include <algorithm>
+
 #include <glm/geometric.hpp>
 
 #include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
 #include "engine/physics/Collider.h"
 #include "packages/character/Damageable.h"
+#include "packages/character/Inventory.h"
+#include "packages/character/Shooter.h"
 
 namespace character {
 
@@ -47,7 +51,7 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
     }
     if (struck) {
         if (Damageable* target = FindDamageable(struck->gameObject())) {
-            target->TakeHit(damage);
+            LandShot(*target, Owner(), DisplayName(), damage);
             ++hits;
         }
     }
@@ -63,8 +67,35 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
     return true;
 }
 
+engine::SceneObject& ShooterWeapon::Owner() const {
+    for (engine::Transform* t = &transform(); t; t = t->parent()) {
+        if (t->gameObject().GetComponent<Shooter>()) return t->gameObject();
+    }
+    return gameObject();
+}
+
+std::string ShooterWeapon::DisplayName() const {
+    return displayName.empty() ? gameObject().name() : displayName;
+}
+
+Inventory* ShooterWeapon::Holder() const {
+    return ammoType.empty() ? nullptr : Owner().GetComponent<Inventory>();
+}
+
+int ShooterWeapon::Reserve() const {
+    const Inventory* inventory = Holder();
+    return inventory ? inventory->Rounds(ammoType) : 0;
+}
+
+float ShooterWeapon::ReloadProgress() const {
+    if (!isReloading || reloadTime <= 0.0f) return 0.0f;
+    const float left = reloadDoneAt_ - engine::Time::time();
+    return std::clamp(1.0f - left / reloadTime, 0.0f, 1.0f);
+}
+
 void ShooterWeapon::Reload() {
     if (isReloading || ammo >= magazineSize) return;
+    if (!ammoType.empty() && Reserve() <= 0) return;
     isReloading = true;
     reloadDoneAt_ = engine::Time::time() + reloadTime;
 }
@@ -73,7 +104,9 @@ void ShooterWeapon::Update() {
     const float now = engine::Time::time();
     if (isReloading && now >= reloadDoneAt_) {
         isReloading = false;
-        ammo = magazineSize;
+        const int wanted = magazineSize - ammo;
+        Inventory* inventory = Holder();
+        ammo += inventory ? inventory->TakeRounds(ammoType, wanted) : wanted;
     }
     if (tracerOffAt_ >= 0.0f && now >= tracerOffAt_) {
         tracerOffAt_ = -1.0f;
@@ -84,10 +117,12 @@ void ShooterWeapon::Update() {
 void ShooterWeapon::Describe(engine::TypeBuilder<ShooterWeapon>& t) {
     t.Name("ShooterWeapon");
     t.Field("itemId", &ShooterWeapon::itemId);
+    t.Field("displayName", &ShooterWeapon::displayName);
     t.Field("damage", &ShooterWeapon::damage);
     t.Field("fireInterval", &ShooterWeapon::fireInterval);
     t.Field("magazineSize", &ShooterWeapon::magazineSize);
     t.Field("ammo", &ShooterWeapon::ammo);
+    t.Field("ammoType", &ShooterWeapon::ammoType);
     t.Field("reloadTime", &ShooterWeapon::reloadTime);
     t.Field("range", &ShooterWeapon::range);
     t.Field("hitMask", &ShooterWeapon::hitMask);

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/physics/Physics.h"
+#include "engine/storage/PlayerSettings.h"
 #include "packages/character/Damageable.h"
 #include "packages/character/ShooterMeleeInput.h"
 #include "packages/character/ThirdPersonController.h"
@@ -28,8 +29,12 @@ void ThirdPersonCamera::MoveCamera() {
     } else {
         look = {engine::Input::GetAxis("Mouse X"), engine::Input::GetAxis("Mouse Y")};
     }
-    yaw += look.x * lookSpeed;
-    pitch = std::clamp(pitch - look.y * lookSpeed, minPitch, maxPitch);
+    // The player's sensitivity scales both axes; invert Y turns the pitch the other way.
+    const engine::PlayerSettings& settings = engine::PlayerSettingsOf(runtime());
+    const float speed = lookSpeed * settings.lookSensitivity();
+    const float pitchSign = settings.invertY() ? -1.0f : 1.0f;
+    yaw += look.x * speed;
+    pitch = std::clamp(pitch - pitchSign * look.y * speed, minPitch, maxPitch);
     const engine::Quaternion rotation = engine::Euler(pitch, yaw, 0.0f);
 
     // Over the shoulder: first sideways from the pivot (the other shoulder when a wall leaves

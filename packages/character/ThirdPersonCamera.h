@@ -43,8 +43,9 @@ class ThirdPersonCamera : public engine::Component {
     float minShoulder = 0.6f;
     /// Over the right shoulder (false: the left); the swap input changes it.
     bool rightShoulder = true;
-    /// Degrees of turn per unit of the mouse axes (a unit is ten pixels of mouse movement, so the
-    /// default turns 0.12 degrees a pixel).
+    /// Degrees of turn per unit of the mouse axes (a unit is ten pixels of mouse movement or of a
+    /// look drag, so the default turns 0.12 degrees a pixel), times the player's look
+    /// sensitivity; the player's invert Y setting turns the pitch the other way.
     float lookSpeed = 1.2f;
     float minPitch = -35.0f;
     float maxPitch = 60.0f;

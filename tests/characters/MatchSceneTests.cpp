@@ -7,6 +7,9 @@
 #include <filesystem>
 
 #include "characters/CharacterChoice.h"
+#include "characters/EndScreen.h"
+#include "characters/HealthBar.h"
+#include "characters/MatchFeed.h"
 #include "characters/MatchOutcome.h"
 #include "characters/TarvexActionMode.h"
 #include "engine/input/ScriptedInput.h"
@@ -38,6 +41,7 @@ class MatchSceneTest : public zone_testing::ZoneTest {
   protected:
     void StartMatch(uint64_t seed, CharacterIdentifier choice = CharacterIdentifier::none) {
         runtime = std::make_unique<engine::Runtime>(library);
+        engine::UseSettingsInMemory(*runtime);
         SetFrameTime(0.25);
         runtime->random().Seed(seed);
         runtime->ClassState<Tarvex::GameManager::RunCharacterChoice>().fromCommandLine = choice;
@@ -114,11 +118,133 @@ TEST_F(MatchSceneTest, TheZoneWearsTheIdlePlayerDownAndTheHudSaysSo) {
                   std::string::npos);
         EXPECT_EQ(Object("Canvas/Outcome").GetComponent<engine::Text>()->text(), "YOU ARE OUT");
         EXPECT_NE(runtime->FindObject("Main Camera"), nullptr);
+        // Nobody else fell: last of thirteen, ended by the zone.
+        auto& feed = *Object("GameManager").GetComponent<MatchFeed>();
+        auto& end = *Object("GameManager").GetComponent<EndScreen>();
+        EXPECT_EQ(feed.eliminatedBy, "the zone");
+        EXPECT_EQ(feed.aliveCount, 12);
+        EXPECT_TRUE(end.shown);
+        EXPECT_TRUE(Object("Canvas/EndScreen").activeInHierarchy());
+        EXPECT_EQ(Object("Canvas/EndScreen/Placement").GetComponent<engine::Text>()->text(),
+                  "#13 of 13");
+        EXPECT_EQ(end.kills, 0);
+        EXPECT_GT(end.timeSurvived, 20.0f);  // the first wait is 20 s
+        EXPECT_LT(end.timeSurvived, 600.0f);
         // AI shooters take no zone damage.
         for (auto* ai : runtime->FindAll<character::AIShooter>())
             EXPECT_EQ(ai->currentHealth, ai->maxHealth) << ai->gameObject().Path();
         EXPECT_EQ(Errors(), 0u) << AllLog();
     }
+}
+
+// The player shoots two AI shooters down and is then shot dead: the counter, the feed and the
+// end screen follow, and the end screen's two buttons lead to a fresh match or to the menu.
+TEST_F(MatchSceneTest, EliminationsReachTheHudAndTheEndScreenAddsThemUp) {
+    StartMatch(7, CharacterIdentifier::ZAIN);
+    engine::SceneObject& hero = Object("Zain");
+    auto& shooter = *hero.GetComponent<character::Shooter>();
+    ASSERT_TRUE(shooter.Equip(2));
+    character::ShooterWeapon& ak = *shooter.Current();
+    auto& feed = *Object("GameManager").GetComponent<MatchFeed>();
+    auto& end = *Object("GameManager").GetComponent<EndScreen>();
+    auto text = [&](const char* path) { return Object(path).GetComponent<engine::Text>()->text(); };
+    feed.entryTime = 100.0f;
+    EXPECT_EQ(feed.playerCount, 13);
+    EXPECT_EQ(text("Canvas/Alive"), "Alive: 13");
+
+    const float spawnedAt = runtime->time();
+    for (const char* name : {"Enemies/Enemy 4", "Enemies/Enemy 9"}) {
+        SCOPED_TRACE(name);
+        engine::SceneObject& enemy = Object(name);
+        auto& ai = *enemy.GetComponent<character::AIShooter>();
+        enemy.transform().SetPosition(hero.transform().position() +
+                                      hero.transform().forward() * 8.0f);
+        runtime->Frame();
+        for (int shot = 0; shot < 40 && ai.IsAlive(); ++shot) {
+            const engine::Vector3 from = ak.muzzle->position();
+            const engine::Vector3 at = enemy.transform().position() + engine::Vec3::up * 1.0f;
+            ak.Fire({from, glm::normalize(at - from)});
+            runtime->Frame();
+        }
+        ASSERT_FALSE(ai.IsAlive());
+    }
+    Frames(1);
+    EXPECT_EQ(feed.aliveCount, 11);
+    EXPECT_EQ(text("Canvas/Alive"), "Alive: 11");
+    EXPECT_EQ(feed.kills, 2);
+
+    // Enemy 5's shot takes the rest of the player's health.
+    const float diedAt = runtime->time();
+    character::LandShot(*hero.GetComponent<Cirvane::SimpleHealth>(), Object("Enemies/Enemy 5"), "",
+                        1000.0f);
+    Frames(2);
+    const std::vector<std::string> entries = {"You eliminated Enemy 4 (AK-47)",
+                                              "You eliminated Enemy 9 (AK-47)",
+                                              "Enemy 5 eliminated you"};
+    EXPECT_EQ(feed.killFeed, entries);
+    EXPECT_EQ(text("Canvas/KillFeed"), entries[0] + "\n" + entries[1] + "\n" + entries[2]);
+    EXPECT_EQ(feed.aliveCount, 10);
+
+    // Ten AI shooters outlived the player: eleventh of thirteen.
+    ASSERT_TRUE(end.shown);
+    EXPECT_EQ(end.placement, 11);
+    EXPECT_EQ(text("Canvas/EndScreen/Placement"), "#11 of 13");
+    EXPECT_EQ(end.kills, 2);
+    EXPECT_EQ(end.damageDealt, ak.damage * static_cast<float>(ak.hits));
+    EXPECT_EQ(feed.hitsLanded, ak.hits);
+    EXPECT_NEAR(end.timeSurvived, diedAt - spawnedAt, 0.26f);
+    EXPECT_EQ(text("Canvas/EndScreen/Stats"),
+              "Kills: 2\nDamage dealt: " + std::to_string(25 * ak.hits) +
+                  "\nTime survived: 0:" + (end.timeSurvived < 10 ? "0" : "") +
+                  std::to_string(static_cast<int>(end.timeSurvived)));
+    // Entries leave once their time is up; the end screen stays.
+    RunUntil(runtime->time() + feed.entryTime);
+    EXPECT_TRUE(feed.killFeed.empty());
+    EXPECT_EQ(text("Canvas/KillFeed"), "");
+    EXPECT_TRUE(Object("Canvas/EndScreen").activeInHierarchy());
+
+    // Play again: the match anew, with its own zone and a full count.
+    Object("Canvas/EndScreen/PlayAgain").GetComponent<engine::Button>()->Click();
+    Frames(2);
+    ASSERT_NE(runtime->FindObject("Zain"), nullptr);
+    auto& again = *Object("GameManager").GetComponent<MatchFeed>();
+    EXPECT_EQ(again.aliveCount, 13);
+    EXPECT_TRUE(again.killFeed.empty());
+    EXPECT_EQ(again.kills, 0);
+    EXPECT_FALSE(Object("GameManager").GetComponent<EndScreen>()->shown);
+    EXPECT_FALSE(Object("Canvas/EndScreen").activeInHierarchy());
+    auto* zone = runtime->FindFirst<Zone>();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->CurStep(), 0);
+    EXPECT_EQ(text("Canvas/ZoneTime"), "ZONE SHRINKS IN: \n<b><color=red>20</color></b>");
+    EXPECT_TRUE(Object("Enemies/Enemy 4").GetComponent<character::AIShooter>()->IsAlive());
+
+    // The menu button, once this match ends too.
+    Object("Zain").GetComponent<Cirvane::SimpleHealth>()->TakeHit(1000.0f);
+    Frames(2);
+    Object("Canvas/EndScreen/Menu").GetComponent<engine::Button>()->Click();
+    Frames(2);
+    EXPECT_EQ(runtime->sceneName(), "SchoolSceneMenu");
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+// The health bar follows the player's health and flashes for a moment at each hit.
+TEST_F(MatchSceneTest, TheHealthBarFlashesWhenDamageArrives) {
+    StartMatch(2, CharacterIdentifier::DAMIEN);
+    auto& bar = *Object("GameManager").GetComponent<HealthBar>();
+    auto& fill = *Object("Canvas/HealthBar/Fill").GetComponent<engine::Image>();
+    runtime->Frame();
+    EXPECT_FALSE(bar.flashing);
+    EXPECT_FLOAT_EQ(fill.fillAmount(), 1.0f);
+    Object("Damien").GetComponent<Cirvane::SimpleHealth>()->TakeHit(30.0f);
+    runtime->Frame();
+    EXPECT_TRUE(bar.flashing);
+    EXPECT_EQ(fill.color, bar.flashColor);
+    EXPECT_FLOAT_EQ(fill.fillAmount(), 0.7f);
+    RunUntil(runtime->time() + bar.flashTime + 0.25);
+    EXPECT_FALSE(bar.flashing);
+    EXPECT_EQ(fill.color, bar.normalColor);
+    EXPECT_FLOAT_EQ(fill.fillAmount(), 0.7f);
 }
 
 TEST_F(MatchSceneTest, WadingIntoThePondWetsTheCameraLens) {
@@ -166,6 +292,9 @@ TEST_F(MatchSceneTest, TheLastOneStandingIsTold) {
     RunUntil(runtime->time() + 2.5);
     EXPECT_TRUE(runtime->FindAll<character::AIShooter>().empty());
     EXPECT_EQ(Object("GameManager").GetComponent<MatchOutcome>()->outcome, 2);
+    EXPECT_EQ(Object("Canvas/EndScreen/Placement").GetComponent<engine::Text>()->text(),
+              "#1 of 13");
+    EXPECT_EQ(Object("Canvas/Alive").GetComponent<engine::Text>()->text(), "Alive: 1");
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 

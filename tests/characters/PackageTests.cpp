@@ -10,8 +10,13 @@
 #include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
+#include "engine/storage/PlayerSettings.h"
 #include "packages/character/AIShooter.h"
 #include "packages/character/DrawHideWeapons.h"
+#include "packages/character/Grenade.h"
+#include "packages/character/GrenadeThrower.h"
 #include "packages/character/Inventory.h"
 #include "packages/character/ItemCollection.h"
 #include "packages/character/Shooter.h"
@@ -47,12 +52,26 @@ class PickUpLog : public engine::Component {
     }
 };
 
+/// A body that counts the damage it takes.
+class HitLog : public engine::Component, public character::Damageable {
+  public:
+    float taken = 0.0f;
+    int hits = 0;
+    void TakeHit(float damage) override {
+        taken += damage;
+        ++hits;
+    }
+    bool IsAlive() const override { return true; }
+    static void Describe(engine::TypeBuilder<HitLog>& t) { t.Name("Test.HitLog"); }
+};
+
 class PackageTest : public characters_testing::CharactersTest {
   protected:
     void SetUp() override {
         CharactersTest::SetUp();
         engine::TypeRegistry::Global().Register<PickUpLog>();
         engine::TypeRegistry::Global().Register<AbilityFlag>();
+        engine::TypeRegistry::Global().Register<HitLog>();
         SetFrameTime(0.02);
     }
 
@@ -97,9 +116,15 @@ class PackageTest : public characters_testing::CharactersTest {
                  {"onPickUp",
                   {{{"ref", "Log"}, {"component", "Test.PickUpLog"}, {"method", "Picked"}}}}},
                 {{"type", "Cirvane.SimpleHealth"}},
-                {{"type", "Test.AbilityFlag"}}}},
+                {{"type", "Test.AbilityFlag"}},
+                {{"type", "GrenadeThrower"},
+                 {"aimCamera", {{"ref", "Cam"}}},
+                 {"fragGrenade", {{"template", "FragGrenade"}}},
+                 {"smokeGrenade", {{"template", "SmokeGrenade"}}},
+                 {"arc", {{"ref", "Hero/Arc"}, {"component", "LineRenderer"}}}}}},
               {"children",
                {{{"name", "Body"}, {"position", {0, 0.9, 0}}, {"scale", {0.9, 0.9, 0.9}}},
+                {{"name", "Arc"}, {"components", {{{"type", "LineRenderer"}, {"enabled", false}}}}},
                 {{"name", "Pistol"},
                  {"active", false},
                  {"position", {0.4, 1.3, 0.5}},
@@ -415,6 +440,62 @@ TEST_F(PackageTest, TheShooterKeepsItsIntervalMagazineAndReloadAndNeverHitsItsOw
     EXPECT_FALSE(engine::LayerMask::Contains(pistol.hitMask, 8));
 }
 
+// A reload moves rounds of the weapon's type from the holder's reserve into the magazine, never
+// more than the reserve holds, and leaves other types alone; picking the weapon up adds a
+// magazine of its type; once the reserve is spent the empty gun stays empty.
+TEST_F(PackageTest, AReloadDrawsOnTheReserveOfItsAmmunitionType) {
+    LoadArena(
+        Json::array({Enemy("Foe", {20, 0.05f, 0}, -90,
+                           {{"damage", 0}, {"currentHealth", 10000}, {"strafeSpeed", 0}}),
+                     {{"name", "Crate"},
+                      {"layer", 12},
+                      {"position", {8, 1, 0}},
+                      {"components",
+                       {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1, 3, 1}}},
+                        {{"type", "ItemCollection"}, {"items", {{{"id", 6}, {"amount", 1}}}}}}}}}));
+    auto& inventory = Get<character::Inventory>("Hero");
+    auto& pistol = Get<character::ShooterWeapon>("Hero/Pistol");
+    pistol.ammoType = "9mm";
+    inventory.AddRounds("5.56mm", 50);
+    Tap(KeyCode::E);
+    ASSERT_TRUE(Object("Hero/Pistol").activeSelf());
+    EXPECT_EQ(pistol.Reserve(), 3);  // the pistol's own magazine
+    inventory.AddRounds("9mm", 1);
+
+    // Empties the magazine (three shots half a second apart), lets go and waits out the reload.
+    auto emptyAndReload = [&] {
+        Hold(KeyCode::Mouse0, true);
+        RunUntil(runtime->time() + 1.2);
+        Hold(KeyCode::Mouse0, false);
+        EXPECT_EQ(pistol.ammo, 0);
+    };
+    struct Round {
+        int magazine, reserve;
+    };
+    for (const Round& r : {Round{3, 1}, Round{1, 0}}) {
+        SCOPED_TRACE(r.magazine);
+        emptyAndReload();
+        ASSERT_TRUE(pistol.isReloading);
+        const float early = pistol.ReloadProgress();
+        runtime->Frame();
+        EXPECT_GT(pistol.ReloadProgress(), early);
+        EXPECT_LT(pistol.ReloadProgress(), 1.0f);
+        RunUntil(runtime->time() + 1.0);
+        EXPECT_FALSE(pistol.isReloading);
+        EXPECT_EQ(pistol.ammo, r.magazine);
+        EXPECT_EQ(pistol.Reserve(), r.reserve);
+    }
+    // The last round goes; nothing is left to load.
+    const int fired = pistol.shotsFired;
+    Hold(KeyCode::Mouse0, true);
+    RunUntil(runtime->time() + 1.5);
+    Hold(KeyCode::Mouse0, false);
+    EXPECT_EQ(pistol.shotsFired, fired + 1);
+    EXPECT_EQ(pistol.ammo, 0);
+    EXPECT_FALSE(pistol.isReloading);
+    EXPECT_EQ(inventory.Rounds("5.56mm"), 50);
+}
+
 TEST_F(PackageTest, PuttingWeaponsAwayStopsFireAndDrawingTakesThemOut) {
     LoadArena();
     auto& shooter = Get<character::Shooter>("Hero");
@@ -491,6 +572,232 @@ TEST_F(PackageTest, TheCameraClampsItsPitchAvoidsWallsAndKeepsTheHeroUprightDuri
     EXPECT_NEAR(std::abs(glm::dot(camera, hero)), 1.0f, 1e-5f);
     EXPECT_NEAR(Object("Hero").transform().up().y, 1.0f, 1e-5f);
     EXPECT_NEAR(Object("Hero").transform().eulerAngles().y, 120.0f, 0.01f);
+}
+
+TEST_F(PackageTest, TheLookTurnsByTheSensitivityAndInvertSettingsFromTheMouseAndAFingerDrag) {
+    // A control on the right half of the screen (1920 x 1080): a finger that lands on it fires,
+    // it does not look.
+    LoadArena(Json::array(
+        {{{"name", "Hud"},
+          {"components", {{{"type", "Canvas"}}}},
+          {"children",
+           {{{"name", "FireButton"},
+             {"components",
+              {{{"type", "ScreenRect"}, {"screenPosition", {1700, 300}}, {"size", {200, 200}}},
+               {{"type", "Image"}},
+               {{"type", "Button"}}}}}}}}}));
+    auto& rig = Get<character::ThirdPersonCamera>("Cam");
+    engine::InputState& input = runtime->input();
+    struct Case {
+        float sensitivity;
+        bool invertY;
+        bool touch;  // a drag of the look finger instead of the mouse
+        engine::Vector2 from, by;
+        float yaw, pitch;  // the turn, degrees
+    };
+    // 0.12 degrees a pixel at sensitivity 1; the mouse's y and a drag's y are both up.
+    const Case cases[] = {
+        {1.0f, false, false, {}, {100, 50}, 12.0f, -6.0f},
+        {2.5f, true, false, {}, {-40, 50}, -12.0f, 15.0f},
+        {0.5f, false, true, {1400, 700}, {200, -100}, 12.0f, 6.0f},
+        {2.0f, true, true, {1000, 200}, {-50, 25}, -12.0f, 6.0f},
+        // The left half moves the character, a control takes its own finger: neither looks.
+        {1.0f, false, true, {500, 500}, {300, 100}, 0.0f, 0.0f},
+        {1.0f, false, true, {1700, 300}, {300, 100}, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sensitivity << (c.invertY ? " inverted" : "")
+                                        << (c.touch ? " touch at " : " mouse ") << c.from.x);
+        ASSERT_TRUE(engine::SetPlayerSetting(*runtime, engine::PlayerSetting::LookSensitivity,
+                                             c.sensitivity));
+        ASSERT_TRUE(engine::SetPlayerSetting(*runtime, engine::PlayerSetting::InvertY,
+                                             c.invertY ? 1.0f : 0.0f));
+        rig.pitch = 0.0f;
+        const float yaw = rig.yaw;
+        if (c.touch) {
+            input.TouchDown(0, c.from);
+            runtime->Frame();
+            // The drag in two moves, over two frames, then the finger lifts.
+            input.TouchMove(0, c.from + c.by * 0.5f);
+            runtime->Frame();
+            input.TouchMove(0, c.from + c.by);
+            runtime->Frame();
+            input.TouchUp(0, c.from + c.by, false);
+            Frames(2);
+        } else {
+            input.AddMouseDelta(c.by.x, c.by.y);
+            Frames(2);
+        }
+        EXPECT_NEAR(rig.yaw - yaw, c.yaw, 1e-3f);
+        EXPECT_NEAR(rig.pitch, c.pitch, 1e-3f);
+    }
+    // The look finger keeps looking when its drag goes on over a control and the left half.
+    const float yaw = rig.yaw;
+    input.TouchDown(1, {1200, 600});
+    runtime->Frame();
+    input.TouchMove(1, {1700, 300});
+    runtime->Frame();
+    input.TouchMove(1, {500, 300});
+    Frames(2);
+    EXPECT_NEAR(rig.yaw - yaw, (500 - 1200) * 0.12f, 1e-3f);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+TEST_F(PackageTest, TheViewWidensToTheFieldOfViewSettingAndNarrowsWhileAiming) {
+    LoadArena();
+    auto& camera = Get<engine::Camera>("Cam");
+    ASSERT_TRUE(engine::SetPlayerSetting(*runtime, engine::PlayerSetting::FieldOfView, 85.0f));
+    runtime->Frame();
+    EXPECT_FLOAT_EQ(camera.fieldOfView, 85.0f);
+    Hold(KeyCode::Mouse1, true);
+    runtime->Frame();
+    EXPECT_FLOAT_EQ(camera.fieldOfView, Get<character::Shooter>("Hero").aimFieldOfView);
+    Hold(KeyCode::Mouse1, false);
+    runtime->Frame();
+    EXPECT_FLOAT_EQ(camera.fieldOfView, 85.0f);
+}
+
+TEST_F(PackageTest, AGrenadeGoesOffAtItsFuseItsDamageFallingWithDistanceAndStoppedByWalls) {
+    auto body = [](const std::string& name, Vector3 at, Json extra = Json::array()) {
+        Json object = {
+            {"name", name},
+            {"layer", 10},
+            {"position", {at.x, at.y, at.z}},
+            {"components",
+             {{{"type", "BoxCollider"}, {"size", {1, 1, 1}}}, {{"type", "Test.HitLog"}}}}};
+        if (!extra.empty()) object["children"] = extra;
+        return object;
+    };
+    // Far from the arena's hero, on open ground; the blast 8 units round at (100, 1, 100).
+    LoadArena(Json::array(
+        {{{"name", "Blast"},
+          {"position", {100, 1, 100}},
+          {"components",
+           {{{"type", "SphereCollider"}, {"radius", 0.1}},
+            {{"type", "Grenade"}, {"fuseTime", 1}, {"radius", 8}, {"maxDamage", 100}}}}},
+         body("Near", {102, 1, 100}),
+         body("Far", {100, 1, 106}),
+         body("Beyond", {109, 1, 100}),
+         // Two colliders, one body: hit once.
+         body("Twice", {97, 1, 100},
+              Json::array({{{"name", "Arm"},
+                            {"position", {0, 0, 0.5}},
+                            {"components", {{{"type", "BoxCollider"}, {"size", {1, 1, 1}}}}}}})),
+         // Behind a wall: sheltered.
+         body("Sheltered", {100, 1, 96}),
+         {{"name", "Wall"},
+          {"position", {100, 1, 98}},
+          {"components", {{{"type", "BoxCollider"}, {"size", {4, 4, 0.2}}}}}}}));
+    const double thrownAt = 0.0;  // its first frame
+    RunUntil(thrownAt + 0.9);
+    ASSERT_NE(runtime->FindObject("Blast"), nullptr);
+    EXPECT_EQ(Get<HitLog>("Near").hits, 0);
+    RunUntil(thrownAt + 1.1);
+    EXPECT_EQ(runtime->FindObject("Blast"), nullptr);
+    struct Case {
+        const char* body;
+        float damage;
+        int hits;
+    };
+    const Case cases[] = {{"Near", 75.0f, 1},
+                          {"Far", 25.0f, 1},
+                          {"Beyond", 0.0f, 0},
+                          {"Twice", 62.5f, 1},
+                          {"Sheltered", 0.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_NEAR(Get<HitLog>(c.body).taken, c.damage, 0.01f);
+        EXPECT_EQ(Get<HitLog>(c.body).hits, c.hits);
+    }
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+TEST_F(PackageTest, ASmokeCloudHidesThePlayerFromAnAIShooterForItsLifetime) {
+    // The shooter looks down -x at the hero, 10 units off; a smoke grenade goes off between them.
+    LoadArena(Json::array({Enemy("AI", {6, 0, 0}, -90),
+                           {{"name", "Smoke"},
+                            {"position", {1, 0.5, 0}},
+                            {"components",
+                             {{{"type", "Grenade"},
+                               {"kind", "Smoke"},
+                               {"fuseTime", 100},
+                               {"smokeCloud", {{"template", "SmokeCloud"}}}}}}}}));
+    auto& ai = Get<character::AIShooter>("AI");
+    EXPECT_TRUE(ai.CanSeeTarget());
+    Get<character::Grenade>("Smoke").Explode();
+    runtime->Frame();
+    ASSERT_NE(runtime->FindObject("SmokeCloud"), nullptr);
+    const float lifeTime = Get<character::SmokeCloud>("SmokeCloud").lifeTime;
+    const double from = runtime->time();
+    EXPECT_FALSE(ai.CanSeeTarget());
+    RunUntil(from + lifeTime - 0.5);
+    EXPECT_FALSE(ai.CanSeeTarget());
+    RunUntil(from + lifeTime + 0.5);
+    EXPECT_EQ(runtime->FindObject("SmokeCloud"), nullptr);
+    EXPECT_TRUE(ai.CanSeeTarget());
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+TEST_F(PackageTest, GAndHTakeAGrenadeInHandTheFireInputThrowsItAndTheGunComesBack) {
+    LoadArena();
+    auto& thrower = Get<character::GrenadeThrower>("Hero");
+    auto& inventory = Get<character::Inventory>("Hero");
+    auto& pistol = Object("Hero/Pistol");
+    using Held = character::GrenadeThrower::Held;
+    ASSERT_TRUE(Get<character::Shooter>("Hero").Equip(6));
+    inventory.items = {6, thrower.fragItemId};
+    runtime->Frame();
+    ASSERT_TRUE(pistol.activeInHierarchy());
+
+    // No smoke grenade held: G changes nothing. H takes the grenade, the gun put away.
+    Tap(KeyCode::G);
+    EXPECT_EQ(thrower.held, Held::None);
+    EXPECT_TRUE(pistol.activeInHierarchy());
+    Tap(KeyCode::H);
+    EXPECT_EQ(thrower.held, Held::Frag);
+    EXPECT_FALSE(pistol.activeInHierarchy());
+
+    // Aiming shows the arc from the hand, falling away ahead.
+    Hold(KeyCode::Mouse1, true);
+    runtime->Frame();
+    auto& arc = Get<engine::LineRenderer>("Hero/Arc");
+    EXPECT_TRUE(arc.enabled());
+    ASSERT_GT(arc.positionCount(), 3);
+    EXPECT_LT(arc.GetPosition(arc.positionCount() - 1).y, arc.GetPosition(0).y);
+
+    // Fire throws it: a body on its way with the throw's speed, one grenade fewer, no shot; the
+    // gun comes back once the fire input is let go.
+    const int shots = Get<character::ShooterWeapon>("Hero/Pistol").ammo;
+    Hold(KeyCode::Mouse0, true);
+    runtime->Frame();
+    engine::SceneObject* thrown = runtime->FindObject("FragGrenade");
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_NEAR(glm::length(thrown->GetComponent<engine::RigidBody>()->velocity()),
+                thrower.throwSpeed, 1.0f);
+    EXPECT_EQ(thrower.held, Held::None);
+    EXPECT_EQ(thrower.Count(Held::Frag), 0);
+    EXPECT_FALSE(arc.enabled());
+    runtime->Frame();
+    EXPECT_FALSE(pistol.activeInHierarchy());
+    Hold(KeyCode::Mouse0, false);
+    Hold(KeyCode::Mouse1, false);
+    runtime->Frame();
+    EXPECT_TRUE(pistol.activeInHierarchy());
+    EXPECT_EQ(Get<character::ShooterWeapon>("Hero/Pistol").ammo, shots);
+    // None left: H keeps the gun.
+    Tap(KeyCode::H);
+    EXPECT_EQ(thrower.held, Held::None);
+    EXPECT_TRUE(pistol.activeInHierarchy());
+
+    // The number keys put a grenade away unthrown.
+    inventory.items.push_back(thrower.smokeItemId);
+    Tap(KeyCode::G);
+    EXPECT_EQ(thrower.held, Held::Smoke);
+    Tap(KeyCode::Alpha1);
+    EXPECT_EQ(thrower.held, Held::None);
+    EXPECT_TRUE(pistol.activeInHierarchy());
+    EXPECT_EQ(thrower.Count(Held::Smoke), 1);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 
 TEST_F(PackageTest, AnAIShooterGoesFromIdleToChaseToShootAndIsPutAwayAfterDeath) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A whole skirmish in the match scene, headless, as a player would play it: spawn as Zain, walk to
-# the AK-47 ahead, pick it up (E), shoot the AI shooter ahead to 0 in bursts while it shoots back;
+# the AK-47 ahead, pick it up (E), shoot the AI shooter ahead to 0 in bursts while it shoots back, reload (R);
 # the dumps show each step.
 set -u
 tarvex=$1
@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$tarvex" run mobileXXX --character zain --seed 3 --seconds 12 --input "$here/skirmish.json" \
-    --dump "$work/dump.jsonl" --dump-at 0.25,1.5,2,7 --log "$work/log.txt" || {
+    --dump "$work/dump.jsonl" --dump-at 0.25,1.5,2,7,10 --log "$work/log.txt" || {
     echo "FAIL: the run exited $?"; cat "$work/log.txt" | tail -20; exit 1; }
 
 python3 - "$work/dump.jsonl" "$work/log.txt" <<'PY'
@@ -29,7 +29,7 @@ def fields(obj, kind):
         if c["type"] == kind: return c["fields"]
     return None
 
-start, walked, picked, late, end = dumps
+start, walked, picked, late, reloading, end = dumps
 o = objects(start)
 check("Zain" in o and "Varuzur" not in o, "the chosen character spawns (not the scene's)")
 check(abs(o["Zain"]["position"][2] - 285) < 0.2, "at the spawn point")
@@ -44,7 +44,24 @@ check(fields(o["Zain"], "Inventory")["items"] == [2], "the AK-47 is in the inven
 check(not o["Pickups/AK-47"]["active"], "the world item is gone")
 check(o["Zain/FPSRig/ak47"]["active"], "the AK-47 is drawn")
 
+hud = fields(o["GameManager"], "WeaponHud")
+fired = fields(o["Zain/FPSRig/ak47"], "ShooterWeapon")["shotsFired"]
+check(hud["weaponName"] == "AK-47" and hud["reserve"] == 30 and hud["magazine"] == 30 - fired,
+      "the HUD shows the drawn weapon with a magazine in reserve: %s" % hud)
+check(fields(o["Canvas/Weapon/Ammo"], "Text")["text"] == "%d / 30" % hud["magazine"],
+      "the ammunition label")
+
 o = objects(late)
+hud = fields(o["GameManager"], "WeaponHud")
+ak = fields(o["Zain/FPSRig/ak47"], "ShooterWeapon")
+check(hud["magazine"] == ak["ammo"] and hud["magazine"] + hud["reserve"] + ak["shotsFired"] == 60,
+      "a reload only moves rounds from the reserve: %s, %d fired" % (hud, ak["shotsFired"]))
+check(hud["reloading"] == o["Canvas/Weapon/Reload"]["active"] and
+      (not hud["reloading"] or 0 < hud["reloadProgress"] < 1), "the reload bar: %s" % hud)
+bar = fields(o["GameManager"], "HealthBar")
+check(abs(bar["health"] - fields(o["Zain"], "Cirvane.SimpleHealth")["Health"]) < 1e-4 and
+      abs(fields(o["Canvas/HealthBar/Fill"], "Image")["fillAmount"] - bar["health"] / 100) < 1e-4,
+      "the health bar shows the health left")
 enemy = fields(o["Enemies/Enemy 1"], "AIShooter")
 check(enemy["currentHealth"] == 0 and enemy["state"] == "Dead", "the AI shooter is shot to 0")
 check(enemy["shotsFired"] > 0 and enemy["hits"] > 0, "it shot back and hit")
@@ -53,7 +70,26 @@ check(health < 100, "the player was hit")
 label = fields(o["Canvas/HealthLabel"], "Text")["text"]
 check(label == "Health: <color=green>%g</color>" % health, "one health, one label: " + label)
 
+feed = fields(o["GameManager"], "MatchFeed")
+check(feed["aliveCount"] == 12 and fields(o["Canvas/Alive"], "Text")["text"] == "Alive: 12",
+      "the counter drops by one")
+check(feed["kills"] == 1 and "You eliminated Enemy 1 (AK-47)" in feed["killFeed"],
+      "the kill is in the feed: %s" % feed["killFeed"])
+ak = fields(o["Zain/FPSRig/ak47"], "ShooterWeapon")
+check(feed["damageDealt"] == ak["damage"] * ak["hits"] and ak["hits"] >= 6,
+      "the damage dealt is every landed shot's")
+
+# R part-way through the magazine: the reload shows its progress, then tops the magazine up
+# from the reserve.
+o = objects(reloading)
+hud = fields(o["GameManager"], "WeaponHud")
+check(hud["reloading"] and 0.3 < hud["reloadProgress"] < 0.7 and o["Canvas/Weapon/Reload"]["active"],
+      "a reload half done shows so: %s" % hud)
+before = hud["magazine"] + hud["reserve"]
 o = objects(end)
+hud = fields(o["GameManager"], "WeaponHud")
+check(not hud["reloading"] and hud["magazine"] == 30 and hud["magazine"] + hud["reserve"] == before
+      and not o["Canvas/Weapon/Reload"]["active"], "the reload moved rounds from the reserve: %s" % hud)
 check(not o["Enemies/Enemy 1"]["active"], "the dead AI shooter is put away")
 check("Zain" in o, "the player lives on")
 

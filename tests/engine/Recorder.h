@@ -10,6 +10,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Registration.h"
+#include "engine/storage/StoredSettings.h"
 
 namespace testing_support {
 
@@ -59,6 +60,8 @@ class RuntimeTest : public ::testing::Test {
         engine::TypeRegistry::Global().Register<Probe>();
         Events().clear();
         runtime = std::make_unique<engine::Runtime>(library);
+        // Never the user's own settings file.
+        engine::UseSettingsInMemory(*runtime);
     }
     void TearDown() override { runtime.reset(); }
 
