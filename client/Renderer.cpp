@@ -321,39 +321,14 @@ const Renderer::GpuModel* Renderer::Model(engine::Runtime& runtime, const std::s
         return nullptr;
     }
     const engine::ModelMesh& data = *ref.mesh;
-    auto model = std::make_unique<GpuModel>();
-    glGenVertexArrays(1, &model->vao);
-    glGenBuffers(1, &model->vbo);
-    glGenBuffers(1, &model->ebo);
-    glBindVertexArray(model->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, model->vbo);
-    using V = engine::ModelVertex;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(V)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, model->ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    auto attribute = [](GLuint at, GLint size, size_t offset) {
-        glEnableVertexAttribArray(at);
-        glVertexAttribPointer(at, size, GL_FLOAT, GL_FALSE, sizeof(V),
-                              reinterpret_cast<void*>(offset));
-    };
-    attribute(0, 3, offsetof(V, position));
-    attribute(1, 3, offsetof(V, normal));
-    attribute(2, 2, offsetof(V, uv));
-    attribute(9, 4, offsetof(V, color));
-    glEnableVertexAttribArray(10);
-    glVertexAttribIPointer(10, 4, GL_UNSIGNED_SHORT, sizeof(V),
-                           reinterpret_cast<void*>(offsetof(V, joints)));
-    attribute(11, 4, offsetof(V, weights));
-    BindInstanceAttributes();
-    glBindVertexArray(0);
+    // Parts in a plain opaque colour (no texture, no glow, one-sided) are drawn as one: their
+    // colour goes into their vertices' colours, which the shader multiplies in anyway. A
+    // character in half a dozen such materials is then one draw call, not six.
+    std::vector<engine::ModelVertex> vertices = data.vertices;
+    std::vector<uint32_t> plainIndices, otherIndices;
+    std::vector<GpuPart> others;
     for (const engine::ModelMesh::Part& p : data.parts) {
         GpuPart part;
-        part.mesh =
-            GpuMesh{model->vao,   model->vbo, model->ebo, static_cast<GLsizei>(p.indexCount),
-                    p.firstIndex, false};
         if (p.material >= 0) {
             const engine::ModelMaterial& m =
                 ref.model->materials()[static_cast<size_t>(p.material)];
@@ -371,7 +346,65 @@ const Renderer::GpuModel* Renderer::Model(engine::Runtime& runtime, const std::s
             }
         }
         if (!part.translucent) part.color.a = 1.0f;
+        const auto first = data.indices.begin() + p.firstIndex;
+        const bool plain = !part.translucent && !part.texture && !part.mesh.doubleSided &&
+                           Vector3(part.emission) == Vector3(0.0f);
+        if (plain) {
+            // A part's vertices are its own (each glTF primitive brings its own).
+            for (auto i = first; i != first + p.indexCount; ++i)
+                vertices[*i].color = data.vertices[*i].color * part.color;
+            plainIndices.insert(plainIndices.end(), first, first + p.indexCount);
+        } else {
+            part.mesh.firstIndex = static_cast<GLuint>(otherIndices.size());
+            part.mesh.indexCount = static_cast<GLsizei>(p.indexCount);
+            otherIndices.insert(otherIndices.end(), first, first + p.indexCount);
+            others.push_back(part);
+        }
+    }
+    std::vector<uint32_t> indices = plainIndices;
+    indices.insert(indices.end(), otherIndices.begin(), otherIndices.end());
+
+    auto model = std::make_unique<GpuModel>();
+    glGenVertexArrays(1, &model->vao);
+    glGenBuffers(1, &model->vbo);
+    glGenBuffers(1, &model->ebo);
+    glBindVertexArray(model->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, model->vbo);
+    using V = engine::ModelVertex;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, model->ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    auto attribute = [](GLuint at, GLint size, size_t offset) {
+        glEnableVertexAttribArray(at);
+        glVertexAttribPointer(at, size, GL_FLOAT, GL_FALSE, sizeof(V),
+                              reinterpret_cast<void*>(offset));
+    };
+    attribute(0, 3, offsetof(V, position));
+    attribute(1, 3, offsetof(V, normal));
+    attribute(2, 2, offsetof(V, uv));
+    attribute(9, 4, offsetof(V, color));
+    glEnableVertexAttribArray(10);
+    glVertexAttribIPointer(10, 4, GL_UNSIGNED_SHORT, sizeof(V),
+                           reinterpret_cast<void*>(offsetof(V, joints)));
+    attribute(11, 4, offsetof(V, weights));
+    BindInstanceAttributes();
+    glBindVertexArray(0);
+    if (!plainIndices.empty()) {
+        GpuPart plain;
+        plain.mesh.indexCount = static_cast<GLsizei>(plainIndices.size());
+        model->parts.push_back(plain);
+    }
+    for (GpuPart& part : others) {
+        part.mesh.firstIndex += static_cast<GLuint>(plainIndices.size());
         model->parts.push_back(part);
+    }
+    for (GpuPart& part : model->parts) {
+        part.mesh.vao = model->vao;
+        part.mesh.vbo = model->vbo;
+        part.mesh.ebo = model->ebo;
     }
     const GpuModel* out = model.get();
     models_[source] = std::move(model);

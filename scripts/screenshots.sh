@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's screenshots, taken in the window under a virtual display (Xvfb): the login screen
-# (the opening scene once its loading bar has filled), the match, its end screen (a short
-# skirmish, then the player left with 3 health for the zone to catch, the clock sped up) and the
+# (the opening scene once its loading bar has filled), the match, a fight in it (the skirmish
+# test's input: a gun picked up and fired at the sentry), its end screen (a short skirmish, then
+# the player left with 3 health for the zone to catch, the clock sped up), the menu, and the
 # tutorial's closing subtitle (its road played from the menu with the tutorial test's scripted
 # input). Rerun after changing what
 # they show:
@@ -25,5 +26,7 @@ shot() {  # file frames [play options]
 }
 shot login.png 360
 shot match.png 300 --scene mobileXXX
+shot fight.png 330 --scene mobileXXX --input "$root/tests/characters/skirmish.json"
 shot end-screen.png 1100 --scene mobileXXX --character zain --input "$root/scripts/end-screen-input.json"
+shot menu.png 120 --scene SchoolSceneMenu
 shot tutorial.png 3100 --scene SchoolSceneMenu --input "$root/tests/tutorial/road.json"

@@ -42,6 +42,11 @@ void Grenade::Explode() {
     for (const auto& c : gameObject().components()) {
         if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) collider->SetEnabled(false);
     }
+    if (blastEffect) {
+        engine::SceneObject& effect =
+            engine::Instantiate(blastEffect, at, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+        engine::Destroy(&effect, blastEffectTime);
+    }
     if (kind == Kind::Frag) {
         Blast(at);
     } else if (smokeCloud) {
@@ -90,6 +95,8 @@ void Grenade::Describe(engine::TypeBuilder<Grenade>& t) {
     t.Field("maxDamage", &Grenade::maxDamage);
     t.Field("wallMask", &Grenade::wallMask);
     t.Field("smokeCloud", &Grenade::smokeCloud);
+    t.Field("blastEffect", &Grenade::blastEffect);
+    t.Field("blastEffectTime", &Grenade::blastEffectTime);
     t.Field("exploded", &Grenade::exploded);
     t.Operation("Explode", &Grenade::Explode);
 }

@@ -35,6 +35,9 @@ class Grenade : public engine::Component {
     MaskField wallMask = MaskOf({kDefaultLayer, kVehicleLayer});
     /// What a smoke grenade leaves.
     engine::Template smokeCloud;
+    /// Shown where a grenade goes off, for `blastEffectTime` seconds (optional).
+    engine::Template blastEffect;
+    float blastEffectTime = 0.4f;
 
     /// Whether it has gone off.
     bool exploded = false;

@@ -96,8 +96,10 @@ engine::SceneObject* GrenadeThrower::Throw() {
         engine::Instantiate(body, ThrowStart(), engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     if (auto* rigidBody = thrown.GetComponent<engine::RigidBody>())
         rigidBody->SetVelocity(ThrowVelocity());
-    auto& items = inventory->items;
-    items.erase(std::find(items.begin(), items.end(), ItemOf(held)));
+    if (Inventory* items = inventory.Get()) {
+        auto used = std::find(items->items.begin(), items->items.end(), ItemOf(held));
+        if (used != items->items.end()) items->items.erase(used);
+    }
     held = Held::None;
     gunBackOnRelease_ = true;
     ShowArc(false);
@@ -125,6 +127,11 @@ void GrenadeThrower::Update() {
     if (Input::GetKeyDown(KeyCode::Alpha1) || Input::GetKeyDown(KeyCode::Alpha2)) PutAway();
     // A grenade used up by a throw elsewhere (or dropped) leaves the hand empty.
     if (held != Held::None && Count(held) <= 0) PutAway();
+
+    // A weapon picked up meanwhile stays away while a grenade is in hand.
+    if (held != Held::None) {
+        if (Shooter* s = shooter.Get()) s->ShowWeapons(false);
+    }
 
     const bool fire = in->FireHeld();
     if (held != Held::None && fire && !fireWasHeld_) Throw();

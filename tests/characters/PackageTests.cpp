@@ -770,6 +770,7 @@ TEST_F(PackageTest, GAndHTakeAGrenadeInHandTheFireInputThrowsItAndTheGunComesBac
     const int shots = Get<character::ShooterWeapon>("Hero/Pistol").ammo;
     Hold(KeyCode::Mouse0, true);
     runtime->Frame();
+    const double thrownAt = runtime->time();
     engine::SceneObject* thrown = runtime->FindObject("FragGrenade");
     ASSERT_NE(thrown, nullptr);
     EXPECT_NEAR(glm::length(thrown->GetComponent<engine::RigidBody>()->velocity()),
@@ -797,6 +798,24 @@ TEST_F(PackageTest, GAndHTakeAGrenadeInHandTheFireInputThrowsItAndTheGunComesBac
     EXPECT_EQ(thrower.held, Held::None);
     EXPECT_TRUE(pistol.activeInHierarchy());
     EXPECT_EQ(thrower.Count(Held::Smoke), 1);
+
+    // A weapon drawn by a pick-up while a grenade is in hand stays away until the grenade goes.
+    Tap(KeyCode::G);
+    ASSERT_EQ(thrower.held, Held::Smoke);
+    Get<character::Shooter>("Hero").Equip(6);
+    runtime->Frame();
+    EXPECT_FALSE(pistol.activeInHierarchy());
+    Tap(KeyCode::Alpha2);
+    EXPECT_TRUE(pistol.activeInHierarchy());
+
+    // The thrown grenade goes off at its fuse with a flash that is gone soon after.
+    RunUntil(thrownAt + 2.9);
+    EXPECT_NE(runtime->FindObject("FragGrenade"), nullptr);
+    RunUntil(thrownAt + 3.05);
+    EXPECT_EQ(runtime->FindObject("FragGrenade"), nullptr);
+    EXPECT_NE(runtime->FindObject("GrenadeBlast"), nullptr);
+    RunUntil(thrownAt + 3.6);
+    EXPECT_EQ(runtime->FindObject("GrenadeBlast"), nullptr);
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The match with every character skinned and animated, beside the match as it was drawn before
+# the models (capsules, boxes, a flat ground), in one run: BASE names a checkout of that earlier
+# commit with its own build (BASE/build/tarvex, BASE/scenes). Each setting is played PLAYS times
+# by each build, interleaved, FRAMES frames at 1280x720, under Xvfb and the software renderer,
+# on the cores CORES names (taskset's list).
+#
+#   BASE=/tmp/base CORES=2-5 LEVELS="Mid High" bench/client/models.sh
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+base=${BASE:?BASE must name the earlier checkout}
+cores=${CORES:-2-14}
+levels=${LEVELS:-Mid High}
+mkdir -p "$work/base-scenes"
+cp -r "$base"/scenes/. "$work/base-scenes"/
+cp "$root"/bench/client/scenes/*.json "$work/base-scenes"/
+for level in $levels; do
+    echo "[{\"at\": 0.05, \"call\": \"Graphics\", \"component\": \"SettingManagerTemporary\", \"method\": \"Set$level\"}]" >"$work/$level.json"
+done
+variant() {  # the benchmark's match of a scenes directory
+    python3 - "$1" <<'PY'
+import json, sys
+scenes = sys.argv[1]
+text = open(f"{scenes}/mobileXXX.json").read()
+text = "\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//"))
+scene = json.loads(text)
+scene["name"] = "BenchMatch"
+scene["objects"].append({"name": "Start", "components": [{"type": "Lowest_Quality_At_Start"}]})
+scene["objects"].append({"name": "Graphics", "components": [{"type": "SettingManagerTemporary"}]})
+json.dump(scene, open(f"{scenes}/BenchMatch.json", "w"))
+PY
+}
+variant "$scenes"
+variant "$work/base-scenes"
+# one play of BUILD's tarvex on its scenes, as common.sh's play does, on the chosen cores
+play_on() {
+    local label=$1 exe=$2 dir=$3 n=$4
+    shift 4
+    taskset -c "$cores" xvfb-run -a -s "-screen 0 1280x720x24" "$exe" play --scenes "$dir" \
+        --scene BenchMatch --frames "$frames" --size 1280x720 --seed 1 --data-dir "$work/data" \
+        --stats "$work/$label-$n.json" "$@" >/dev/null 2>&1
+}
+for n in $(seq "$plays"); do  # interleaved, so that both see the same machine
+    for level in $levels; do
+        play_on "base-$level" "$base/build/tarvex" "$work/base-scenes" "$n" --input "$work/$level.json"
+        play_on "models-$level" "$tarvex" "$scenes" "$n" --input "$work/$level.json"
+    done
+done
+rows=()
+for level in $levels; do
+    rows+=("base-$level=before, $level" "models-$level=models, $level")
+done
+table setting frame "${rows[@]}"
