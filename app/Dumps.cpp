@@ -29,7 +29,7 @@ engine::Json Dump(engine::Runtime& runtime) {
 }
 
 DumpWriter::DumpWriter(engine::Runtime& runtime, const std::string& path, std::vector<double> times)
-    : runtime_(runtime), times_(std::move(times)) {
+    : runtime_(runtime), times_(std::move(times)), path_(path) {
     std::sort(times_.begin(), times_.end());
     if (!path.empty()) {
         out_.open(path, std::ios::out | std::ios::trunc);
@@ -55,6 +55,17 @@ void DumpWriter::AfterFrame() {
 void DumpWriter::AtEnd() {
     if (!finalWritten_) Write();
     finalWritten_ = true;
+}
+
+std::string DumpWriter::WriteNow() {
+    if (out_.is_open()) {
+        Write();
+        return fmt::format("frame {} added to {}", runtime_.frameCount(), path_);
+    }
+    std::string name = fmt::format("tarvex-dump-{}.json", ++extraDumps_);
+    std::ofstream out(name, std::ios::out | std::ios::trunc);
+    out << Dump(runtime_).dump() << '\n';
+    return out ? "wrote " + name : "cannot write " + name;
 }
 
 void DumpWriter::Write() {

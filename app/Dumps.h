@@ -27,6 +27,9 @@ class DumpWriter {
     void AfterFrame();
     /// At the end of the run (no second dump after a quit's).
     void AtEnd();
+    /// One dump now, besides those due (the window's "dump now"): into the dump file, or, for a
+    /// run without one, into `tarvex-dump-N.json` in the working directory. Says where it went.
+    std::string WriteNow();
 
   private:
     void Write();
@@ -36,6 +39,8 @@ class DumpWriter {
     std::vector<double> times_;  // sorted
     size_t next_ = 0;
     bool finalWritten_ = false;
+    std::string path_;
+    int extraDumps_ = 0;
 };
 
 }  // namespace tarvex

@@ -94,6 +94,7 @@ int PlayWindow(const RunOptions& options, const PlayOptions& play) {
     window.statsFile = play.statsFile;
     window.scenesDir = options.scenesDir;
     window.afterFrame = [&] { dumps->AfterFrame(); };
+    window.dumpNow = [&] { return dumps->WriteNow(); };
     int status = client::PlayInWindow(runtime, window, script ? &*script : nullptr);
     dumps->AtEnd();
     if (recorder) {

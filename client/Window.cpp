@@ -20,6 +20,7 @@
 #include "client/Audio.h"
 #include "client/GL.h"
 #include "client/InputFeed.h"
+#include "client/Inspector.h"
 #include "client/InterfaceDrawer.h"
 #include "client/Renderer.h"
 #include "client/ScreenPasses.h"
@@ -172,8 +173,9 @@ class PlaySession {
     bool MakeDrawers();
     /// Fixed frame times for a counted run, real ones otherwise.
     void UseFrameClock();
-    /// Scripted input, applied in the runtime's input step; its clicks press the pointer.
-    void FollowScript(engine::ScriptedInput& script);
+    /// Scripted input (when given) and the inspector's edits, applied in the runtime's input
+    /// step; a script's clicks press the pointer, and its device steps reach the inspector first.
+    void FollowScript(engine::ScriptedInput* script);
     /// The runtime's last frame step: the scene, then the interface over it.
     void Draw();
 
@@ -182,7 +184,8 @@ class PlaySession {
     void FollowWindowSize();
     /// The window's events: its own keys (F11, F12, closing) and the rest fed to the runtime.
     void PollEvents();
-    /// The runtime's frame, drawing last, then what follows it (dumps, sound).
+    /// The runtime's frame, drawing last, then what follows it (dumps, sound); while the
+    /// inspector pauses the game, only the drawing.
     void RunFrame();
     /// The cursor held and shown as the game wants it.
     void FollowCursor();
@@ -200,6 +203,7 @@ class PlaySession {
     std::unique_ptr<ScreenPasses> passes_;
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<InterfaceDrawer> drawer_;
+    std::unique_ptr<Inspector> inspector_;
     InputFeed feed_;
     engine::FixedFrameClock* fixedClock_ = nullptr;
 
@@ -212,6 +216,7 @@ class PlaySession {
     const bool measuring_;
     FrameTimes times_;
     double frameMs_ = 0.0, drawMs_ = 0.0, interfaceMs_ = 0.0;
+    double lastDrawMs_ = 0.0, lastInterfaceMs_ = 0.0;  // the previous frame's, for the inspector
     int interfaceCalls_ = 0;
 
     bool captureNow_ = false, screenshotFailed_ = false;
@@ -264,6 +269,8 @@ bool PlaySession::MakeDrawers() {
         renderer_ = std::make_unique<Renderer>(options_.scenesDir, *textures_);
         passes_ = std::make_unique<ScreenPasses>();
         drawer_ = std::make_unique<InterfaceDrawer>(*textures_);
+        inspector_ =
+            std::make_unique<Inspector>(runtime_, options_.dumpNow, options_.scenesDir.string());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarvex play: %s\n", error.what());
         return false;
@@ -283,27 +290,35 @@ void PlaySession::UseFrameClock() {
     }
 }
 
-void PlaySession::FollowScript(engine::ScriptedInput& script) {
-    // A scripted click becomes a press and release of the left button over the button's
-    // centre, read back from the event queue like the player's own.
-    script.SetPointerPress([this](engine::SceneObject& button) {
-        for (const engine::InterfaceElement& e : engine::Interface::Layout()) {
-            if (e.object != &button) continue;
-            engine::Vector2 c = e.rect.center();
-            for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-                SDL_Event event{};
-                event.type = type;
-                event.button.button = SDL_BUTTON_LEFT;
-                event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                event.button.x = static_cast<Sint32>(c.x);
-                event.button.y = static_cast<Sint32>(static_cast<float>(height_) - c.y);
-                event.button.windowID = SDL_GetWindowID(system_.window);
-                SDL_PushEvent(&event);
+void PlaySession::FollowScript(engine::ScriptedInput* script) {
+    if (script) {
+        // A scripted click becomes a press and release of the left button over the button's
+        // centre, read back from the event queue like the player's own.
+        script->SetPointerPress([this](engine::SceneObject& button) {
+            for (const engine::InterfaceElement& e : engine::Interface::Layout()) {
+                if (e.object != &button) continue;
+                engine::Vector2 c = e.rect.center();
+                for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                    SDL_Event event{};
+                    event.type = type;
+                    event.button.button = SDL_BUTTON_LEFT;
+                    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                    event.button.x = static_cast<Sint32>(c.x);
+                    event.button.y = static_cast<Sint32>(static_cast<float>(height_) - c.y);
+                    event.button.windowID = SDL_GetWindowID(system_.window);
+                    SDL_PushEvent(&event);
+                }
+                return;
             }
-            return;
-        }
+        });
+        script->SetDeviceStep([this](const engine::DeviceEvent& event) {
+            return inspector_->HearScripted(event, height_, SDL_GetWindowID(system_.window));
+        });
+    }
+    runtime_.SetBeforeInput([this, script] {
+        if (script) script->Apply(runtime_, fixedClock_);
+        inspector_->steps().Apply(runtime_, fixedClock_);
     });
-    runtime_.SetBeforeInput([this, &script] { script.Apply(runtime_, fixedClock_); });
 }
 
 void PlaySession::Draw() {
@@ -316,8 +331,10 @@ void PlaySession::Draw() {
     auto t1 = Clock::now();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    inspector_->BeforeNewFrame();
     ImGui::NewFrame();
     drawer_->Draw(static_cast<float>(height_), runtime_.unscaledTime());
+    inspector_->Draw(width_, height_, lastDrawMs_, lastInterfaceMs_);
     ImGui::Render();
     ImDrawData* drawData = ImGui::GetDrawData();
     ImGui_ImplOpenGL3_RenderDrawData(drawData);
@@ -326,8 +343,8 @@ void PlaySession::Draw() {
         interfaceCalls_ += drawData->CmdLists[i]->CmdBuffer.Size;
     if (measuring_) glFinish();
     auto t2 = Clock::now();
-    drawMs_ = Milliseconds(t1 - t0);
-    interfaceMs_ = Milliseconds(t2 - t1);
+    drawMs_ = lastDrawMs_ = Milliseconds(t1 - t0);
+    interfaceMs_ = lastInterfaceMs_ = Milliseconds(t2 - t1);
     if (captureNow_ && !WritePng(options_.screenshot, width_, height_)) screenshotFailed_ = true;
     if (screenshotKey_) {
         std::string name = "tarvex-" + std::to_string(++screenshotKeyCount_) + ".png";
@@ -358,7 +375,7 @@ void PlaySession::PollEvents() {
         } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F12 &&
                    !event.key.repeat) {
             screenshotKey_ = true;
-        } else {
+        } else if (!inspector_->Hear(event, height_)) {
             feed_.Feed(event, width_, height_, locked);
         }
     }
@@ -369,6 +386,13 @@ void PlaySession::RunFrame() {
     captureNow_ = options_.frames && !options_.screenshot.empty() && frame_ + 1 == *options_.frames;
     auto simulationStart = Clock::now();
     drawMs_ = interfaceMs_ = 0.0;
+    if (inspector_->paused() && !inspector_->TakeSingleStep()) {
+        // The game holds still; the window goes on drawing it (and the inspector over it).
+        runtime_.frameClock().Hold();
+        Draw();
+        frameMs_ = Milliseconds(Clock::now() - simulationStart);
+        return;
+    }
     runtime_.Frame();
     frameMs_ = Milliseconds(Clock::now() - simulationStart);
     if (options_.afterFrame) options_.afterFrame();
@@ -376,9 +400,12 @@ void PlaySession::RunFrame() {
 }
 
 void PlaySession::FollowCursor() {
-    bool locked = runtime_.input().GetCursorLockMode() == engine::CursorLockMode::Locked;
+    // The inspector has the mouse while it is open: the cursor is free for it.
+    bool locked = runtime_.input().GetCursorLockMode() == engine::CursorLockMode::Locked &&
+                  !inspector_->open();
     SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
-    SDL_ShowCursor(!locked && runtime_.input().IsCursorVisible() ? SDL_ENABLE : SDL_DISABLE);
+    const bool shown = inspector_->open() || (!locked && runtime_.input().IsCursorVisible());
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool PlaySession::Present() {
@@ -419,7 +446,7 @@ int PlayInWindow(engine::Runtime& runtime, const WindowOptions& options,
     PlaySession session(runtime, options);
     if (!session.OpenWindow() || !session.MakeDrawers()) return 1;
     session.UseFrameClock();
-    if (script) session.FollowScript(*script);
+    session.FollowScript(script);
     runtime.SetDraw([&session] { session.Draw(); });
 
     SDL_StartTextInput();

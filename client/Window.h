@@ -8,7 +8,8 @@
 /// keyboard, mouse, touch screens, game controllers and interface presses (InputFeed), scripted
 /// input whose clicks press the pointer through the same path, the quality level's render scale,
 /// anti-aliasing and shadow resolution, the camera's screen filters,
-/// sound through SDL audio (Audio), and a frame-time split for benchmarks.
+/// sound through SDL audio (Audio), a frame-time split for benchmarks, and the designer's
+/// inspector on F1 (Inspector).
 /// Missing: several displays.
 
 #include <filesystem>
@@ -37,6 +38,8 @@ struct WindowOptions {
     std::string statsFile;
     /// Called after each of the runtime's frames (the state dumps of `play --dump`).
     std::function<void()> afterFrame;
+    /// Writes a state dump now (the inspector's "dump now") and says where it went.
+    std::function<std::string()> dumpNow;
     /// Where models, textures and sprites are read from.
     std::filesystem::path scenesDir = "scenes";
 };

@@ -4,7 +4,7 @@
 # test's input: a gun picked up and fired at the sentry), its end screen (a short skirmish, then
 # the player left with 3 health for the zone to catch, the clock sped up), the menu, and the
 # tutorial's closing subtitle (its road played from the menu with the tutorial test's scripted
-# input). Rerun after changing what
+# input) and the inspector over the match with the zone selected. Rerun after changing what
 # they show:
 #
 #   scripts/screenshots.sh            # writes docs/screenshots/*.png
@@ -30,3 +30,10 @@ shot fight.png 330 --scene mobileXXX --input "$root/tests/characters/skirmish.js
 shot end-screen.png 1100 --scene mobileXXX --character zain --input "$root/scripts/end-screen-input.json"
 shot menu.png 120 --scene SchoolSceneMenu
 shot tutorial.png 3100 --scene SchoolSceneMenu --input "$root/tests/tutorial/road.json"
+# F1, then a click on the zone's row in the hierarchy (window pixels from the bottom-left).
+cat >"$work/inspect.json" <<'EOF'
+[{"frame": 2, "key": "F1", "down": true}, {"frame": 3, "key": "F1", "down": false},
+ {"frame": 5, "pointer": "move", "x": 70, "y": 545},
+ {"frame": 6, "pointer": "down", "x": 70, "y": 545}, {"frame": 7, "pointer": "up", "x": 70, "y": 545}]
+EOF
+shot inspector.png 300 --scene mobileXXX --input "$work/inspect.json"

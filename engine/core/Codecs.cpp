@@ -137,6 +137,13 @@ Json WriteObjectRef(const SceneObject* object) {
     return object ? Json(object->Path()) : Json(nullptr);
 }
 
+Json SaveObjectRef(const SceneObject* object, const Component* component) {
+    if (!object) return nullptr;
+    Json ref{{"ref", object->Path()}};
+    if (component) ref["component"] = component->TypeName();
+    return ref;
+}
+
 void ReadRecordFields(void* record, const std::vector<FieldInfo>& fields, const Json& value,
                       ReadContext& context) {
     if (!value.is_object())
@@ -157,6 +164,14 @@ Json WriteRecordFields(const void* record, const std::vector<FieldInfo>& fields)
     Json out = Json::object();
     for (const auto& f : fields)
         out[f.name] = f.write(record);
+    return out;
+}
+
+Json SaveRecordFields(const void* record, const std::vector<FieldInfo>& fields) {
+    Json out = Json::object();
+    for (const auto& f : fields) {
+        if (!f.readOnly) out[f.name] = f.Save(record);
+    }
     return out;
 }
 

@@ -29,6 +29,9 @@ Component* ReadComponentRef(const Json& value, ReadContext& context, const std::
                             bool (*accepts)(Component*));
 SceneObject* ReadObjectRef(const Json& value, ReadContext& context);
 Json WriteObjectRef(const SceneObject* object);
+/// A reference as a scene file holds it: {"ref": "Path"} (with "component" naming the target's
+/// type when `component` is given), or null.
+Json SaveObjectRef(const SceneObject* object, const Component* component = nullptr);
 }  // namespace detail
 
 template <>
@@ -126,6 +129,7 @@ struct Codec<Quaternion> {
         }
         c.Fail("expected Euler angles [x, y, z] or a quaternion [x, y, z, w]");
     }
+    static constexpr ValueKind kKind = ValueKind::Rotation;
     static Json Write(const Quaternion& q) {
         return Json::array({detail::FloatJson(q.x), detail::FloatJson(q.y), detail::FloatJson(q.z),
                             detail::FloatJson(q.w)});
@@ -135,6 +139,7 @@ struct Codec<Quaternion> {
 /// Colours: [r, g, b] or [r, g, b, a], each 0..1, or "#RRGGBB[AA]".
 template <>
 struct Codec<Color> {
+    static constexpr ValueKind kKind = ValueKind::Color;
     static void Read(Color& out, const Json& v, ReadContext& c);
     static Json Write(const Color& v) {
         return Json::array({detail::FloatJson(v.r), detail::FloatJson(v.g), detail::FloatJson(v.b),
@@ -147,6 +152,7 @@ struct Codec<Color> {
 /// it is registered with EnumNumbers::Any); dumped by name where it has one, else by number.
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr ValueKind kKind = ValueKind::Enumeration;
     static void Read(E& out, const Json& v, ReadContext& c) {
         const EnumInfo* info = TypeRegistry::Global().FindEnum(typeid(E));
         if (v.is_number_integer()) {
@@ -198,6 +204,8 @@ const std::vector<FieldInfo>& RecordFields() {
 void ReadRecordFields(void* record, const std::vector<FieldInfo>& fields, const Json& value,
                       ReadContext& context);
 Json WriteRecordFields(const void* record, const std::vector<FieldInfo>& fields);
+/// As a scene file holds the record (every field but the runtime's own).
+Json SaveRecordFields(const void* record, const std::vector<FieldInfo>& fields);
 }  // namespace detail
 
 /// Records nested in components: objects of their fields; fields left out keep their defaults.
@@ -209,6 +217,7 @@ struct Codec<R, std::enable_if_t<detail::DescribedRecord<R>>> {
     static Json Write(const R& v) {
         return detail::WriteRecordFields(&v, detail::RecordFields<R>());
     }
+    static Json Save(const R& v) { return detail::SaveRecordFields(&v, detail::RecordFields<R>()); }
 };
 
 /// Records held by pointer (lists of owned records): null or an object.
@@ -225,6 +234,7 @@ struct Codec<std::shared_ptr<R>, std::enable_if_t<detail::DescribedRecord<R>>> {
     static Json Write(const std::shared_ptr<R>& v) {
         return v ? Codec<R>::Write(*v) : Json(nullptr);
     }
+    static Json Save(const std::shared_ptr<R>& v) { return v ? Codec<R>::Save(*v) : Json(nullptr); }
 };
 
 template <class T>
@@ -247,6 +257,12 @@ struct Codec<std::vector<T>> {
             array.push_back(Codec<T>::Write(item));
         return array;
     }
+    static Json Save(const std::vector<T>& v) {
+        Json array = Json::array();
+        for (const auto& item : v)
+            array.push_back(detail::SaveValue<T>(item));
+        return array;
+    }
 };
 
 template <>
@@ -255,6 +271,7 @@ struct Codec<Ref<SceneObject>> {
         out = detail::ReadObjectRef(v, c);
     }
     static Json Write(const Ref<SceneObject>& v) { return detail::WriteObjectRef(v.Get()); }
+    static Json Save(const Ref<SceneObject>& v) { return detail::SaveObjectRef(v.Get()); }
 };
 
 /// References to components: the object's first component that is a T, or the one named by
@@ -271,6 +288,10 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         T* target = v.Get();
         return detail::WriteObjectRef(target ? &static_cast<Component*>(target)->gameObject()
                                              : nullptr);
+    }
+    static Json Save(const Ref<T>& v) {
+        const Component* target = v.Get();
+        return detail::SaveObjectRef(target ? &target->gameObject() : nullptr, target);
     }
 };
 

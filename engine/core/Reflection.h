@@ -30,6 +30,9 @@ class ReadContext;
 class Routine;
 struct SceneFile;
 
+/// What a field's value is, where its JSON alone does not say (tools pick their controls by it).
+enum class ValueKind { Plain, Enumeration, Color, Rotation };
+
 /// The values a float field takes: finite, from `min` to `max`. Anything else (NaN, an infinity,
 /// a value the component cannot use) is a load error naming the field. Every float field of the
 /// runtime's own components states its range (the README's table lists them).
@@ -52,6 +55,15 @@ struct FieldInfo {
     std::function<Json(const void* owner)> write;
     /// State the runtime keeps and dumps show, which scene data cannot set.
     bool readOnly = false;
+    /// The value as a scene file holds it, which `read` takes back (a reference as {"ref": ...}
+    /// where a dump has its path).
+    std::function<Json(const void* owner)> save;
+    ValueKind kind = ValueKind::Plain;
+    /// The field's C++ type (an enumeration's registered names are found by it).
+    std::type_index valueType = typeid(void);
+
+    /// The value in its scene form (what dumps show where a field has none).
+    Json Save(const void* owner) const { return save ? save(owner) : write(owner); }
 };
 
 /// One operation callable by name, with no parameter or one.
@@ -142,6 +154,26 @@ class TypeRegistry {
 template <class T, class Enable = void>
 struct Codec;
 
+namespace detail {
+/// A value as a scene file holds it: the codec's Save where it has one, else what dumps show.
+template <class V>
+Json SaveValue(const V& value) {
+    if constexpr (requires { Codec<V>::Save(value); }) {
+        return Codec<V>::Save(value);
+    } else {
+        return Codec<V>::Write(value);
+    }
+}
+template <class V>
+constexpr ValueKind KindOf() {
+    if constexpr (requires { Codec<V>::kKind; }) {
+        return Codec<V>::kKind;
+    } else {
+        return ValueKind::Plain;
+    }
+}
+}  // namespace detail
+
 /// Where a value being read sits, and how references and templates in it are resolved. Reading
 /// fails with a load error that names the file and the JSON path.
 class ReadContext {
@@ -177,6 +209,16 @@ class ReadContext {
     std::vector<std::string> path_;
 };
 
+/// Reads values on their own, outside any scene (a tool's look at a curve): references,
+/// templates and scenes name nothing, asset paths are relative to the working directory.
+class DetachedReadContext final : public ReadContext {
+  public:
+    SceneObject* ResolveObject(std::string_view) override { return nullptr; }
+    std::shared_ptr<const SceneFile> FindTemplate(std::string_view) override { return nullptr; }
+    std::filesystem::path AssetDirectory() const override { return {}; }
+    bool HasScene(std::string_view) override { return false; }
+};
+
 /// Fields of a plain record nested in a component (a struct with
 /// `static void Describe(RecordBuilder<R>&)`).
 template <class R>
@@ -192,7 +234,9 @@ class RecordBuilder {
             [member](void* owner, const Json& value, ReadContext& context) {
                 Codec<M>::Read(Self(owner)->*member, value, context);
             },
-            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }});
+            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }, false,
+            [member](const void* owner) { return detail::SaveValue<M>(Self(owner)->*member); },
+            detail::KindOf<M>(), typeid(M)});
         return *this;
     }
 
@@ -209,7 +253,9 @@ class RecordBuilder {
                 detail::CheckRange(v, range, context);
                 Self(owner)->*member = v;
             },
-            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }});
+            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }, false,
+            [member](const void* owner) { return detail::SaveValue<M>(Self(owner)->*member); },
+            detail::KindOf<M>(), typeid(M)});
         return *this;
     }
 
@@ -231,18 +277,20 @@ class RecordBuilder {
     template <class V>
     RecordBuilder& Property(std::string name, std::function<V(const R&)> get,
                             std::function<void(R&, V)> set) {
-        fields_.push_back(
-            FieldInfo{std::move(name),
-                      [set](void* owner, const Json& value, ReadContext& context) {
-                          V v{};
-                          Codec<V>::Read(v, value, context);
-                          try {
-                              set(*Self(owner), std::move(v));
-                          } catch (const std::invalid_argument& refused) {
-                              context.Fail(refused.what());
-                          }
-                      },
-                      [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }});
+        fields_.push_back(FieldInfo{
+            std::move(name),
+            [set](void* owner, const Json& value, ReadContext& context) {
+                V v{};
+                Codec<V>::Read(v, value, context);
+                try {
+                    set(*Self(owner), std::move(v));
+                } catch (const std::invalid_argument& refused) {
+                    context.Fail(refused.what());
+                }
+            },
+            [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }, false,
+            [get](const void* owner) { return detail::SaveValue<V>(get(*Self(owner))); },
+            detail::KindOf<V>(), typeid(V)});
         return *this;
     }
 
@@ -250,12 +298,14 @@ class RecordBuilder {
     template <class V>
     RecordBuilder& ReadOnly(std::string name, std::function<V(const R&)> get) {
         std::string field = name;
-        fields_.push_back(FieldInfo{
-            std::move(name),
-            [field](void*, const Json&, ReadContext& context) {
-                context.Fail("'" + field + "' is kept by the runtime and cannot be set");
-            },
-            [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }, true});
+        fields_.push_back(
+            FieldInfo{std::move(name),
+                      [field](void*, const Json&, ReadContext& context) {
+                          context.Fail("'" + field + "' is kept by the runtime and cannot be set");
+                      },
+                      [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); }, true,
+                      [get](const void* owner) { return Codec<V>::Write(get(*Self(owner))); },
+                      detail::KindOf<V>(), typeid(V)});
         return *this;
     }
 
@@ -273,7 +323,9 @@ class RecordBuilder {
                              "' is a working field, kept by the component as it runs: scene data "
                              "and scripted input cannot set it");
             },
-            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }, true});
+            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); }, true,
+            [member](const void* owner) { return Codec<M>::Write(Self(owner)->*member); },
+            detail::KindOf<M>(), typeid(M)});
         return *this;
     }
 

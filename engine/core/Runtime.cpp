@@ -50,6 +50,10 @@ double RealFrameClock::NextFrameSeconds() {
     return seconds;
 }
 
+void RealFrameClock::Hold() {
+    if (last_) last_ = std::chrono::steady_clock::now();
+}
+
 RandomSource::RandomSource() : engine_(std::random_device{}()) {}
 
 int RandomSource::Range(int min, int max) {
@@ -111,25 +115,54 @@ void Runtime::Frame() {
 
     AdvanceClock();
     AwaitPosted();
+    if (stepTimes_) [[unlikely]] {
+        *stepTimes_ = FrameStepTimes{};
+        lastStepMark_ = std::chrono::steady_clock::now();
+    }
     ApplySceneLoad();  // 1
-    LatchInput();      // 2
+    MarkStep(FrameStep::SceneLoad);
+    LatchInput();  // 2
     DeliverPosted();
-    RunStarts();        // 3
+    MarkStep(FrameStep::Input);
+    RunStarts();  // 3
+    MarkStep(FrameStep::Starts);
     RunPhysicsSteps();  // 4
+    MarkStep(FrameStep::Physics);
     RunStarts();
+    MarkStep(FrameStep::Starts);
     RunPass<&Component::Update>(updateList_, kHandlerUpdate, "Update");  // 5
-    RunDelayedCalls();                                                   // 6
+    MarkStep(FrameStep::Update);
+    RunDelayedCalls();  // 6
     ResumeRoutines(frameWaiters_);
     ResumeTimedRoutines();
     if (poseStep_) Guard(nullptr, "pose step", [this] { poseStep_(false); });  // the bones
-    RunStarts();                                                               // 7
-    RunPass<&Component::LateUpdate>(lateUpdateList_, kHandlerLateUpdate, "LateUpdate");
-    FlushDestroys();     // 8
+    MarkStep(FrameStep::DelayedCallsAndRoutines);
+    RunStarts();
+    MarkStep(FrameStep::Starts);
+    RunPass<&Component::LateUpdate>(lateUpdateList_, kHandlerLateUpdate, "LateUpdate");  // 7
+    MarkStep(FrameStep::LateUpdate);
+    FlushDestroys();  // 8
+    MarkStep(FrameStep::Destroys);
     if (draw_) draw_();  // 9
+    MarkStep(FrameStep::Drawing);
     if (quitRequested_) FinishQuit();
 
     detail::SetThreadLogger(outerLogger);
     detail::tCurrentRuntime = outer;
+}
+
+std::string_view FrameStepName(FrameStep step) {
+    static constexpr std::string_view kNames[kFrameStepCount] = {
+        "Scene load",  "Input",    "Starts", "Physics", "Update", "Delayed calls and routines",
+        "Late update", "Destroys", "Drawing"};
+    return kNames[static_cast<size_t>(step)];
+}
+
+void Runtime::AddStepTime(FrameStep step) {
+    auto now = std::chrono::steady_clock::now();
+    stepTimes_->seconds[static_cast<size_t>(step)] +=
+        std::chrono::duration<double>(now - lastStepMark_).count();
+    lastStepMark_ = now;
 }
 
 void Runtime::AdvanceClock() {
@@ -615,10 +648,22 @@ SceneObject& Runtime::Instantiate(const Template& source, const Vector3& positio
 }
 
 std::vector<SceneObject*> Runtime::RootObjects() const {
+    std::vector<SceneObject*> roots = SceneRootObjects();
+    for (SceneObject* o : KeptRootObjects())
+        roots.push_back(o);
+    return roots;
+}
+
+std::vector<SceneObject*> Runtime::SceneRootObjects() const {
     std::vector<SceneObject*> roots;
     for (SceneObject* o : scene_.roots) {
         if (!o->destroyed_) roots.push_back(o);
     }
+    return roots;
+}
+
+std::vector<SceneObject*> Runtime::KeptRootObjects() const {
+    std::vector<SceneObject*> roots;
     for (SceneObject* o : kept_.roots) {
         if (!o->destroyed_) roots.push_back(o);
     }

@@ -3,6 +3,7 @@
 /// the frame loop, routines, delayed calls, input, the log, the shared random source and the
 /// class-wide state of the game's types. Two runtimes never share anything.
 
+#include <array>
 #include <cassert>
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +46,9 @@ class FrameClock {
     virtual ~FrameClock() = default;
     /// The real time since the previous frame, in seconds (before the cap and the time scale).
     virtual double NextFrameSeconds() = 0;
+    /// The time from now until the next frame is what counts: what passed since the last frame
+    /// does not (a window whose game is paused).
+    virtual void Hold() {}
 };
 
 /// Headless runs: every frame lasts the same (1/60 s unless set).
@@ -62,6 +67,7 @@ class FixedFrameClock final : public FrameClock {
 class RealFrameClock final : public FrameClock {
   public:
     double NextFrameSeconds() override;
+    void Hold() override;
 
   private:
     std::optional<std::chrono::steady_clock::time_point> last_;
@@ -81,6 +87,29 @@ class RandomSource {
 
   private:
     std::mt19937_64 engine_;
+};
+
+/// The steps of one frame, in their order (a profiler's names for them).
+enum class FrameStep {
+    SceneLoad,
+    Input,
+    Starts,
+    Physics,
+    Update,
+    DelayedCallsAndRoutines,
+    LateUpdate,
+    Destroys,
+    Drawing,
+};
+inline constexpr size_t kFrameStepCount = 9;
+/// "Scene load", "Input", ... as a profiler shows them.
+std::string_view FrameStepName(FrameStep step);
+
+/// How long each step of the last timed frame took, in seconds (the start handlers that run
+/// again before later steps count to Starts).
+struct FrameStepTimes {
+    std::array<double, kFrameStepCount> seconds{};
+    double operator[](FrameStep step) const { return seconds[static_cast<size_t>(step)]; }
 };
 
 class Runtime {
@@ -107,6 +136,10 @@ class Runtime {
     /// Runs one frame, in this order: scene load, input, starts, physics steps, per-frame
     /// handlers, delayed calls and routines, after-per-frame handlers, destroys, drawing.
     void Frame();
+    /// Times each step of every frame from now on into `times` (nullptr: no timing, the
+    /// default; then a frame pays one untaken branch a step).
+    void SetStepTiming(FrameStepTimes* times) { stepTimes_ = times; }
+
     /// Whether the application has quit (the run is over).
     bool HasQuit() const { return hasQuit_; }
     /// Whether a scene load or the quit is tearing objects down now (a destroyed handler can
@@ -159,6 +192,9 @@ class Runtime {
 
     /// Root objects: the loaded scene's, then those kept across loads.
     std::vector<SceneObject*> RootObjects() const;
+    /// The loaded scene's root objects; and the roots kept across loads.
+    std::vector<SceneObject*> SceneRootObjects() const;
+    std::vector<SceneObject*> KeptRootObjects() const;
     /// Every live object, depth first from the roots (the dump order).
     std::vector<SceneObject*> AllObjects() const;
     /// An object by its path of names from the root ("Canvas/Label"), or nullptr.
@@ -276,6 +312,12 @@ class Runtime {
     };
 
     // The steps of Frame().
+    /// Under step timing: adds the time since the last mark to `step`.
+    void MarkStep(FrameStep step) {
+        if (stepTimes_) [[unlikely]]
+            AddStepTime(step);
+    }
+    void AddStepTime(FrameStep step);
     void AdvanceClock();
     void ApplySceneLoad();
     void LatchInput();
@@ -363,6 +405,8 @@ class Runtime {
     bool quitRequested_ = false;
     bool hasQuit_ = false;
     bool unloading_ = false;
+    FrameStepTimes* stepTimes_ = nullptr;
+    std::chrono::steady_clock::time_point lastStepMark_;
     Runtime* previous_ = nullptr;
     Logger* previousLogger_ = nullptr;
 };

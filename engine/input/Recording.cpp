@@ -110,6 +110,7 @@ class SessionRecorder::Clock final : public FrameClock {
         times_.push_back(seconds);
         return seconds;
     }
+    void Hold() override { source_->Hold(); }
 
   private:
     std::unique_ptr<FrameClock> source_;

@@ -547,6 +547,28 @@ ScriptedInput ScriptedInput::FromJson(const Json& file, const std::string& fileN
     return script;
 }
 
+ScriptedInput ScriptedInput::Live(const std::string& fileName) {
+    return FromJson(Json::array(), fileName);
+}
+
+void ScriptedInput::Add(const Json& step) {
+    ScriptedInput one = FromJson(Json::array({step}), fileName_);
+    const size_t index = added_++;
+    auto insert = [index](std::vector<Step>& into, size_t from, Step s, auto before) {
+        s.index = index;
+        auto at = std::upper_bound(into.begin() + static_cast<std::ptrdiff_t>(from), into.end(), s,
+                                   before);
+        into.insert(at, std::move(s));
+    };
+    for (Step& s : one.frameSteps_) {
+        insert(frameSteps_, nextFrameStep_, std::move(s),
+               [](const Step& a, const Step& b) { return a.frame < b.frame; });
+    }
+    for (Step& s : one.steps_)
+        insert(steps_, next_, std::move(s),
+               [](const Step& a, const Step& b) { return a.at < b.at; });
+}
+
 void ScriptedInput::Apply(Runtime& runtime, FixedFrameClock* clock) {
     while (nextFrameStep_ < frameSteps_.size() &&
            frameSteps_[nextFrameStep_].frame <= runtime.frameCount()) {
@@ -699,7 +721,7 @@ void ScriptedInput::ApplyStep(Runtime& runtime, FixedFrameClock* clock, const St
             runtime.Quit();
             break;
         case Kind::Device:
-            runtime.devices().Push(step.device);
+            if (!deviceStep_ || !deviceStep_(step.device)) runtime.devices().Push(step.device);
             break;
         case Kind::Load:
             runtime.LoadScene(step.path);

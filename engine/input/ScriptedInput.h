@@ -80,6 +80,13 @@ class ScriptedInput {
     static ScriptedInput FromFile(const std::string& path);
     static ScriptedInput FromJson(const Json& steps, const std::string& fileName);
 
+    /// A script that starts empty and grows by Add: the steps a tool takes while the game runs
+    /// (the window's inspector), named `fileName` in messages.
+    static ScriptedInput Live(const std::string& fileName);
+    /// One more step, read as a script's step is (it needs "frame" or "at"); applied once due,
+    /// and recorded as the run's other steps are. Throws LoadError for a step that cannot be read.
+    void Add(const Json& step);
+
     /// Applies the steps that have come due by the runtime's clock. Problems found only at run
     /// time (no object at a path) are logged as errors; the run goes on.
     void Apply(Runtime& runtime, FixedFrameClock* clock);
@@ -98,6 +105,12 @@ class ScriptedInput {
     /// `press` (the window's own input path) rather than clicking the button directly.
     void SetPointerPress(std::function<void(SceneObject& button)> press) {
         pointerPress_ = std::move(press);
+    }
+
+    /// Where a window plays the script: each raw device step is first offered to `take` (the
+    /// window's own tools); one it takes does not reach the game.
+    void SetDeviceStep(std::function<bool(const DeviceEvent&)> take) {
+        deviceStep_ = std::move(take);
     }
 
   private:
@@ -141,12 +154,14 @@ class ScriptedInput {
 
     std::string fileName_;
     std::function<void(SceneObject&)> pointerPress_;
+    std::function<bool(const DeviceEvent&)> deviceStep_;
     std::vector<Step> steps_;  // in order of `at`, file order among equal times
     size_t next_ = 0;
     std::vector<Step> frameSteps_;  // in order of `frame`, file order among equal frames
     size_t nextFrameStep_ = 0;
     std::optional<RecordingInfo> recording_;
     std::map<uint64_t, RecordedAnswers::Answer> answers_;
+    size_t added_ = 0;  // steps taken by Add
 };
 
 }  // namespace engine

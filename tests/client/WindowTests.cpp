@@ -456,3 +456,53 @@ TEST(WindowTest, ASkinnedMeshIsDrawnWhereItsBonesAreAndMovesWithThem) {
     EXPECT_GT(box.r, 60) << box.r << " " << box.g << " " << box.b;
     EXPECT_GT(box.b, 60) << box.r << " " << box.g << " " << box.b;
 }
+
+TEST(WindowTest, TheInspectorSetsAFieldAsAStepAndKeepsTheMouseFromTheGame) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    const std::string stem =
+        (fs::temp_directory_path() / ("tarvex-inspector-" + std::to_string(getpid()))).string();
+    auto [status, output] = PlayInXvfb(
+        "--scenes " + scenes.string() + " --scene Inspected --frames 36 --size " +
+        std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --seed 3 --input " +
+        (scenes / "inspect.json").string() + " --dump " + stem + "-played.jsonl --dump-at 0.42" +
+        " --record " + stem + "-session.json --data-dir " + DataDir());
+    ASSERT_EQ(status, 0) << output;
+    // The session replays headless to the same dumps: the edit was recorded as a step.
+    auto [replayStatus, replayOutput] =
+        Shell(std::string(TARVEX_BINARY) + " run Inspected --scenes " + scenes.string() +
+              " --input " + stem + "-session.json --dump " + stem +
+              "-replayed.jsonl --dump-at 0.42 --data-dir " + DataDir());
+    ASSERT_EQ(replayStatus, 0) << replayOutput;
+
+    auto read = [](const std::string& path) {
+        std::vector<engine::Json> dumps;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            dumps.push_back(engine::Json::parse(line));
+        return dumps;
+    };
+    auto slider = [](const engine::Json& dump, const std::string& path) {
+        for (const auto& object : dump["objects"]) {
+            if (object["path"] != path) continue;
+            for (const auto& c : object["components"])
+                if (c["type"] == "Slider") return c["fields"];
+        }
+        return engine::Json();
+    };
+    auto played = read(stem + "-played.jsonl"), replayed = read(stem + "-replayed.jsonl");
+    for (const char* suffix : {"-played.jsonl", "-replayed.jsonl", "-session.json"})
+        fs::remove(stem + suffix);
+    ASSERT_EQ(played.size(), 2u);
+    // Set in the frame after the return, as a scripted set would be: the barrel picked in the
+    // 3D view, the crate selected by its row.
+    EXPECT_EQ(slider(played[0], "Barrel")["minValue"], 7.0);
+    EXPECT_EQ(slider(played[0], "Crate")["minValue"], 42.0);
+    // The clicks on the inspector never reached the button under it; the one after F1 did.
+    EXPECT_EQ(slider(played[0], "Canvas/Meter")["value"], 0.0);
+    EXPECT_EQ(slider(played[1], "Canvas/Meter")["value"], 1.0);
+    ASSERT_EQ(replayed.size(), played.size());
+    for (size_t i = 0; i < played.size(); ++i)
+        EXPECT_EQ(replayed[i], played[i]) << "dump " << i;
+}

@@ -1,0 +1,761 @@
+#include "client/Inspector.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "engine/core/Codecs.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneWriter.h"
+#include "engine/scene/StateDump.h"
+
+namespace client {
+
+namespace {
+
+using engine::Json;
+
+const ImVec4 kChangedColor{1.0f, 0.8f, 0.3f, 1.0f};
+const ImVec4 kWorkingColor{0.6f, 0.75f, 1.0f, 1.0f};
+constexpr const char* kLevelNames[] = {"info", "warning", "error"};
+/// The share of the window's height that the hierarchy and the inspector take at first.
+constexpr float kUpper = 0.66f;
+
+bool ContainsFolded(std::string_view text, std::string_view part) {
+    if (part.empty()) return true;
+    auto it = std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+    return it != text.end();
+}
+
+/// ImGui's text fields into a std::string.
+bool InputString(const char* label, std::string& text, ImGuiInputTextFlags flags = 0,
+                 const char* hint = nullptr) {
+    auto grow = [](ImGuiInputTextCallbackData* data) {
+        if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+            auto* s = static_cast<std::string*>(data->UserData);
+            s->resize(static_cast<size_t>(data->BufTextLen));
+            data->Buf = s->data();
+        }
+        return 0;
+    };
+    flags |= ImGuiInputTextFlags_CallbackResize;
+    if (hint) {
+        return ImGui::InputTextWithHint(label, hint, text.data(), text.capacity() + 1, flags, grow,
+                                        &text);
+    }
+    return ImGui::InputText(label, text.data(), text.capacity() + 1, flags, grow, &text);
+}
+
+/// A label as ImGui shows it: without its "##" identity part.
+std::string Shown(const char* label) {
+    std::string_view text = label;
+    return std::string(text.substr(0, text.find("##")));
+}
+
+bool IsNumbers(const Json& v, size_t min, size_t max) {
+    return v.is_array() && v.size() >= min && v.size() <= max &&
+           std::all_of(v.begin(), v.end(), [](const Json& n) { return n.is_number(); });
+}
+
+bool IsListeners(const Json& v) {
+    return v.is_array() && !v.empty() && std::all_of(v.begin(), v.end(), [](const Json& l) {
+               return l.is_object() && l.contains("method");
+           });
+}
+
+/// The control a value deserves, by its JSON and the field's kind; true when the value was
+/// changed and is to be set (numbers and text once they are entered).
+bool EditValue(const char* label, Json& v, engine::ValueKind kind,
+               const engine::EnumInfo* enumeration) {
+    using engine::ValueKind;
+    constexpr ImGuiInputTextFlags kEnter = ImGuiInputTextFlags_EnterReturnsTrue;
+    if (v.is_boolean()) {
+        bool b = v.get<bool>();
+        if (!ImGui::Checkbox(label, &b)) return false;
+        v = b;
+        return true;
+    }
+    if (kind == ValueKind::Enumeration && enumeration && (v.is_string() || v.is_number())) {
+        std::string current = v.is_string() ? v.get<std::string>() : v.dump();
+        bool changed = false;
+        if (ImGui::BeginCombo(label, current.c_str())) {
+            for (const auto& [name, value] : enumeration->values) {
+                if (ImGui::Selectable(name.c_str(), name == current)) {
+                    v = name;
+                    changed = true;
+                }
+            }
+            ImGui::EndCombo();
+        }
+        return changed;
+    }
+    if (v.is_number_integer()) {
+        int64_t n = v.get<int64_t>();
+        if (!ImGui::InputScalar(label, ImGuiDataType_S64, &n, nullptr, nullptr, nullptr, kEnter))
+            return false;
+        v = n;
+        return true;
+    }
+    if (v.is_number()) {
+        double d = v.get<double>();
+        if (!ImGui::InputDouble(label, &d, 0.0, 0.0, "%.6g", kEnter)) return false;
+        v = d;
+        return true;
+    }
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        if (!InputString(label, s, kEnter)) return false;
+        v = s;
+        return true;
+    }
+    if (kind == ValueKind::Color && IsNumbers(v, 3, 4)) {
+        float c[4] = {0, 0, 0, 1};
+        for (size_t i = 0; i < v.size(); ++i)
+            c[i] = v[i].get<float>();
+        bool changed = v.size() == 4 ? ImGui::ColorEdit4(label, c) : ImGui::ColorEdit3(label, c);
+        if (!changed) return false;
+        Json out = Json::array();
+        for (size_t i = 0; i < v.size(); ++i)
+            out.push_back(c[i]);
+        v = out;
+        return true;
+    }
+    if (kind == ValueKind::Rotation && IsNumbers(v, 4, 4)) {
+        // Shown and set as Euler degrees, as a scene file writes a rotation.
+        engine::Quaternion q(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(),
+                             v[2].get<float>());
+        engine::Vector3 e = glm::degrees(glm::eulerAngles(q));
+        float degrees[3] = {e.x, e.y, e.z};
+        if (!ImGui::InputFloat3(label, degrees, "%.3f", kEnter)) return false;
+        v = Json::array({degrees[0], degrees[1], degrees[2]});
+        return true;
+    }
+    if (IsNumbers(v, 2, 4)) {
+        float f[4] = {0, 0, 0, 0};
+        for (size_t i = 0; i < v.size(); ++i)
+            f[i] = v[i].get<float>();
+        bool changed = v.size() == 2   ? ImGui::InputFloat2(label, f, "%.4g", kEnter)
+                       : v.size() == 3 ? ImGui::InputFloat3(label, f, "%.4g", kEnter)
+                                       : ImGui::InputFloat4(label, f, "%.4g", kEnter);
+        if (!changed) return false;
+        Json out = Json::array();
+        for (size_t i = 0; i < v.size(); ++i)
+            out.push_back(f[i]);
+        v = out;
+        return true;
+    }
+    if (v.is_object() && v.contains("ref")) {
+        // A reference, as the path of the object it names ("" for none).
+        std::string path = v["ref"].is_string() ? v["ref"].get<std::string>() : "";
+        if (!InputString(label, path, kEnter, "none")) return false;
+        if (path.empty()) {
+            v = nullptr;
+        } else {
+            v["ref"] = path;
+        }
+        return true;
+    }
+    if (v.is_object() && v.contains("keys") && v["keys"].is_array()) {
+        // A curve: a small plot of its values over its keys' times.
+        engine::Curve curve;
+        engine::DetachedReadContext context;
+        try {
+            engine::Codec<engine::Curve>::Read(curve, v, context);
+        } catch (const std::exception&) {
+            ImGui::TextDisabled("%s: unreadable curve", Shown(label).c_str());
+            return false;
+        }
+        std::vector<float> samples;
+        if (!curve.keys.empty()) {
+            float from = curve.keys.front().time, to = curve.keys.back().time;
+            for (int i = 0; i < 64; ++i)
+                samples.push_back(curve.Evaluate(from + (to - from) * static_cast<float>(i) / 63));
+        }
+        ImGui::PlotLines(label, samples.data(), static_cast<int>(samples.size()), 0,
+                         fmt::format("{} keys", curve.keys.size()).c_str(), FLT_MAX, FLT_MAX,
+                         ImVec2(0, 48));
+        return false;
+    }
+    if (IsListeners(v)) {
+        // An event: its listeners.
+        if (ImGui::TreeNode(label, "%s (%zu listeners)", Shown(label).c_str(), v.size())) {
+            for (const Json& l : v) {
+                std::string line = fmt::format(
+                    "{} {}.{}",
+                    l.value("ref", Json()).is_string() ? l["ref"].get<std::string>() : "none",
+                    l.value("component", Json()).is_string() ? l["component"].get<std::string>()
+                                                             : "?",
+                    l["method"].is_string() ? l["method"].get<std::string>() : "?");
+                if (l.contains("arg")) line += "(" + l["arg"].dump() + ")";
+                ImGui::BulletText("%s", line.c_str());
+            }
+            ImGui::TreePop();
+        }
+        return false;
+    }
+    if (v.is_object() || v.is_array()) {
+        // Records, lists, templates, clips and materials: their parts, each with its control.
+        if (!ImGui::TreeNode(label, "%s (%zu)", Shown(label).c_str(), v.size())) return false;
+        bool changed = false;
+        if (v.is_object()) {
+            for (auto& [key, item] : v.items()) {
+                std::string id = key + "##" + label;
+                changed |= EditValue(id.c_str(), item, engine::ValueKind::Plain, nullptr);
+            }
+        } else {
+            for (size_t i = 0; i < v.size(); ++i) {
+                std::string id = fmt::format("[{}]##{}", i, label);
+                changed |= EditValue(id.c_str(), v[i], engine::ValueKind::Plain, nullptr);
+            }
+        }
+        ImGui::TreePop();
+        return changed;
+    }
+    ImGui::TextDisabled("%s: none", Shown(label).c_str());
+    return false;
+}
+
+/// The window's key for an engine key (the keys the inspector's text fields use).
+SDL_Keycode ToSdlKey(engine::KeyCode key) {
+    using engine::KeyCode;
+    switch (key) {
+        case KeyCode::Backspace:
+            return SDLK_BACKSPACE;
+        case KeyCode::Tab:
+            return SDLK_TAB;
+        case KeyCode::Return:
+            return SDLK_RETURN;
+        case KeyCode::Escape:
+            return SDLK_ESCAPE;
+        case KeyCode::Delete:
+            return SDLK_DELETE;
+        case KeyCode::UpArrow:
+            return SDLK_UP;
+        case KeyCode::DownArrow:
+            return SDLK_DOWN;
+        case KeyCode::LeftArrow:
+            return SDLK_LEFT;
+        case KeyCode::RightArrow:
+            return SDLK_RIGHT;
+        case KeyCode::LeftControl:
+            return SDLK_LCTRL;
+        case KeyCode::LeftShift:
+            return SDLK_LSHIFT;
+        default:
+            break;
+    }
+    const int code = static_cast<int>(key);
+    if (code >= 32 && code < 127) return static_cast<SDL_Keycode>(code);
+    if (code >= static_cast<int>(KeyCode::F1) && code <= static_cast<int>(KeyCode::F12))
+        return SDLK_F1 + (code - static_cast<int>(KeyCode::F1));
+    return SDLK_UNKNOWN;
+}
+
+}  // namespace
+
+Inspector::Inspector(engine::Runtime& runtime, std::function<std::string()> dumpNow,
+                     std::string scenesDir)
+    : runtime_(runtime),
+      dumpNow_(std::move(dumpNow)),
+      scenesDir_(std::move(scenesDir)),
+      steps_(engine::ScriptedInput::Live("the inspector")),
+      history_(engine::kFrameStepCount + 1) {
+    // The panels' own small font (the game's are large, for its interface).
+    font_ = ImGui::GetIO().Fonts->AddFontDefault();
+    sink_ = runtime_.log().AddSink([this](const engine::LogEntry& entry) {
+        std::lock_guard lock(logMutex_);
+        log_.push_back(entry);
+        if (log_.size() > 5000) log_.pop_front();
+    });
+}
+
+Inspector::~Inspector() {
+    runtime_.log().RemoveSink(sink_);
+    runtime_.SetStepTiming(nullptr);
+}
+
+void Inspector::Toggle() {
+    open_ = !open_;
+    // The frame's steps are timed only while someone looks.
+    runtime_.SetStepTiming(open_ ? &stepTimes_ : nullptr);
+    mouseDown_[0] = mouseDown_[1] = mouseDown_[2] = false;
+    ImGuiIO& io = ImGui::GetIO();
+    for (bool& key : io.KeysDown)
+        key = false;
+}
+
+bool Inspector::TakeSingleStep() {
+    bool step = singleStep_;
+    singleStep_ = false;
+    return step;
+}
+
+void Inspector::Step(Json step) {
+    step["frame"] = runtime_.frameCount() + 1;
+    try {
+        steps_.Add(step);
+    } catch (const std::exception& error) {
+        runtime_.log().Write(engine::LogLevel::Error,
+                             fmt::format("the inspector's step {}: {}", step.dump(), error.what()));
+    }
+}
+
+bool Inspector::Hear(const SDL_Event& event, int height) {
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1) {
+        if (!event.key.repeat) Toggle();
+        return true;
+    }
+    if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_F1) return true;
+    if (!open_) return false;
+    ImGuiIO& io = ImGui::GetIO();
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+            mouseX_ = static_cast<float>(event.motion.x);
+            mouseY_ = static_cast<float>(event.motion.y);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                         : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                   : 2;
+            mouseX_ = static_cast<float>(event.button.x);
+            mouseY_ = static_cast<float>(event.button.y);
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            mouseDown_[button] = down;
+            if (down) {
+                mousePressed_[button] = true;
+                // A click in the 3D view picks what is under the pointer.
+                if (button == 0 && !io.WantCaptureMouse) Pick(mouseX_, mouseY_, height);
+            }
+            return true;
+        }
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            if (event.type == SDL_MOUSEWHEEL) io.MouseWheel += static_cast<float>(event.wheel.y);
+            return true;
+        case SDL_TEXTINPUT:
+            if (!io.WantTextInput) return false;
+            io.AddInputCharactersUTF8(event.text.text);
+            return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Keycode sym = event.key.keysym.sym;
+            const SDL_Scancode key = event.key.keysym.scancode;
+            const bool down = event.type == SDL_KEYDOWN;
+            // A key the game heard go down hears its release too, wherever the keyboard is now.
+            bool taken;
+            if (down) {
+                taken = io.WantCaptureKeyboard || io.WantTextInput;
+                if (!taken) gameKeys_.insert(sym);
+            } else {
+                taken = gameKeys_.erase(sym) == 0;
+            }
+            if (key >= 0 && key < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[key] = down && taken;
+            const SDL_Keymod mod = SDL_GetModState();
+            io.KeyCtrl = (mod & KMOD_CTRL) != 0 || (down && sym == SDLK_LCTRL);
+            io.KeyShift = (mod & KMOD_SHIFT) != 0 || (down && sym == SDLK_LSHIFT);
+            return taken;
+        }
+        default:
+            return false;
+    }
+}
+
+bool Inspector::HearScripted(const engine::DeviceEvent& event, int height, Uint32 windowId) {
+    using Kind = engine::DeviceEvent::Kind;
+    SDL_Event e{};
+    switch (event.kind) {
+        case Kind::Key: {
+            e.type = event.down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.windowID = windowId;
+            e.key.keysym.sym = ToSdlKey(event.key);
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+            if (e.key.keysym.sym == SDLK_UNKNOWN) return open_;
+            return Hear(e, height);
+        }
+        case Kind::PointerDown:
+        case Kind::PointerUp:
+            e.type = event.kind == Kind::PointerDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = windowId;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<Sint32>(event.value.x);
+            e.button.y = static_cast<Sint32>(static_cast<float>(height) - event.value.y);
+            return Hear(e, height);
+        case Kind::PointerMove:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = windowId;
+            e.motion.x = static_cast<Sint32>(event.value.x);
+            e.motion.y = static_cast<Sint32>(static_cast<float>(height) - event.value.y);
+            return Hear(e, height);
+        case Kind::Text:
+            e.type = SDL_TEXTINPUT;
+            e.text.windowID = windowId;
+            std::snprintf(e.text.text, sizeof e.text.text, "%s", event.text.c_str());
+            return Hear(e, height);
+        case Kind::Backspace:
+        case Kind::Submit: {
+            // A press of the key, let go of in the next frame.
+            e.type = SDL_KEYDOWN;
+            e.key.windowID = windowId;
+            e.key.keysym.sym = event.kind == Kind::Submit ? SDLK_RETURN : SDLK_BACKSPACE;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+            if (!Hear(e, height)) return false;
+            releaseNextFrame_.push_back(e.key.keysym.scancode);
+            return true;
+        }
+        case Kind::Mouse:
+        case Kind::Wheel:
+            return open_;
+        default:
+            return false;
+    }
+}
+
+void Inspector::BeforeNewFrame() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = mouseX_ >= 0.0f ? ImVec2(mouseX_, mouseY_) : ImVec2(-FLT_MAX, -FLT_MAX);
+    for (int i = 0; i < 3; ++i) {
+        // A press and release between two frames is still a click.
+        io.MouseDown[i] = open_ && (mouseDown_[i] || mousePressed_[i]);
+        mousePressed_[i] = false;
+    }
+}
+
+void Inspector::Draw(int width, int height, double drawingMs, double interfaceMs) {
+    if (!open_) return;
+    // Keys pressed by a script's single press are let go of a frame later.
+    ImGuiIO& io = ImGui::GetIO();
+    for (SDL_Scancode key : releaseNextFrame_) {
+        if (io.KeysDown[key]) {
+            io.KeysDown[key] = false;
+        }
+    }
+    releaseNextFrame_.erase(std::remove_if(releaseNextFrame_.begin(), releaseNextFrame_.end(),
+                                           [&](SDL_Scancode key) { return !io.KeysDown[key]; }),
+                            releaseNextFrame_.end());
+    if (!selected_ && !selectedPath_.empty()) {
+        // The selection outlives a reload by its path.
+        if (engine::SceneObject* again = runtime_.FindObject(selectedPath_)) selected_ = again;
+    }
+    ImGui::PushFont(font_);
+    DrawHierarchy(width, height);
+    DrawInspector(width, height);
+    DrawConsole(width, height);
+    DrawFrame(width, height, drawingMs, interfaceMs);
+    ImGui::PopFont();
+}
+
+void Inspector::Select(engine::SceneObject* object) {
+    selected_ = object;
+    selectedPath_ = object ? object->Path() : "";
+}
+
+bool Inspector::Changed(const std::string& path) const {
+    return editedObjects_.contains(path);
+}
+
+void Inspector::Pick(float x, float y, int height) {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return;
+    engine::Ray ray = camera->ScreenPointToRay({x, static_cast<float>(height) - y, 0.0f});
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(ray, hit, engine::Physics::kInfinity,
+                                 engine::LayerMask::kEverything)) {
+        Select(&hit.gameObject());
+        scrollToSelected_ = true;
+    }
+}
+
+void Inspector::DrawHierarchy(int width, int height) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(std::min(300.0f, width * 0.3f), height * kUpper),
+                             ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Hierarchy")) {
+        InputString("##search", search_, 0, "search by name");
+        if (!search_.empty()) {
+            for (engine::SceneObject* o : runtime_.AllObjects()) {
+                if (!ContainsFolded(o->name(), search_)) continue;
+                std::string label = o->Path() + "##found";
+                if (ImGui::Selectable(label.c_str(), selected_.Get() == o)) Select(o);
+            }
+        } else {
+            const std::string& scene = runtime_.sceneName();
+            if (ImGui::CollapsingHeader(scene.empty() ? "(no scene)" : scene.c_str(),
+                                        ImGuiTreeNodeFlags_DefaultOpen)) {
+                for (engine::SceneObject* o : runtime_.SceneRootObjects())
+                    DrawObjectRow(*o);
+            }
+            auto kept = runtime_.KeptRootObjects();
+            if (!kept.empty() && ImGui::CollapsingHeader("Kept across loads")) {
+                for (engine::SceneObject* o : kept)
+                    DrawObjectRow(*o);
+            }
+        }
+        DrawSave(width, height);
+    }
+    ImGui::End();
+}
+
+void Inspector::DrawObjectRow(engine::SceneObject& object) {
+    ImGui::PushID(&object);
+    bool active = object.activeSelf();
+    if (ImGui::Checkbox("##active", &active)) {
+        Step({{"active", object.Path()}, {"value", active}});
+        editedObjects_.insert(object.Path());
+    }
+    ImGui::SameLine();
+    ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
+    if (object.transform().childCount() == 0) flags |= ImGuiTreeNodeFlags_Leaf;
+    if (selected_.Get() == &object) flags |= ImGuiTreeNodeFlags_Selected;
+    // Open the way down to an object picked in the 3D view.
+    if (scrollToSelected_ && selected_ && selected_->transform().IsChildOf(object.transform()) &&
+        selected_.Get() != &object) {
+        ImGui::SetNextItemOpen(true);
+    }
+    const bool changed = Changed(object.Path());
+    if (changed) ImGui::PushStyleColor(ImGuiCol_Text, kChangedColor);
+    std::string label = changed ? object.name() + " *" : object.name();
+    bool opened = ImGui::TreeNodeEx("##row", flags, "%s", label.c_str());
+    if (changed) ImGui::PopStyleColor();
+    if (scrollToSelected_ && selected_.Get() == &object) {
+        ImGui::SetScrollHereY();
+        scrollToSelected_ = false;
+    }
+    if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) Select(&object);
+    if (opened) {
+        for (engine::Transform* child : object.transform().children())
+            DrawObjectRow(child->gameObject());
+        ImGui::TreePop();
+    }
+    ImGui::PopID();
+}
+
+void Inspector::DrawInspector(int width, int height) {
+    const float panelWidth = std::min(380.0f, width * 0.35f);
+    ImGui::SetNextWindowPos(ImVec2(width - panelWidth, 0), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(panelWidth, height * kUpper), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Inspector")) {
+        engine::SceneObject* object = selected_.Get();
+        if (!object) {
+            ImGui::TextDisabled("Select an object in the hierarchy or the 3D view.");
+        } else {
+            ImGui::TextUnformatted(object->Path().c_str());
+            ImGui::Text("layer %d  tag %s  %s", object->layer(), object->tag().c_str(),
+                        object->activeInHierarchy() ? "active" : "inactive");
+            size_t index = 0;
+            for (const auto& component : object->components())
+                DrawComponent(*component, index++);
+        }
+    }
+    ImGui::End();
+}
+
+void Inspector::DrawComponent(engine::Component& component, size_t index) {
+    const engine::TypeInfo* type = component.Type();
+    const std::string typeName = component.TypeName();
+    const std::string path = component.gameObject().Path();
+    ImGui::PushID(static_cast<int>(index));
+    const bool isTransform = typeName == "Transform";
+    const bool open = ImGui::CollapsingHeader(
+        typeName.c_str(), ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_AllowItemOverlap);
+    if (!isTransform) {
+        ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 20.0f);
+        bool enabled = component.enabled();
+        if (ImGui::Checkbox("##enabled", &enabled)) {
+            Step({{"enable", path}, {"component", typeName}, {"value", enabled}});
+            editedObjects_.insert(path);
+        }
+    }
+    if (open && type) {
+        for (const engine::FieldInfo& field : type->fields) {
+            Json value = field.readOnly ? field.write(&component) : field.Save(&component);
+            const bool changed = edited_.contains({path, typeName, field.name});
+            const engine::EnumInfo* enumeration =
+                engine::TypeRegistry::Global().FindEnum(field.valueType);
+            if (field.readOnly) {
+                // The runtime's own state: shown, never written.
+                ImGui::BeginDisabled();
+                std::string label = field.name + " (working)";
+                ImGui::PushStyleColor(ImGuiCol_Text, kWorkingColor);
+                Json copy = value;
+                EditValue(label.c_str(), copy, field.kind, enumeration);
+                ImGui::PopStyleColor();
+                ImGui::EndDisabled();
+                continue;
+            }
+            if (changed) ImGui::PushStyleColor(ImGuiCol_Text, kChangedColor);
+            std::string label = changed ? field.name + " *" : field.name;
+            label += "##" + field.name;
+            const bool set = EditValue(label.c_str(), value, field.kind, enumeration);
+            if (changed) ImGui::PopStyleColor();
+            if (set) {
+                Step({{"set", path},
+                      {"component", typeName},
+                      {"field", field.name},
+                      {"value", value}});
+                edited_.insert({path, typeName, field.name});
+                editedObjects_.insert(path);
+            }
+        }
+        // The operations scene data can call, with their one argument typed as scene data.
+        for (const engine::OperationInfo& op : type->operations) {
+            ImGui::PushID(op.name.c_str());
+            if (op.parameter && !op.readArgument) {
+                ImGui::TextDisabled("%s (its argument comes from an event)", op.name.c_str());
+                ImGui::PopID();
+                continue;
+            }
+            std::string& arg = arguments_[path + "/" + typeName + "." + op.name];
+            if (ImGui::Button(op.name.c_str())) {
+                Json step{{"call", path}, {"component", typeName}, {"method", op.name}};
+                bool ok = true;
+                if (op.parameter) {
+                    Json parsed = Json::parse(arg, nullptr, false);
+                    // A bare word is taken as a string.
+                    if (parsed.is_discarded()) parsed = arg;
+                    step["arg"] = parsed;
+                    ok = !arg.empty();
+                }
+                if (ok) Step(step);
+            }
+            if (op.parameter) {
+                ImGui::SameLine();
+                ImGui::SetNextItemWidth(-1);
+                InputString("##arg", arg, 0, "argument (as scene data)");
+            }
+            ImGui::PopID();
+        }
+    }
+    ImGui::PopID();
+}
+
+void Inspector::DrawConsole(int width, int height) {
+    ImGui::SetNextWindowPos(ImVec2(0, height * kUpper), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(width * 0.5f, height * (1.0f - kUpper)),
+                             ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Console")) {
+        for (int i = 0; i < 3; ++i) {
+            ImGui::Checkbox(kLevelNames[i], &showLevel_[i]);
+            ImGui::SameLine();
+        }
+        ImGui::SetNextItemWidth(-1);
+        InputString("##logsearch", logSearch_, 0, "search the log");
+        ImGui::BeginChild("entries");
+        {
+            std::lock_guard lock(logMutex_);
+            for (const engine::LogEntry& entry : log_) {
+                const int level = static_cast<int>(entry.level);
+                if (!showLevel_[level] || !ContainsFolded(entry.message, logSearch_)) continue;
+                ImVec4 colour = level == 2   ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f)
+                                : level == 1 ? ImVec4(1.0f, 0.85f, 0.4f, 1.0f)
+                                             : ImVec4(0.85f, 0.85f, 0.85f, 1.0f);
+                ImGui::TextColored(colour, "%6lld %8.3f %-7s %s",
+                                   static_cast<long long>(entry.frame), entry.time,
+                                   kLevelNames[level], entry.message.c_str());
+            }
+        }
+        if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+        ImGui::EndChild();
+    }
+    ImGui::End();
+}
+
+void Inspector::DrawFrame(int width, int height, double drawingMs, double interfaceMs) {
+    // This frame's steps up to its destroys; the drawing and the interface of the last.
+    std::vector<float> now;
+    for (size_t i = 0; i + 1 < engine::kFrameStepCount; ++i)
+        now.push_back(static_cast<float>(stepTimes_.seconds[i] * 1000.0));
+    now.push_back(static_cast<float>(drawingMs));
+    now.push_back(static_cast<float>(interfaceMs));
+    if (!paused_) {
+        for (size_t i = 0; i < now.size(); ++i) {
+            auto& h = history_[i];
+            h.push_back(now[i]);
+            if (h.size() > kHistory) h.erase(h.begin());
+        }
+    }
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, height * kUpper), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(width * 0.5f, height * (1.0f - kUpper)),
+                             ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Frame")) {
+        ImGui::Text("frame %lld  time %.3f", static_cast<long long>(runtime_.frameCount()),
+                    runtime_.time());
+        ImGui::Checkbox("pause", &paused_);
+        ImGui::SameLine();
+        if (ImGui::Button("step one frame")) {
+            paused_ = true;
+            singleStep_ = true;
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("dump now")) dumpMessage_ = dumpNow_ ? dumpNow_() : "no dumps here";
+        if (!dumpMessage_.empty()) {
+            ImGui::SameLine();
+            ImGui::TextUnformatted(dumpMessage_.c_str());
+        }
+        timeScale_ = runtime_.timeScale();
+        ImGui::SetNextItemWidth(160);
+        ImGui::SliderFloat("time scale", &timeScale_, 0.0f, 4.0f, "%.2f");
+        if (ImGui::IsItemDeactivatedAfterEdit()) Step({{"timeScale", timeScale_}});
+        for (size_t i = 0; i < history_.size(); ++i) {
+            std::string name =
+                i < engine::kFrameStepCount
+                    ? std::string(engine::FrameStepName(static_cast<engine::FrameStep>(i)))
+                    : "Interface";
+            const auto& h = history_[i];
+            std::string overlay = fmt::format("{:.3f} ms", h.empty() ? 0.0f : h.back());
+            ImGui::PlotLines(name.c_str(), h.data(), static_cast<int>(h.size()), 0, overlay.c_str(),
+                             0.0f, FLT_MAX, ImVec2(0, 22));
+        }
+    }
+    ImGui::End();
+}
+
+void Inspector::DrawSave(int, int) {
+    ImGui::Separator();
+    if (savePath_.empty()) {
+        std::string scene = runtime_.sceneName().empty() ? "scene" : runtime_.sceneName();
+        savePath_ = (std::filesystem::path(scenesDir_) / (scene + "-tuned.json")).string();
+    }
+    InputString("file", savePath_);
+    ImGui::Checkbox("replace an existing file", &replaceFile_);
+    auto save = [&](bool asTemplate) {
+        std::filesystem::path path = savePath_;
+        std::error_code ec;
+        if (!replaceFile_ && std::filesystem::exists(path, ec)) {
+            saveMessage_ = "'" + path.string() + "' exists: tick \"replace\" to write over it";
+            return;
+        }
+        std::vector<std::string> notes;
+        try {
+            Json file = asTemplate
+                            ? engine::SceneWriter::Template(*selected_, &notes)
+                            : engine::SceneWriter::Scene(runtime_, path.stem().string(), &notes);
+            engine::SceneWriter::Save(file, path);
+            saveMessage_ = "wrote " + path.string();
+        } catch (const std::exception& error) {
+            saveMessage_ = error.what();
+        }
+        for (const std::string& note : notes)
+            runtime_.log().Write(engine::LogLevel::Warning, "saving: " + note);
+        if (!notes.empty()) saveMessage_ += fmt::format(" ({} notes in the log)", notes.size());
+    };
+    if (ImGui::Button("save scene as")) save(false);
+    if (selected_) {
+        ImGui::SameLine();
+        if (ImGui::Button("save selected as template")) save(true);
+    }
+    if (!saveMessage_.empty()) ImGui::TextWrapped("%s", saveMessage_.c_str());
+}
+
+}  // namespace client
