@@ -59,9 +59,14 @@
 #include "packages/effects/WaterDrops.h"
 #include "packages/joystick/Joystick.h"
 #include "packages/playfab/ProgressBar.h"
+#include "packages/vehicle/CarController.h"
+#include "packages/vehicle/VehicleCamera.h"
 #include "tutorial/AbilityBlast.h"
 #include "tutorial/TutorialManager.h"
 #include "tutorial/TutorialStartup.h"
+#include "vehicles/CarControllerTarvex.h"
+#include "vehicles/DrivingHud.h"
+#include "vehicles/TarvexCarManagement.h"
 #include "zone/CurrentSafeZoneVisualizer.h"
 #include "zone/LookAtCamera.h"
 #include "zone/NextSafeZoneVisualizer.h"
@@ -122,6 +127,8 @@ void RegisterAllTypes() {
                                                                                  {"Ability", 7},
                                                                                  {"PickUp", 8}});
     registry.Register<character::InputButton>();
+    registry.Register<vehicle::CarController>();
+    registry.Register<vehicle::VehicleCamera>();
 
     // Characters and combat.
     registry.RegisterEnum<Tarvex::GameManager::CharacterIdentifier>(
@@ -155,6 +162,11 @@ void RegisterAllTypes() {
     registry.Register<HitMarker>();
     registry.Register<LowHealthEdge>();
     registry.Register<ApplyDamageX>();
+
+    // Vehicles.
+    registry.Register<TarvexCarManagement>();
+    registry.Register<CarControllerTarvex>();
+    registry.Register<DrivingHud>();
 
     // Front end.
     registry.Register<SliderRunTo1>();

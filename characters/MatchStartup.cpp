@@ -6,15 +6,26 @@
 #include "characters/TarvexActionMode.h"
 #include "characters/TarvexButton.h"
 #include "characters/TarvexGameManager.h"
+#include "characters/TarvexHUD.h"
 #include "engine/media/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
+#include "packages/character/DrawHideWeapons.h"
 #include "packages/character/InputButton.h"
 #include "packages/character/Inventory.h"
+#include "packages/character/ItemListData.h"
 #include "packages/character/Shooter.h"
 #include "packages/character/ShooterMeleeInput.h"
 #include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/ThirdPersonController.h"
+#include "vehicles/CarControllerTarvex.h"
+#include "vehicles/DrivingHud.h"
+#include "vehicles/TarvexCarManagement.h"
+
+namespace {
+/// Where the vehicle lines start on the character.
+const engine::Vector3 kVehicleLinesHeight{0.0f, 1.2f, 0.0f};
+}  // namespace
 
 void MatchStartup::Start() {
     if (!gameManager) gameManager = TarvexGameManager::Instance();
@@ -63,6 +74,29 @@ void MatchStartup::HandOver(engine::SceneObject& character, TarvexGameManager& m
             inventory->camera = camera;
     }
 
+    // Vehicles: what the character side reaches in the scene.
+    if (auto* cars = character.GetComponent<TarvexCarManagement>()) {
+        if (engine::FindObjectsOfType<CarControllerTarvex>().empty()) {
+            cars->SetEnabled(false);
+        } else {
+            cars->camerax = camera;
+            cars->tarvexHUD = engine::FindObjectOfType<TarvexHUD>();
+            if (player.vItemList) cars->vItemList = player.vItemList;
+            cars->vDrawHide = player.vDrawHide
+                                  ? player.vDrawHide.Get()
+                                  : character.GetComponent<character::DrawHideWeapons>();
+            if (vehicleLines) {
+                // The lines start at the character's chest and go where it goes.
+                vehicleLines->transform().SetParent(&character.transform(), false);
+                vehicleLines->transform().SetLocalPosition(kVehicleLinesHeight);
+                cars->uiParent = vehicleLines;
+                cars->CollectLines();
+            }
+            for (auto* hud : engine::FindObjectsOfType<DrivingHud>())
+                hud->carManagement = cars;
+        }
+    }
+
     // The on-screen buttons feed this character's input, those hidden now (the ability's, until
     // it is first ready) as well.
     if (input) {
@@ -79,5 +113,6 @@ void MatchStartup::HandOver(engine::SceneObject& character, TarvexGameManager& m
 void MatchStartup::Describe(engine::TypeBuilder<MatchStartup>& t) {
     t.Name("MatchStartup");
     t.Field("gameManager", &MatchStartup::gameManager);
+    t.Field("vehicleLines", &MatchStartup::vehicleLines);
     t.Field("localCharacter", &MatchStartup::localCharacter);
 }

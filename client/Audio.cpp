@@ -80,12 +80,13 @@ int Audio::Start(const std::string& soundFile, double seconds, bool loop,
     return nextVoice_++;
 }
 
-void Audio::SetGains(int voice, float left, float right) {
+void Audio::SetGains(int voice, float left, float right, float pitch) {
     if (voice < 0) return;
     std::lock_guard lock(mutex_);
     if (auto v = voices_.find(voice); v != voices_.end()) {
         v->second.left = left;
         v->second.right = right;
+        v->second.pitch = std::clamp(pitch, 0.05f, 8.0f);
     }
 }
 
@@ -128,10 +129,8 @@ void Audio::Update(engine::Runtime& runtime) {
             playing && (f.voice < 0 || clip != f.clip || time + 0.05f < f.lastTime);
         if (!playing || started) StopVoice(f.voice);
         const engine::EarGains gains = engine::SpatialGains(*source, listener);
-        if (started)
-            f.voice = Start(clip, time, source->loop, gains);
-        else
-            SetGains(f.voice, gains.left, gains.right);
+        if (started) f.voice = Start(clip, time, source->loop, gains);
+        SetGains(f.voice, gains.left, gains.right, source->pitch);
         f.clip = clip;
         f.lastTime = time;
 
@@ -183,7 +182,19 @@ void Audio::Mix(void* self, Uint8* stream, int bytes) {
             }
             // Samples are interleaved left, right: a voice's position is even at each frame.
             out[i] += s[v.position] * ((v.position % 2 == 0) ? v.left : v.right);
-            ++v.position;
+            if (v.pitch == 1.0f) {
+                ++v.position;
+                continue;
+            }
+            // Pitched: after a frame's two samples, on to the frame `pitch` further along.
+            if (v.position % 2 == 0) {
+                ++v.position;
+            } else {
+                const double at = static_cast<double>(v.position / 2);
+                if (v.frame < at || v.frame >= at + 1.0) v.frame = at;  // after a wrap or pitch 1
+                v.frame += v.pitch;
+                v.position = static_cast<size_t>(v.frame) * 2;
+            }
         }
         it = (!v.loop && v.position >= s.size()) ? audio.voices_.erase(it) : std::next(it);
     }

@@ -8,7 +8,8 @@
 /// hears it (engine/media/SpatialSound.h).
 ///
 /// Missing: streaming of long files (each file is read whole on first use), formats other than
-/// WAV, a limit on the number of sounds mixed at once, the pitch shift of moving sources.
+/// WAV, a limit on the number of sounds mixed at once, the pitch shift of moving sources (a
+/// source's own `pitch` is heard: its samples are read that much faster, nearest sample).
 
 #include <SDL.h>
 
@@ -52,6 +53,8 @@ class Audio {
         float left = 1.0f;    // gains of the two channels
         float right = 1.0f;
         bool loop = false;
+        double frame = 0.0;  // where a pitched voice reads, in frames (sample pairs)
+        float pitch = 1.0f;
     };
     struct Followed {
         engine::Ref<engine::AudioSource> source;
@@ -68,7 +71,7 @@ class Audio {
     /// -1 without a file.
     int Start(const std::string& soundFile, double seconds, bool loop,
               const engine::EarGains& gains);
-    void SetGains(int voice, float left, float right);
+    void SetGains(int voice, float left, float right, float pitch = 1.0f);
     void StopVoice(int& voice);
     static void Mix(void* self, Uint8* stream, int bytes);
 

@@ -27,6 +27,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/KeyButton.h"
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -66,6 +67,7 @@ void RegisterEngineTypes() {
         "InputField.ContentType", {{"Standard", 0}, {"EmailAddress", 1}, {"Password", 2}});
     registry.Register<InputField>();
     registry.Register<Button>();
+    registry.Register<KeyButton>();
     registry.Register<ScreenRect>();
     registry.Register<Canvas>();
     registry.Register<TouchControls>();

@@ -23,6 +23,12 @@ void InputState::SetKey(KeyCode key, bool down) {
     (down ? k.pressedSinceLatch : k.releasedSinceLatch) = true;
 }
 
+void InputState::TapKey(KeyCode key) {
+    if (!Valid(key) || keys_[static_cast<int>(key)].raw) return;
+    SetKey(key, true);
+    SetKey(key, false);
+}
+
 void InputState::SetAxis(std::string_view name, float value) {
     pendingOverrides_.insert_or_assign(std::string(name), value);
 }

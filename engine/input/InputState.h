@@ -47,6 +47,9 @@ class InputState {
 
     /// A raw key event. Repeats of the current raw state are ignored.
     void SetKey(KeyCode key, bool down);
+    /// A press and release of `key` before the next latch (an on-screen key): down in the next
+    /// latched frame, up in the one after. Nothing while the key is held already.
+    void TapKey(KeyCode key);
     /// Sets an axis directly (scripted input); from the next latch it reads `value` until changed
     /// or cleared, whatever the keys do.
     void SetAxis(std::string_view name, float value);

@@ -84,6 +84,7 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
     t.Field("clip", &AudioSource::clip);
     t.Field("volume", &AudioSource::volume, Range{0.0f, 1.0f});
     t.Field("loop", &AudioSource::loop);
+    t.Field("pitch", &AudioSource::pitch);
     t.Field("playOnAwake", &AudioSource::playOnAwake);
     t.Field("spatialBlend", &AudioSource::spatialBlend, Range{0.0f, 1.0f});
     t.Field("minDistance", &AudioSource::minDistance, Range{0.0f, 1e06f});

@@ -29,6 +29,10 @@ class AudioSource : public Component {
     bool loop = false;
     /// Whether the clip starts each time the source becomes enabled on an active object.
     bool playOnAwake = true;
+    /// How fast the window plays the clip's samples: 1 as recorded, 2 an octave higher (an
+    /// engine's note following its revs). The runtime's clip timing counts at 1, so use it on
+    /// looping sounds.
+    float pitch = 1.0f;
     /// 0 = heard the same everywhere (2D), 1 = heard from where the object is (3D), between: a mix.
     float spatialBlend = 0.0f;
     /// Within this distance of the listener a 3D source is heard at its full volume.

@@ -63,6 +63,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -252,16 +253,83 @@ struct LayerFilter : btOverlapFilterCallback {
 
 namespace {
 
+/// Where the segment `from`..`to` enters a box placed at `where`: the fraction along it and the
+/// outward normal; none when it misses or starts inside.
+std::optional<std::pair<float, btVector3>> RayIntoBox(const btTransform& where,
+                                                      const btBoxShape& box, const btVector3& from,
+                                                      const btVector3& to) {
+    const btTransform back = where.inverse();
+    const btVector3 start = back * from;
+    const btVector3 along = back * to - start;
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    float enter = 0.0f, leave = 1.0f, side = 0.0f;
+    int axis = -1;
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(along[k]) < 1e-12f) {
+            if (start[k] < -half[k] || start[k] > half[k]) return std::nullopt;
+            continue;
+        }
+        float near = (-half[k] - start[k]) / along[k];
+        float far = (half[k] - start[k]) / along[k];
+        float face = -1.0f;  // entering through the face on the negative side
+        if (near > far) {
+            std::swap(near, far);
+            face = 1.0f;
+        }
+        if (near > enter) {
+            enter = near;
+            axis = k;
+            side = face;
+        }
+        leave = std::min(leave, far);
+        if (enter > leave) return std::nullopt;
+    }
+    if (axis < 0) return std::nullopt;
+    btVector3 normal(0, 0, 0);
+    normal[axis] = side;
+    return std::pair{enter, where.getBasis() * normal};
+}
+
 /// A wheel's suspension ray: the closest solid collider whose layer meets the wheel's, not one of
 /// the chassis's own.
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
-    WheelRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    WheelRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
+        // Bullet's default ray test against convex shapes strays by centimetres on large ones
+        // (the ground); the GJK cast is exact enough for a suspension.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Actor* actor = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!actor || actor->responseless) return false;
         if (actor->owner == chassis || actor->owner->host == chassis) return false;
         return !settings || settings->LayersMeet(layer, actor->object->getUserIndex());
     }
+    /// Boxes are met exactly: Bullet's convex ray tests stray by centimetres on a box as large
+    /// as the match's ground, far from its centre.
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
+                             bool normalInWorldSpace) override {
+        const btCollisionObject* object = result.m_collisionObject;
+        btTransform where = object->getWorldTransform();
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->isCompound() && result.m_localShapeInfo) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            const int child = result.m_localShapeInfo->m_triangleIndex;
+            if (child >= 0 && child < compound->getNumChildShapes()) {
+                where = where * compound->getChildTransform(child);
+                shape = compound->getChildShape(child);
+            }
+        }
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            auto exact = RayIntoBox(where, *static_cast<const btBoxShape*>(shape), m_rayFromWorld,
+                                    m_rayToWorld);
+            if (!exact || exact->first > m_closestHitFraction) return m_closestHitFraction;
+            result.m_hitFraction = exact->first;
+            result.m_hitNormalLocal = exact->second;
+            normalInWorldSpace = true;
+        }
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
     const PhysicsObject* chassis = nullptr;
     const ProjectSettings* settings = nullptr;
     int layer = 0;
@@ -305,11 +373,15 @@ class DrivenVehicle : public btRaycastVehicle, public btVehicleRaycaster {
     /// then limited together to the load times the grips (an ellipse); what is cut off is skid.
     void updateFriction(btScalar timeStep) override {
         btRigidBody* body = getRigidBody();
-        int grounded = 0;
+        int grounded = 0, braking = 0;
         for (int i = 0; i < getNumWheels(); ++i) {
-            if (getWheelInfo(i).m_raycastInfo.m_isInContact) ++grounded;
+            const btWheelInfo& info = getWheelInfo(i);
+            if (!info.m_raycastInfo.m_isInContact) continue;
+            ++grounded;
+            if (info.m_brake > 0.0f) ++braking;
         }
         const btQuaternion turn = body->getWorldTransform().getRotation();
+        impulses_.clear();
         for (int i = 0; i < getNumWheels(); ++i) {
             btWheelInfo& info = getWheelInfo(i);
             Wheel& wheel = *wheels[static_cast<size_t>(i)];
@@ -328,8 +400,15 @@ class DrivenVehicle : public btRaycastVehicle, public btVehicleRaycaster {
             const float share = 1.0f / static_cast<float>(grounded);
 
             float side = -velocity.dot(axle) / body->computeImpulseDenominator(point, axle) * share;
-            const float stop =
-                -velocity.dot(forward) / body->computeImpulseDenominator(point, forward) * share;
+            // Bullet moves the body with this step's gravity before the tyres act: a brake that
+            // stops only the velocity it sees lets a parked car creep down a slope.
+            // The braked wheels share the stop among themselves.
+            const float stopShare =
+                info.m_brake > 0.0f ? 1.0f / static_cast<float>(braking) : share;
+            // (Shared by mass, not by each contact's own give: these impulses turn the body
+            // too, and a share that counts only its own contact leaves the whole car creeping.)
+            const float stop = -(velocity + body->getGravity() * timeStep).dot(forward) /
+                               body->getInvMass() * stopShare;
             const float load = std::min(info.m_wheelsSuspensionForce, kMaxSuspensionForce);
             const float hold = (info.m_brake + kRollingResistance * load) * timeStep;
             float along = info.m_engineForce * timeStep + std::clamp(stop, -hold, hold);
@@ -348,13 +427,16 @@ class DrivenVehicle : public btRaycastVehicle, public btVehicleRaycaster {
                 side *= keep;
                 wheel.skid = 1.0f - keep;
             }
-            body->applyImpulse(forward * along, relative);
-            body->applyImpulse(axle * side, relative);
+            impulses_.push_back({forward * along + axle * side, relative});
         }
+        // All wheels worked out from the same motion, then applied together.
+        for (const auto& [impulse, at] : impulses_)
+            body->applyImpulse(impulse, at);
     }
 
   private:
     btCollisionWorld& world_;
+    std::vector<std::pair<btVector3, btVector3>> impulses_;  // impulse, where (from the centre)
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/media/LineRenderer.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
 #include "packages/character/Grenade.h"
 #include "packages/character/ThirdPersonController.h"
 
@@ -63,6 +64,9 @@ bool AIShooter::CanSeeTarget() const {
     if (!engine::Physics::Raycast(eye, direction, hit, distance + 0.5f,
                                   static_cast<uint32_t>(layerMask)))
         return false;
+    // A target seated in a vehicle is seen through the vehicle it sits in.
+    if (const engine::RigidBody* body = hit.rigidbody(); body && t->IsChildOf(body->transform()))
+        return true;
     return IsPartOf(hit.transform(), *t);
 }
 

@@ -506,3 +506,27 @@ TEST(WindowTest, TheInspectorSetsAFieldAsAStepAndKeepsTheMouseFromTheGame) {
     for (size_t i = 0; i < played.size(); ++i)
         EXPECT_EQ(replayed[i], played[i]) << "dump " << i;
 }
+
+TEST(WindowTest, PausedInTheInspectorTheGameHoldsWhileTheWindowGoesOn) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    const std::string dumps =
+        (fs::temp_directory_path() / ("tarvex-paused-" + std::to_string(getpid()) + ".jsonl"))
+            .string();
+    auto [status, output] = PlayInXvfb(
+        "--scenes " + scenes.string() + " --scene Inspected --frames 30 --size " +
+        std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --input " +
+        (scenes / "pause.json").string() + " --dump " + dumps + " --data-dir " + DataDir());
+    ASSERT_EQ(status, 0) << output;
+    std::ifstream in(dumps);
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+        last = line;
+    fs::remove(dumps);
+    ASSERT_FALSE(last.empty());
+    // The click ended in frame 7 and took effect in its drawing: frame 7 was the game's last of
+    // the window's 30.
+    engine::Json dump = engine::Json::parse(last);
+    EXPECT_EQ(dump["frame"], 7);
+}
