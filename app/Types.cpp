@@ -14,6 +14,7 @@
 #include "characters/MatchFeed.h"
 #include "characters/MatchOutcome.h"
 #include "characters/MatchStartup.h"
+#include "characters/Minimap.h"
 #include "characters/Movement.h"
 #include "characters/Rotator.h"
 #include "characters/StaticVariableClass.h"
@@ -161,6 +162,7 @@ void RegisterAllTypes() {
                                            {{"None", 0}, {"Hit", 1}, {"Kill", 2}});
     registry.Register<HitMarker>();
     registry.Register<LowHealthEdge>();
+    registry.Register<Minimap>();
     registry.Register<ApplyDamageX>();
 
     // Vehicles.

@@ -67,3 +67,10 @@ button slide SLIDE 26
 "$im" -size 256x144 radial-gradient:'rgba(255,255,255,0)-rgba(255,255,255,1)' \
     -channel A -evaluate pow 2.2 +channel -fill 'rgb(200,0,0)' -colorize 100 \
     "$out/low-health-edge.png"
+
+# The minimap's circles (a ring, tinted per circle) and its dots (the player, the pointer to the
+# safe circle).
+"$im" -size 256x256 xc:none -fill none -stroke white -strokewidth 6 -draw 'circle 128,128 128,6' \
+    "$out/ring.png"
+"$im" -size 32x32 xc:none -fill white -stroke 'rgba(0,0,0,0.7)' -strokewidth 2 \
+    -draw 'circle 16,16 16,4' "$out/dot.png"

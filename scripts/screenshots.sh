@@ -2,7 +2,8 @@
 # The README's screenshots, taken in the window under a virtual display (Xvfb): the login screen
 # (the opening scene once its loading bar has filled), the match, a fight in it (the skirmish
 # test's input: a gun picked up and fired at the sentry), a hit marked on the crosshair at low
-# health (the same shots with health set to 14), its end screen (a short skirmish, then
+# health (the same shots with health set to 14), the minimap with the player caught outside
+# the circle (the end screen's run without its health change), its end screen (a short skirmish, then
 # the player left with 3 health for the zone to catch, the clock sped up), the menu, and the
 # tutorial's closing subtitle (its road played from the menu with the tutorial test's scripted
 # input) and the inspector over the match with the zone selected. Rerun after changing what
@@ -29,6 +30,7 @@ shot login.png 360
 shot match.png 300 --scene mobileXXX
 shot fight.png 330 --scene mobileXXX --input "$root/tests/characters/skirmish.json"
 shot hit-marker.png 368 --scene mobileXXX --character zain --input "$root/scripts/hit-marker-input.json"
+shot minimap.png 880 --scene mobileXXX --character zain --input "$root/scripts/minimap-input.json"
 shot end-screen.png 1100 --scene mobileXXX --character zain --input "$root/scripts/end-screen-input.json"
 shot menu.png 120 --scene SchoolSceneMenu
 shot tutorial.png 3100 --scene SchoolSceneMenu --input "$root/tests/tutorial/road.json"

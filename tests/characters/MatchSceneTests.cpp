@@ -13,6 +13,7 @@
 #include "characters/LowHealthEdge.h"
 #include "characters/MatchFeed.h"
 #include "characters/MatchOutcome.h"
+#include "characters/Minimap.h"
 #include "characters/TarvexActionMode.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/media/Animator.h"
@@ -22,6 +23,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScreenRect.h"
 #include "engine/ui/Text.h"
 #include "packages/character/AIShooter.h"
 #include "packages/character/Shooter.h"
@@ -272,6 +274,57 @@ TEST_F(MatchSceneTest, TheHealthBarFlashesAtEachHitAndTheEdgeReddensAtLowHealth)
         lastAlpha = edge.alpha;
     }
     EXPECT_LE(lastAlpha, edge.maxAlpha);
+}
+
+// The minimap draws both circles to its own scale and, outside the live circle, the pointer to it,
+// the distance and the warning, while the zone takes the player's health.
+TEST_F(MatchSceneTest, TheMinimapShowsBothCirclesAndTheWayBackFromOutside) {
+    StartMatch(4, CharacterIdentifier::MARIA);
+    runtime->Frame();
+    auto& minimap = *Object("GameManager").GetComponent<Minimap>();
+    auto* zone = runtime->FindFirst<Zone>();
+    ASSERT_NE(zone, nullptr);
+    const auto& map = *Object("Canvas/Minimap").GetComponent<engine::ScreenRect>();
+    const float scale = minimap.fill * 0.5f * map.size.x / zone->CurrentSafeZone.Radius;
+    EXPECT_EQ(minimap.currentCentre, map.screenPosition);
+    EXPECT_FLOAT_EQ(minimap.currentRadius, minimap.fill * 0.5f * map.size.x);
+    EXPECT_FLOAT_EQ(minimap.nextRadius, zone->NextSafeZone.Radius * scale);
+    const engine::Vector3 offset = zone->NextSafeZone.Position - zone->CurrentSafeZone.Position;
+    EXPECT_NEAR(minimap.nextCentre.x, map.screenPosition.x + offset.x * scale, 1e-3f);
+    EXPECT_NEAR(minimap.nextCentre.y, map.screenPosition.y + offset.z * scale, 1e-3f);
+    EXPECT_EQ(Object("Canvas/Minimap/NextCircle").GetComponent<engine::ScreenRect>()->size.x,
+              2 * minimap.nextRadius);
+    EXPECT_FALSE(minimap.outside);
+    EXPECT_FALSE(Object("Canvas/ZonePointer").activeSelf());
+    EXPECT_EQ(Object("Canvas/ZoneWarning").GetComponent<engine::Text>()->text(), "");
+
+    // 40 m past the edge, east of the centre: the way back is west, as the camera sees it.
+    engine::SceneObject& hero = Object("Maria");
+    const engine::Vector3 centre = zone->CurrentSafeZone.Position;
+    hero.transform().SetPosition(
+        {centre.x + zone->CurrentSafeZone.Radius + 40.0f, 0.05f, centre.z});
+    const float health = hero.GetComponent<Cirvane::SimpleHealth>()->Health;
+    Frames(8);
+    EXPECT_TRUE(minimap.outside);
+    EXPECT_NEAR(minimap.distance, 40.0f, 0.5f);
+    EXPECT_LT(hero.GetComponent<Cirvane::SimpleHealth>()->Health, health);
+    const engine::Transform& view = Object("Main Camera").transform();
+    const engine::Vector2 right = glm::normalize(engine::Vector2(view.right().x, view.right().z));
+    const engine::Vector2 ahead =
+        glm::normalize(engine::Vector2(view.forward().x, view.forward().z));
+    EXPECT_NEAR(minimap.pointer.x, -right.x, 0.05f);
+    EXPECT_NEAR(minimap.pointer.y, -ahead.x, 0.05f);
+    EXPECT_TRUE(Object("Canvas/ZonePointer").activeSelf());
+    const engine::Vector2 pointerAt =
+        Object("Canvas/ZonePointer").GetComponent<engine::ScreenRect>()->screenPosition;
+    EXPECT_NEAR(glm::distance(pointerAt, minimap.crosshair), minimap.pointerRadius, 1e-3f);
+    EXPECT_EQ(
+        Object("Canvas/ZoneWarning").GetComponent<engine::Text>()->text(),
+        "OUTSIDE THE ZONE: " + std::to_string(static_cast<int>(std::lround(minimap.distance))) +
+            " m\n<color=red>Taking damage</color>");
+    // The player's dot sits on the map's border, to the east.
+    EXPECT_FLOAT_EQ(minimap.playerPoint.x, map.screenPosition.x + 0.5f * map.size.x);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 
 TEST_F(MatchSceneTest, WadingIntoThePondWetsTheCameraLens) {
