@@ -1,13 +1,14 @@
 // dump_diff: compares two state-dump files (JSON Lines) value by value.
 //
-//     dump_diff A.jsonl B.jsonl [--tolerance T]
+//     dump_diff A.jsonl B.jsonl [--tolerance T] [--loose PATH T]...
 //
 // Every key, string, boolean, array length and line must match; numbers must be equal, or differ
-// by at most T when a tolerance is given. Prints the first difference beyond the tolerance and the
-// largest numeric difference seen. A "rotation" of four numbers is a unit quaternion, and q and -q
-// are the same rotation: it is compared with the other's sign that brings them closer (two
-// builds may turn a matrix into either). Exit status: 0 the same (within T), 1 different, 2 bad
-// use.
+// by at most T when a tolerance is given. An object whose "path" is PATH or lies under it
+// (PATH/...) is held to that --loose tolerance instead (bodies resting on springs, say). Prints the
+// first difference beyond the tolerance and the largest numeric difference seen. A "rotation" of
+// four numbers is a unit quaternion, and q and -q are the same rotation: it is compared with the
+// other's sign that brings them closer (two builds may turn a matrix into either). Exit status: 0
+// the same (within T), 1 different, 2 bad use.
 
 #include <cmath>
 #include <cstdio>
@@ -44,12 +45,23 @@ Json NearerSign(const Json& a, const Json& b) {
 
 struct Comparison {
     double tolerance = 0.0;
+    /// Paths whose objects (and what lies under them) are held to a tolerance of their own.
+    std::vector<std::pair<std::string, double>> loose;
     double largest = 0.0;
     std::string largestAt;
     std::string firstFault;
 
     void Fault(const std::string& where, const std::string& what) {
         if (firstFault.empty()) firstFault = where + ": " + what;
+    }
+
+    /// The tolerance for an object: its path's loose one, or the one in force.
+    double ToleranceFor(const Json& object) const {
+        if (!object.contains("path") || !object["path"].is_string()) return tolerance;
+        const std::string path = object["path"].get<std::string>();
+        for (const auto& [prefix, looser] : loose)
+            if (path == prefix || path.rfind(prefix + "/", 0) == 0) return looser;
+        return tolerance;
     }
 
     void Compare(const Json& a, const Json& b, const std::string& where) {
@@ -65,6 +77,13 @@ struct Comparison {
         }
         if (a.type() != b.type()) return Fault(where, a.dump() + " and " + b.dump());
         if (a.is_object()) {
+            // An object under a loose path holds everything in it to that path's tolerance.
+            struct Restore {
+                double& value;
+                double kept;
+                ~Restore() { value = kept; }
+            } restore{tolerance, tolerance};
+            tolerance = ToleranceFor(a);
             for (const auto& [key, value] : a.items()) {
                 if (!b.contains(key)) return Fault(where, "'" + key + "' only in the first");
                 if (key == "rotation" && IsQuaternion(value) && IsQuaternion(b.at(key))) {
@@ -115,12 +134,16 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--tolerance" && i + 1 < argc) {
             comparison.tolerance = std::strtod(argv[++i], nullptr);
+        } else if (arg == "--loose" && i + 2 < argc) {
+            const std::string path = argv[++i];
+            comparison.loose.emplace_back(path, std::strtod(argv[++i], nullptr));
         } else {
             files.push_back(argv[i]);
         }
     }
     if (files.size() != 2) {
-        std::fprintf(stderr, "usage: dump_diff A.jsonl B.jsonl [--tolerance T]\n");
+        std::fprintf(stderr,
+                     "usage: dump_diff A.jsonl B.jsonl [--tolerance T] [--loose PATH T]...\n");
         return 2;
     }
     try {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# dump_diff: a quaternion and its negation are the same rotation; a turned body is not.
+# dump_diff: a quaternion and its negation are the same rotation; a turned body is not; a loose
+# path holds its object and everything in it to its own tolerance, and only that object.
 #     dump_diff_test.sh DUMP_DIFF
 set -u
 diff=$1
@@ -23,5 +24,18 @@ check 1 "another rotation" "$work/a" "$work/turned"
 head -n 1 "$work/pair" >"$work/p1"
 tail -n 1 "$work/pair" >"$work/p2"
 check 1 "four numbers under another key" "$work/p1" "$work/p2"
+printf '{"objects":[{"path":"Car 1","position":[0,0.5001,0],"components":[{"speed":0.001}]},{"path":"Zone","position":[1,0,0]}]}\n' >"$work/c1"
+printf '{"objects":[{"path":"Car 1","position":[0,0.5009,0],"components":[{"speed":0.0019}]},{"path":"Zone","position":[1,0,0]}]}\n' >"$work/c2"
+printf '{"objects":[{"path":"Car 1","position":[0,0.5001,0],"components":[{"speed":0.001}]},{"path":"Zone","position":[1.0009,0,0]}]}\n' >"$work/c3"
+strict() {  # expected-status label file-a file-b
+    "$diff" "$3" "$4" --tolerance 0.00001 --loose "Car 1" 0.002 >"$work/out" 2>&1
+    local status=$?
+    if [ $status -ne "$1" ]; then
+        echo "FAIL: $2: exit $status, expected $1: $(cat "$work/out")"
+        failures=$((failures + 1))
+    fi
+}
+strict 0 "a loose path and what lies under it" "$work/c1" "$work/c2"
+strict 1 "another object keeps the strict tolerance" "$work/c1" "$work/c3"
 echo "$((failures == 0 ? 1 : 0)) passed, $((failures == 0 ? 0 : 1)) failed"
 [ $failures -eq 0 ]

@@ -8,6 +8,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
+loose=()  # --loose PATH T pairs for the next comparison
 compare() {  # label, tolerance, tarvex run arguments...
     local label=$1 tolerance=$2
     shift 2
@@ -21,7 +22,8 @@ compare() {  # label, tolerance, tarvex run arguments...
             return
         fi
     done
-    if ! "$diff" "$work/$label-host.jsonl" "$work/$label-other.jsonl" --tolerance "$tolerance"; then
+    if ! "$diff" "$work/$label-host.jsonl" "$work/$label-other.jsonl" --tolerance "$tolerance" \
+        "${loose[@]}"; then
         echo "FAIL: $label: the dumps differ"
         failures=$((failures + 1))
     fi
@@ -33,8 +35,13 @@ compare() {  # label, tolerance, tarvex run arguments...
 
 # The match: zone cycle, health, presentation, and the characters standing on the ground (their
 # controllers' moves go through Bullet's sweeps, which may round the last bit differently).
+# The parked cars rest on their springs (Bullet's raycast wheels), which settle a millimetre
+# apart on the two architectures; they and the lines drawn to them are held to 0.002.
+loose=(--loose "Car 1" 0.002 --loose "Car 2" 0.002 --loose "Car 3" 0.002
+    --loose "Varuzur/VehicleLines" 0.002)
 compare match 0.00001 mobileXXX --scenes "$source/scenes" --seconds 240 --seed 11 \
     --dump-at 10,30,60,120,200
+loose=()
 # Bodies in contact. Debian's Bullet is built with the platform's own floating-point code
 # (fused multiply-add on arm64), so contact solutions drift apart slowly: a few millionths after
 # a second, about 0.03 after five seconds of tumbling.
