@@ -130,9 +130,11 @@ TEST_F(SceneWriterTest, ATemplateKeepsItsOwnReferencesAndLetsGoOfOthers) {
     // Inside: written from the template's own name. Outside: none, and said so.
     const Json& fields = saved["components"][0];
     EXPECT_EQ(fields["target"], Json({{"ref", "Mover/Arm"}}));
-    EXPECT_TRUE(fields["partner"].is_null());
+    // A field left at its default (none, no listeners) is not written at all: read it as absent
+    // (reading a missing key of a const value is undefined).
+    EXPECT_TRUE(fields.value("partner", Json()).is_null());
     EXPECT_EQ(fields["watched"], Json::array({nullptr, nullptr}));
-    EXPECT_TRUE(fields["onTick"].empty());
+    EXPECT_TRUE(fields.value("onTick", Json::array()).empty());
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_THAT(notes[0], HasSubstr("'Other'"));
 
