@@ -24,14 +24,8 @@ constexpr int64_t kMaxFrames = 60;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::RegisterTypesOnce();
-    std::string text(reinterpret_cast<const char*>(data), size);
-    std::optional<engine::ScriptedInput> script;
-    try {
-        script = engine::ScriptedInput::FromJson(engine::SceneLibrary::Parse(text, "fuzz.json"),
-                                                 "fuzz.json");
-    } catch (const engine::LoadError&) {
-        return 0;
-    }
+    std::optional<engine::ScriptedInput> script = fuzz::ReadScript(data, size);
+    if (!script) return 0;
     const engine::RecordingInfo* recording = script->recording();
     if (!recording) return 0;
     engine::Runtime runtime(engine::SceneLibrary(TARVEX_SOURCE_DIR "/scenes"));

@@ -1,13 +1,18 @@
 #pragma once
 // What the fuzz targets that run the game share: the game's types registered once per process,
-// and a data directory of the process's own.
+// a data directory of the process's own, and the bytes read as an input script.
 
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/Types.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/scene/SceneLibrary.h"
 
 namespace fuzz {
 
@@ -29,6 +34,17 @@ inline const std::filesystem::path& DataDir() {
         return base / ("tarvex-fuzz-data-" + std::to_string(::getpid()));
     }();
     return dir;
+}
+
+/// The bytes read as an input script file is read, or nullopt where the reader refuses them.
+inline std::optional<engine::ScriptedInput> ReadScript(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    try {
+        return engine::ScriptedInput::FromJson(engine::SceneLibrary::Parse(text, "fuzz.json"),
+                                               "fuzz.json");
+    } catch (const engine::LoadError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace fuzz
