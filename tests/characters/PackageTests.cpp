@@ -871,6 +871,7 @@ TEST_F(PackageTest, AnAIShooterLobsAGrenadeOverTheWallThatHidesThePlayer) {
     for (const Case c : {Case{"behind a wall", "Wall", true}, Case{"in smoke", "Smoke", false},
                          Case{"in the open", nullptr, false}}) {
         SCOPED_TRACE(c.what);
+        const double loadedAt = runtime->time();
         LoadArena(Json::array(
             {Enemy("AI", {16, 0.05f, 0}, -90, thrower),
              {{"name", "Wall"},
@@ -887,8 +888,9 @@ TEST_F(PackageTest, AnAIShooterLobsAGrenadeOverTheWallThatHidesThePlayer) {
         Frames(2);
         ASSERT_GE(ai.lastSeenTime, 0.0f);
         const float waitEnds = ai.nextThrowAt;
-        EXPECT_GE(waitEnds - ai.lastSeenTime, 3.0f - 0.05f);
-        EXPECT_LE(waitEnds - ai.lastSeenTime, 4.0f);
+        // The wait starts at first sight, between the load and the latest sight.
+        EXPECT_GE(waitEnds, loadedAt + 3.0);
+        EXPECT_LE(waitEnds, ai.lastSeenTime + 4.0f);
         if (c.cover) Object(c.cover).SetActive(true);
 
         // Follow every grenade in flight to where it goes off, and the hero's health at that time.
