@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/media/AudioSource.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "packages/character/ItemCollection.h"
@@ -55,6 +56,7 @@ bool Inventory::PickUp(ItemCollection* collection) {
     if (first >= 0) {
         if (Shooter* s = shooter.Get()) s->Equip(first);
     }
+    if (engine::AudioSource* sound = pickUpSound.Get()) sound->PlayOneShot(sound->clip);
     onPickUp.Invoke(first);
     return true;
 }
@@ -106,6 +108,7 @@ void Inventory::Describe(engine::TypeBuilder<Inventory>& t) {
     t.Field("itemMask", &Inventory::itemMask);
     t.Field("input", &Inventory::input);
     t.Field("shooter", &Inventory::shooter);
+    t.Field("pickUpSound", &Inventory::pickUpSound);
     t.Field("onPickUp", &Inventory::onPickUp);
     t.Field("ammo", &Inventory::ammo);
 }
