@@ -215,8 +215,7 @@ void AIShooter::Update() {
         }
         if (state == State::Shoot && now >= nextShotAt_) {
             nextShotAt_ = now + fireInterval;
-            Shoot(transform().position() + engine::Vec3::up * eyeHeight,
-                  t.position() + engine::Vec3::up * aimHeight);
+            Shoot(MuzzlePosition(), t.position() + engine::Vec3::up * aimHeight);
         }
     }
 
@@ -227,6 +226,14 @@ void AIShooter::Update() {
     }
     SetAnimatorBool("isMoving", state == State::Chase);
     SetAnimatorBool("isShooting", state == State::Shoot);
+}
+
+engine::Vector3 AIShooter::MuzzlePosition() const {
+    const engine::Transform* gun = muzzle.Get();
+    if (!gun) return transform().position() + engine::Vec3::up * eyeHeight;
+    // Where this frame's pose holds the gun, also where nobody draws the body.
+    engine::PoseAbove(*gun);
+    return gun->position();
 }
 
 void AIShooter::Shoot(const engine::Vector3& from, const engine::Vector3& at) {
@@ -309,6 +316,7 @@ void AIShooter::Describe(engine::TypeBuilder<AIShooter>& t) {
     t.Field("aimHeight", &AIShooter::aimHeight);
     t.Field("target", &AIShooter::target);
     t.Field("animator", &AIShooter::animator);
+    t.Field("muzzle", &AIShooter::muzzle);
     t.Field("tracer", &AIShooter::tracer);
     t.Field("tracerTime", &AIShooter::tracerTime);
     t.Field("shotSound", &AIShooter::shotSound);

@@ -53,13 +53,16 @@ class AIShooter : public engine::Component, public Damageable {
     float strafeTime = 1.5f;
     /// What its sight and shots test: the player's layer and whatever hides the player.
     MaskField layerMask = MaskOf({kDefaultLayer, kPlayerLayer, kVehicleLayer});
-    /// Height of its eyes and gun over its object's origin.
+    /// Height of its eyes over its object's origin (and of its shots' start without a `muzzle`).
     float eyeHeight = 1.5f;
     /// Height of the point it aims at over the target's origin.
     float aimHeight = 1.0f;
     /// The player's character; found by its controller when left out.
     engine::Ref<engine::Transform> target;
     engine::Ref<engine::Animator> animator;
+    /// Where its shots leave from: the muzzle of the gun in its hand (optional; without one,
+    /// `eyeHeight` over its object).
+    engine::Ref<engine::Transform> muzzle;
     /// Shows each shot (optional).
     engine::Ref<engine::LineRenderer> tracer;
     float tracerTime = 0.05f;
@@ -116,6 +119,7 @@ class AIShooter : public engine::Component, public Damageable {
   private:
     void FindTarget();
     void Shoot(const engine::Vector3& from, const engine::Vector3& at);
+    engine::Vector3 MuzzlePosition() const;
     void ConsiderThrow(float now);
     engine::Vector3 ThrowStart(const engine::Vector3& towards) const;
     bool ArcIsClear(const engine::Vector3& from, const engine::Vector3& velocity, float flightTime,
