@@ -34,6 +34,8 @@ def clip(c):
     return c["clip"] if c else None
 
 at = {round(d["time"], 2): objects(d) for d in dumps}
+# The rig hangs wherever the character's hand is: its parts are found by the end of their path.
+RIG = next(p for p in at[0.5] if p.startswith("Zain/") and p.endswith("/FPSRig"))
 def source(t, path): return fields(at[t][path], "AudioSource")
 def steps(t): return fields(at[t]["Zain"], "Footsteps")
 
@@ -59,8 +61,8 @@ check(ai["steps"] > 0 and fields(enemy, "AudioSource")["oneShotsStarted"] ==
 # The pick-up, the reload.
 check(source(1.5, "Zain/PickUpSound")["oneShotsStarted"] == 0 and
       source(2.05, "Zain/PickUpSound")["oneShotsStarted"] == 1, "the pick-up sounds once")
-before, after = (source(t, "Zain/FPSRig/ReloadSound")["oneShotsStarted"] for t in (8.9, 9.2))
-check(after == before + 1 and fields(at[9.2]["Zain/FPSRig/ak47"], "ShooterWeapon")["isReloading"],
+before, after = (source(t, RIG + "/ReloadSound")["oneShotsStarted"] for t in (8.9, 9.2))
+check(after == before + 1 and fields(at[9.2][RIG + "/ak47"], "ShooterWeapon")["isReloading"],
       "R starts a reload and its sound: %d, then %d" % (before, after))
 
 # Hit confirmation: one for each of the player's landed shots, the kill's last; the AI's shots
