@@ -161,6 +161,10 @@ Json Player() {
     return player;
 }
 
+/// Where a shooter's muzzle hangs under its object: the rifle on the right hand's grip.
+constexpr const char* kMuzzleUnderBody =
+    "/Body/Armature/Hips/Spine/Chest/Shoulder.R/UpperArm.R/LowerArm.R/Hand.R/Grip.R/Rifle/Muzzle";
+
 /// The match with its dozen shooters replaced by `shooters` copies of the first, placed on the
 /// rings, each stepping sideways at `strafeSpeed` while it shoots.
 Json MatchScene(int shooters, float strafeSpeed) {
@@ -184,6 +188,7 @@ Json MatchScene(int shooters, float strafeSpeed) {
                 c["attackRange"] = kAttackRange;
                 c["strafeSpeed"] = strafeSpeed;
                 c["tracer"] = {{"ref", "Enemies/" + name}, {"component", "LineRenderer"}};
+                c["muzzle"] = {{"ref", "Enemies/" + name + kMuzzleUnderBody}};
             }
             children.push_back(shooter);
         }
