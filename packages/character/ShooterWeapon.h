@@ -44,6 +44,8 @@ class ShooterWeapon : public engine::Component {
     engine::Ref<engine::Transform> muzzle;
     /// Plays its clip as a one-shot at every shot (optional), so that quick shots overlap.
     engine::Ref<engine::AudioSource> shotSound;
+    /// Plays its clip as a one-shot when a reload starts (optional).
+    engine::Ref<engine::AudioSource> reloadSound;
 
     // State.
     bool isReloading = false;
