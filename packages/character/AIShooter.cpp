@@ -20,6 +20,8 @@ namespace {
 constexpr float kSearchInterval = 0.5f;
 constexpr float kGravity = 20.0f;
 constexpr float kTurnRate = 8.0f;
+/// How far past the target a missed shot can still strike the world.
+constexpr float kMissReach = 30.0f;
 
 bool IsPartOf(const engine::Transform& t, const engine::Transform& root) {
     return &t == &root || t.IsChildOf(root);
@@ -125,27 +127,48 @@ void AIShooter::Update() {
     SetAnimatorBool("isShooting", state == State::Shoot);
 }
 
-void AIShooter::Shoot(const engine::Vector3& from, const engine::Vector3& at) {
+void AIShooter::Shoot(const engine::Vector3& eye, const engine::Vector3& at) {
     ++shotsFired;
     const bool lands = engine::Random::value() < hitChance;
-    engine::Vector3 end = at;
+    FiredShot fired;
+    fired.shooter = &gameObject();
+    fired.muzzle = muzzle.Get();
+    fired.from = fired.muzzle ? fired.muzzle->position() : eye;
+    fired.to = at;
     if (lands) {
         if (Damageable* victim = FindDamageable(target->gameObject())) {
+            fired.victim = &dynamic_cast<engine::Component&>(*victim).gameObject();
+            fired.struck = true;
+            const engine::Vector3 along = at - eye;
+            if (glm::length(along) > 1e-4f) fired.normal = -glm::normalize(along);
             LandShot(*victim, gameObject(), "", damage);
             ++hits;
         }
     } else {
-        // A miss goes past the target's shoulder.
-        end = at + transform().right() * 0.8f;
+        // A miss goes past the target's shoulder, on to whatever stands behind it.
+        const engine::Vector3 past = at + transform().right() * 0.8f;
+        fired.to = past;
+        const engine::Vector3 along = past - eye;
+        const float length = glm::length(along);
+        engine::RaycastHit hit;
+        if (length > 1e-4f &&
+            engine::Physics::Raycast(
+                eye, along / length, hit, length + kMissReach,
+                static_cast<uint32_t>(layerMask) & ~engine::LayerMask::Of(kPlayerLayer))) {
+            fired.to = hit.point;
+            fired.struck = true;
+            fired.normal = hit.normal;
+        }
     }
     if (engine::AudioSource* sound = shotSound.Get()) sound->PlayOneShot(sound->clip);
     if (engine::LineRenderer* line = tracer.Get()) {
         line->SetPositionCount(2);
-        line->SetPosition(0, from);
-        line->SetPosition(1, end);
+        line->SetPosition(0, fired.from);
+        line->SetPosition(1, fired.to);
         line->SetEnabled(true);
         tracerOffAt_ = engine::Time::time() + tracerTime;
     }
+    ShotsFired().Invoke(fired);
 }
 
 void AIShooter::TakeHit(float amount) {
@@ -205,6 +228,7 @@ void AIShooter::Describe(engine::TypeBuilder<AIShooter>& t) {
     t.Field("aimHeight", &AIShooter::aimHeight);
     t.Field("target", &AIShooter::target);
     t.Field("animator", &AIShooter::animator);
+    t.Field("muzzle", &AIShooter::muzzle);
     t.Field("tracer", &AIShooter::tracer);
     t.Field("tracerTime", &AIShooter::tracerTime);
     t.Field("shotSound", &AIShooter::shotSound);

@@ -52,6 +52,9 @@ class AIShooter : public engine::Component, public Damageable {
     /// The player's character; found by its controller when left out.
     engine::Ref<engine::Transform> target;
     engine::Ref<engine::Animator> animator;
+    /// Where its shots leave from as they show (the tracer, the muzzle's flash); none: from its
+    /// eyes. Whether a shot lands does not depend on it.
+    engine::Ref<engine::Transform> muzzle;
     /// Shows each shot (optional).
     engine::Ref<engine::LineRenderer> tracer;
     float tracerTime = 0.05f;

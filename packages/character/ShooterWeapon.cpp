@@ -14,8 +14,10 @@
 namespace character {
 
 namespace {
-/// The shot reaches this far past the aim point, so that the surface the aim ray met is hit.
-constexpr float kReach = 0.05f;
+/// The shot reaches this far past the aim point, so that the surface the aim ray met is hit: a
+/// steep shot at a box (the ground) reaches its surface a few centimetres past where the aim ray
+/// met the box's collision margin, and a ray that ends inside the margin misses it.
+constexpr float kReach = 0.25f;
 }  // namespace
 
 bool ShooterWeapon::Ready() const {
@@ -36,7 +38,7 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
     // The aim point is what the aim ray meets (or its far end); the shot itself leaves the
     // muzzle for that point and stops at whatever stands in its way, so that cover in front of
     // the gun stops it even where the camera sees past.
-    const engine::Transform& from = muzzle ? *muzzle : transform();
+    engine::Transform& from = muzzle ? *muzzle : transform();
     const engine::Vector3 start = from.position();
     engine::RaycastHit hit;
     engine::Vector3 end = aim.GetPoint(range);
@@ -44,13 +46,16 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
     const engine::Vector3 shot = end - start;
     const float length = glm::length(shot);
     engine::Collider* struck = nullptr;
+    FiredShot fired;
     if (length > 1e-4f &&
         engine::Physics::Raycast(start, shot / length, hit, length + kReach, hitMask)) {
         end = hit.point;
         struck = hit.collider.Get();
+        fired.normal = hit.normal;
     }
     if (struck) {
         if (Damageable* target = FindDamageable(struck->gameObject())) {
+            fired.victim = &dynamic_cast<engine::Component&>(*target).gameObject();
             LandShot(*target, Owner(), DisplayName(), damage);
             ++hits;
         }
@@ -63,6 +68,13 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
         line->SetEnabled(true);
         tracerOffAt_ = now + tracerTime;
     }
+    fired.shooter = &Owner();
+    fired.from = start;
+    fired.muzzle = &from;
+    fired.to = end;
+    fired.struck = struck != nullptr;
+    fired.recoil = recoil;
+    ShotsFired().Invoke(fired);
     if (ammo == 0) Reload();
     return true;
 }
@@ -130,6 +142,7 @@ void ShooterWeapon::Describe(engine::TypeBuilder<ShooterWeapon>& t) {
     t.Field("tracerTime", &ShooterWeapon::tracerTime);
     t.Field("muzzle", &ShooterWeapon::muzzle);
     t.Field("shotSound", &ShooterWeapon::shotSound);
+    t.Field("recoil", &ShooterWeapon::recoil);
     t.Field("isReloading", &ShooterWeapon::isReloading);
     t.Field("shotsFired", &ShooterWeapon::shotsFired);
     t.Field("hits", &ShooterWeapon::hits);
