@@ -856,6 +856,97 @@ TEST_F(PackageTest, AnAIShooterGoesFromIdleToChaseToShootAndIsPutAwayAfterDeath)
     EXPECT_NE(blind.state, character::AIShooter::State::Idle);
 }
 
+// A shooter that loses sight of the player behind a wall lobs a grenade at where it last saw the
+// player once its wait has run out, and no more than it carries; in the open it only shoots.
+TEST_F(PackageTest, AnAIShooterLobsAGrenadeOverTheWallThatHidesThePlayer) {
+    const Json thrower = {{"grenade", {{"template", "FragGrenade"}}},
+                          {"grenades", 2},
+                          {"throwCooldownMin", 3},
+                          {"throwCooldownMax", 4}};
+    struct Case {
+        const char* what;
+        const char* cover;  // activated a moment after the shooter first sees the hero
+        bool throws;
+    };
+    for (const Case c : {Case{"behind a wall", "Wall", true}, Case{"in smoke", "Smoke", false},
+                         Case{"in the open", nullptr, false}}) {
+        SCOPED_TRACE(c.what);
+        const double loadedAt = runtime->time();
+        LoadArena(Json::array(
+            {Enemy("AI", {16, 0.05f, 0}, -90, thrower),
+             {{"name", "Wall"},
+              {"active", false},
+              {"position", {8, 1.5, 0}},
+              {"components", {{{"type", "BoxCollider"}, {"size", {0.4, 3, 6}}}}}},
+             {{"name", "Smoke"},
+              {"active", false},
+              {"position", {8, 1, 0}},
+              {"components", {{{"type", "SmokeCloud"}, {"radius", 3}, {"lifeTime", 100}}}}}}));
+        auto& ai = Get<character::AIShooter>("AI");
+        auto& health = Get<Cirvane::SimpleHealth>("Hero");
+        health.Health = 10000.0f;
+        Frames(2);
+        ASSERT_GE(ai.lastSeenTime, 0.0f);
+        const float waitEnds = ai.nextThrowAt;
+        // The wait starts at first sight, between the load and the latest sight.
+        EXPECT_GE(waitEnds, loadedAt + 3.0);
+        EXPECT_LE(waitEnds, ai.lastSeenTime + 4.0f);
+        if (c.cover) Object(c.cover).SetActive(true);
+
+        // Follow every grenade in flight to where it goes off, and the hero's health at that time.
+        std::vector<Vector3> blasts;
+        std::vector<float> blastDamage;
+        Vector3 lastAt{0.0f};
+        float healthBefore = health.Health;
+        bool inFlight = false;
+        int firstThrowFrame = -1;
+        const double start = runtime->time();
+        for (int frame = 0; runtime->time() < start + 12.0; ++frame) {
+            runtime->Frame();
+            engine::SceneObject* grenade = runtime->FindObject("FragGrenade");
+            if (grenade && !inFlight) {
+                inFlight = true;
+                if (firstThrowFrame < 0) {
+                    firstThrowFrame = frame;
+                    EXPECT_GE(runtime->time(), waitEnds - 0.05);
+                }
+            }
+            if (grenade) {
+                lastAt = grenade->transform().position();
+                healthBefore = health.Health;
+            } else if (inFlight) {
+                inFlight = false;
+                blasts.push_back(lastAt);
+                blastDamage.push_back(healthBefore - health.Health);
+            }
+        }
+        if (!c.throws) {
+            EXPECT_TRUE(blasts.empty());
+            EXPECT_EQ(ai.grenades, 2);
+            if (!c.cover) {
+                EXPECT_GT(ai.shotsFired, 5);
+            }
+            continue;
+        }
+        // Two grenades carried, two thrown, each landing by the hero and hurting it by the blast
+        // rule (the hero stands still: its last seen position is where it is).
+        EXPECT_EQ(ai.grenades, 0);
+        ASSERT_EQ(blasts.size(), 2u);
+        const Vector3 hero = HeroAt();
+        for (size_t i = 0; i < blasts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_LT(
+                glm::distance(Vector3(blasts[i].x, 0, blasts[i].z), Vector3(hero.x, 0, hero.z)),
+                2.5f);
+            EXPECT_LT(blasts[i].x, 8.0f);  // on the hero's side of the wall
+            EXPECT_GT(blastDamage[i], 50.0f);
+        }
+        // The wall hides the hero: after the first moment no shot lands.
+        EXPECT_LE(ai.hits, 3);
+        EXPECT_EQ(Errors(), 0u) << AllLog();
+    }
+}
+
 TEST_F(PackageTest, AShooterThatIsShotToDeathTakesThePlayerDownToo) {
     // Zone-free health: the shots alone bring the player to 0 and destroy the object.
     LoadArena(

@@ -412,6 +412,27 @@ TEST(WindowTest, ARendererCastsItsShadowAsItsModeSays) {
     EXPECT_LT(brightness(belowBlue), brightness(open) / 2) << "the blue cube's shadow";
 }
 
+TEST(WindowTest, PointLightsBrightenTheGroundWithinTheirRange) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    std::unique_ptr<Png> shot;
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "PointLights", 3, shot));
+    Projection screen(scenes, "PointLights");
+    ASSERT_TRUE(screen.ready());
+    auto at = [&](engine::Vector3 world) {
+        engine::Vector3 p = screen(world);
+        return shot->At(p.x, p.y);
+    };
+    auto brightness = [](Pixel p) { return p.r + p.g + p.b; };
+    const Pixel red = at({-3, 0, 0}), green = at({3, 0, 0}), middle = at({0, 0, 0});
+    EXPECT_TRUE(Dominant(red, 'r')) << "under the red lamp";
+    EXPECT_TRUE(Dominant(green, 'g')) << "under the green lamp";
+    EXPECT_GT(brightness(red), 2 * brightness(middle)) << "beyond both ranges it stays dim";
+    EXPECT_NEAR(middle.r, middle.g, 6) << "and lit by neither";
+    EXPECT_GT(at({-4, 0, 0}).r, at({-5.5f, 0, 0}).r + 20) << "fading towards the range";
+}
+
 TEST(WindowTest, LevelsOfDetailNotShownAreNotDrawn) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
