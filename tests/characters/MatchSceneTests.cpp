@@ -15,6 +15,7 @@
 #include "characters/MatchOutcome.h"
 #include "characters/Minimap.h"
 #include "characters/TarvexActionMode.h"
+#include "characters/WeaponHud.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/media/Animator.h"
 #include "engine/media/AudioListener.h"
@@ -23,9 +24,13 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyButton.h"
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Text.h"
 #include "packages/character/AIShooter.h"
+#include "packages/character/GrenadeThrower.h"
+#include "packages/character/Inventory.h"
+#include "packages/character/ItemCollection.h"
 #include "packages/character/Shooter.h"
 #include "packages/character/ShooterWeapon.h"
 #include "packages/character/ThirdPersonCamera.h"
@@ -324,6 +329,54 @@ TEST_F(MatchSceneTest, TheMinimapShowsBothCirclesAndTheWayBackFromOutside) {
             " m\n<color=red>Taking damage</color>");
     // The player's dot sits on the map's border, to the east.
     EXPECT_FLOAT_EQ(minimap.playerPoint.x, map.screenPosition.x + 0.5f * map.size.x);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+// The HUD's grenade counts follow the inventory: up at a pick-up, down at a throw; the on-screen
+// buttons take grenades in hand as G and H do; an ammunition box raises the drawn gun's reserve.
+TEST_F(MatchSceneTest, TheHudCountsGrenadesAndAnAmmoBoxRaisesTheReserve) {
+    StartMatch(5, CharacterIdentifier::MARIA);
+    runtime->Frame();
+    auto& hud = *Object("GameManager").GetComponent<WeaponHud>();
+    auto& inventory = *Object("Maria").GetComponent<character::Inventory>();
+    auto& thrower = *Object("Maria").GetComponent<character::GrenadeThrower>();
+    const auto& label = *Object("Canvas/Weapon/Grenades").GetComponent<engine::Text>();
+    auto pickUp = [&](const std::string& item) {
+        ASSERT_TRUE(
+            inventory.PickUp(Object("Pickups/" + item).GetComponent<character::ItemCollection>()));
+        runtime->Frame();
+    };
+    EXPECT_EQ(label.text(), "Frag 0  Smoke 0");
+
+    pickUp("Grenades");
+    pickUp("SmokeGrenades");
+    EXPECT_EQ(hud.frags, 2);
+    EXPECT_EQ(hud.smokes, 2);
+    EXPECT_EQ(label.text(), "Frag 2  Smoke 2");
+    using Held = character::GrenadeThrower::Held;
+    struct Case {
+        const char* button;
+        Held held;
+    };
+    for (const Case& c :
+         {Case{"Canvas/Buttons/Smoke", Held::Smoke}, Case{"Canvas/Buttons/Frag", Held::Frag}}) {
+        SCOPED_TRACE(c.button);
+        Object(c.button).GetComponent<engine::KeyButton>()->Tap();
+        runtime->Frame();
+        EXPECT_EQ(thrower.held, c.held);
+    }
+    ASSERT_NE(thrower.Throw(), nullptr);
+    runtime->Frame();
+    EXPECT_EQ(hud.frags, 1);
+    EXPECT_EQ(label.text(), "Frag 1  Smoke 2");
+
+    pickUp("AK-47");
+    ASSERT_EQ(hud.weaponName, "AK-47");
+    const int reserve = hud.reserve;
+    pickUp("Ammo Box");
+    EXPECT_EQ(hud.reserve, reserve + 60);
+    EXPECT_EQ(Object("Canvas/Weapon/Ammo").GetComponent<engine::Text>()->text(),
+              std::to_string(hud.magazine) + " / " + std::to_string(reserve + 60));
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 

@@ -496,6 +496,48 @@ TEST_F(PackageTest, AReloadDrawsOnTheReserveOfItsAmmunitionType) {
     EXPECT_EQ(inventory.Rounds("5.56mm"), 50);
 }
 
+// An ammunition box goes into the reserve, each of its types by the catalogue's amount for every
+// box picked up, and is not kept as an item; the drawn gun stays drawn and reloads from it.
+TEST_F(PackageTest, AnAmmoBoxFillsTheReserveAndAReloadDrawsOnIt) {
+    const Json box = {
+        {"id", 13},
+        {"name", "Ammo Box"},
+        {"ammo", {{{"ammoType", "9mm"}, {"rounds", 5}}, {{"ammoType", "5.56mm"}, {"rounds", 7}}}}};
+    LoadArena(Json::array(
+        {{{"name", "Items"}, {"components", {{{"type", "ItemListData"}, {"items", {box}}}}}},
+         {{"name", "Box"},
+          {"layer", 12},
+          {"position", {8, 1, 0}},
+          {"components",
+           {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1, 3, 1}}},
+            {{"type", "ItemCollection"},
+             {"itemListData", {{"ref", "Items"}}},
+             {"items", {{{"id", 13}, {"amount", 2}}}}}}}}}));
+    auto& inventory = Get<character::Inventory>("Hero");
+    auto& pistol = Get<character::ShooterWeapon>("Hero/Pistol");
+    pistol.ammoType = "9mm";
+    inventory.items = {6};
+    ASSERT_TRUE(Get<character::Shooter>("Hero").Equip(6));
+    runtime->Frame();
+    EXPECT_EQ(pistol.Reserve(), 0);
+
+    Tap(KeyCode::E);
+    EXPECT_FALSE(Object("Box").activeSelf());
+    EXPECT_EQ(inventory.items, std::vector<int>{6});
+    EXPECT_EQ(pistol.Reserve(), 10);
+    EXPECT_EQ(inventory.Rounds("5.56mm"), 14);
+    EXPECT_EQ(Get<PickUpLog>("Log").ids, std::vector<int>{13});
+    EXPECT_TRUE(Object("Hero/Pistol").activeSelf());
+
+    Hold(KeyCode::Mouse0, true);
+    RunUntil(runtime->time() + 1.2);
+    Hold(KeyCode::Mouse0, false);
+    RunUntil(runtime->time() + 1.2);
+    EXPECT_EQ(pistol.ammo, 3);
+    EXPECT_EQ(pistol.Reserve(), 7);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
 TEST_F(PackageTest, PuttingWeaponsAwayStopsFireAndDrawingTakesThemOut) {
     LoadArena();
     auto& shooter = Get<character::Shooter>("Hero");
