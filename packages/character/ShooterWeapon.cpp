@@ -15,10 +15,9 @@
 namespace character {
 
 namespace {
-/// The shot reaches this far past the aim point, so that the surface the aim ray met is hit: a
-/// steep shot at a box (the ground) reaches its surface a few centimetres past where the aim ray
-/// met the box's collision margin, and a ray that ends inside the margin misses it.
-constexpr float kReach = 0.25f;
+/// The shot reaches at least this far past the aim point, so that the surface the aim ray met is
+/// hit.
+constexpr float kReach = 0.05f;
 }  // namespace
 
 bool ShooterWeapon::Ready() const {
@@ -38,7 +37,9 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
 
     // The aim point is what the aim ray meets (or its far end); the shot itself leaves the
     // muzzle for that point and stops at whatever stands in its way, so that cover in front of
-    // the gun stops it even where the camera sees past.
+    // the gun stops it even where the camera sees past. It goes on past the aim point, the
+    // weapon's range in all: a shot at the ground at a slant meets the box's surface a few
+    // centimetres farther than the aim ray met its collision margin.
     engine::Transform& from = muzzle ? *muzzle : transform();
     // A gun in a hand is where this frame's pose holds it, also where nobody draws the body.
     engine::PoseAbove(from);
@@ -50,8 +51,8 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
     const float length = glm::length(shot);
     engine::Collider* struck = nullptr;
     FiredShot fired;
-    if (length > 1e-4f &&
-        engine::Physics::Raycast(start, shot / length, hit, length + kReach, hitMask)) {
+    if (length > 1e-4f && engine::Physics::Raycast(start, shot / length, hit,
+                                                   std::max(range, length + kReach), hitMask)) {
         end = hit.point;
         struck = hit.collider.Get();
         fired.normal = hit.normal;

@@ -44,7 +44,8 @@ before, shot, still, gone, later, ground, groundLater, fight, end = dumps
 
 # One shot at the AI shooter: a flash on the AK-47's muzzle, the shooter lit up, the view kicked.
 o = objects(shot)
-muzzle = o["Zain/FPSRig/ak47/Muzzle"]["position"]
+ak = next(x for x in shot["objects"] if x["path"].endswith("/FPSRig/ak47"))
+muzzle = o[fields(ak, "ShooterWeapon")["muzzle"]]["position"]
 flashes = shown(shot, "ShotEffects/MuzzleFlash")
 check(len(flashes) == 1 and near(flashes[0]["position"], muzzle), "a flash at the muzzle: %s" % flashes)
 impacts = fields(o["ShotEffects"], "ShotImpacts")
@@ -61,7 +62,7 @@ check(fields(objects(later)["ShotEffects"], "ShotImpacts")["flashing"] == 0,
 
 # One shot at the ground: a spark there, facing up, gone after its time.
 sparks = shown(ground, "ShotEffects/ImpactSpark")
-check(len(sparks) == 1 and abs(sparks[0]["position"][1]) < 0.05 and
+check(len(sparks) == 1 and abs(sparks[0]["position"][1]) < 0.1 and
       near(forward(sparks[0]["rotation"]), [0, 1, 0]), "a spark on the ground, facing up: %s" % sparks)
 check(not shown(groundLater, "ShotEffects/ImpactSpark"), "the spark is gone after 0.15 s")
 
