@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "characters/CharacterChoice.h"
 #include "characters/EndScreen.h"
@@ -20,6 +21,8 @@
 #include "engine/media/Animator.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
+#include "engine/media/LineRenderer.h"
+#include "engine/media/MeshRenderer.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
@@ -28,6 +31,7 @@
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Text.h"
 #include "packages/character/AIShooter.h"
+#include "packages/character/DrawHideWeapons.h"
 #include "packages/character/GrenadeThrower.h"
 #include "packages/character/Inventory.h"
 #include "packages/character/ItemCollection.h"
@@ -692,4 +696,80 @@ TEST_F(MatchSceneTest, TheFallenLeaveABodyThatPlaysTheDeathClip) {
     Frames(1);
     EXPECT_EQ(runtime->FindObject("Varuzur (body)"), nullptr);
     EXPECT_NE(runtime->FindObject("Varuzur"), nullptr);
+}
+
+// The gun drawn hangs in the right hand (the rig on the hand's grip) and changes with the weapon
+// keys, pick-ups, the grenade keys and putting the weapons away; a shot leaves its muzzle where
+// the aim pose holds it, though no window poses the body.
+TEST_F(MatchSceneTest, TheDrawnGunIsInTheRightHandAndSwitchesWithTheWeapon) {
+    StartMatch(1, CharacterIdentifier::ZAIN);
+    SetFrameTime(1.0 / 60.0);
+    const std::string hand =
+        "Zain/Body/Armature/Hips/Spine/Chest/Shoulder.R/UpperArm.R/LowerArm.R/Hand.R";
+    const std::string rig = hand + "/Grip.R/FPSRig/";
+    engine::SceneObject& hero = Object("Zain");
+    auto& shooter = *hero.GetComponent<character::Shooter>();
+    auto& hide = *hero.GetComponent<character::DrawHideWeapons>();
+    hero.GetComponent<character::Inventory>()->items = {12};
+    auto tap = [&](engine::KeyCode key) {
+        runtime->input().SetKey(key, true);
+        runtime->Frame();
+        runtime->input().SetKey(key, false);
+        runtime->Frame();
+    };
+    // What is drawn: the one active object of the rig's guns and grenades.
+    auto drawn = [&]() {
+        std::string shown;
+        for (const char* name : {"scarl", "ak47", "m416", "m16a1", "vector", "glock17", "revolver",
+                                 "shotgun", "ww2Gun", "sniper", "grenades"}) {
+            if (Object(rig + name).activeInHierarchy())
+                shown += shown.empty() ? name : "+" + std::string(name);
+        }
+        return shown;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"at the start", [] {}, ""},
+        {"the AK-47 drawn", [&] { shooter.Equip(2); }, "ak47"},
+        {"the sniper drawn", [&] { shooter.Equip(10); }, "sniper"},
+        {"G takes the smoke grenade in hand", [&] { tap(engine::KeyCode::G); }, "grenades"},
+        {"1 puts it away", [&] { tap(engine::KeyCode::Alpha1); }, "sniper"},
+        {"put away", [&] { hide.HideWeapons(true); }, ""},
+        {"G while put away", [&] { tap(engine::KeyCode::G); }, ""},
+        {"drawn again",
+         [&] {
+             hide.DrawWeapons();
+             tap(engine::KeyCode::Alpha1);
+         },
+         "sniper"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        Frames(2);
+        EXPECT_EQ(drawn(), step.shown) << step.what;
+        if (*step.shown) {
+            const engine::Vector3 held = Object(rig + step.shown).transform().position();
+            const float away = glm::length(held - Object(hand).transform().position());
+            EXPECT_LT(away, 0.15f) << step.what << ": " << away << " m from the hand";
+        }
+    }
+    // Aimed and fired: the tracer starts at the muzzle, whose gun points along the camera.
+    auto& sniper = *Object(rig + "sniper").GetComponent<character::ShooterWeapon>();
+    runtime->input().SetKey(engine::KeyCode::Mouse1, true);
+    Frames(30);
+    runtime->input().SetKey(engine::KeyCode::Mouse0, true);
+    Frames(1);
+    runtime->input().SetKey(engine::KeyCode::Mouse0, false);
+    runtime->input().SetKey(engine::KeyCode::Mouse1, false);
+    ASSERT_EQ(sniper.shotsFired, 1);
+    const engine::Transform& muzzle = Object(rig + "sniper/Muzzle").transform();
+    const auto* tracer = Object(rig + "sniper").GetComponent<engine::LineRenderer>();
+    EXPECT_LT(glm::length(tracer->GetPosition(0) - muzzle.position()), 1e-4f);
+    const engine::Vector3 look = Object("Main Camera").transform().forward();
+    EXPECT_GT(glm::dot(muzzle.forward(), look), std::cos(glm::radians(15.0f)))
+        << "the aimed gun points along the camera";
 }
