@@ -44,6 +44,7 @@
 #include "packages/character/AIShooter.h"
 #include "packages/character/DeathBody.h"
 #include "packages/character/DrawHideWeapons.h"
+#include "packages/character/Footsteps.h"
 #include "packages/character/GenericAnimationAction.h"
 #include "packages/character/Grenade.h"
 #include "packages/character/GrenadeThrower.h"
@@ -78,6 +79,7 @@
 #include "zone/SimpleHealth.h"
 #include "zone/Zone.h"
 #include "zone/ZoneCircle.h"
+#include "zone/ZoneWarning.h"
 
 // Game types, by subsystem.
 
@@ -93,6 +95,7 @@ void RegisterAllTypes() {
     registry.Register<Cirvane::CurrentSafeZoneVisualizer>();
     registry.Register<Cirvane::NextSafeZoneVisualizer>();
     registry.Register<Cirvane::ShowZoneTime>();
+    registry.Register<Cirvane::ZoneWarning>();
     registry.Register<Cirvane::LookAtCamera>();
     registry.Register<Cirvane::SimpleHealth>();
 
@@ -105,6 +108,7 @@ void RegisterAllTypes() {
     registry.Register<effects::ShotImpacts>();
     registry.Register<character::ShooterMeleeInput>();
     registry.Register<character::ThirdPersonController>();
+    registry.Register<character::Footsteps>();
     registry.Register<character::ShooterWeapon>();
     registry.Register<character::Shooter>();
     registry.Register<character::DrawHideWeapons>();

@@ -114,6 +114,7 @@ void ShooterWeapon::Reload() {
     if (!ammoType.empty() && Reserve() <= 0) return;
     isReloading = true;
     reloadDoneAt_ = engine::Time::time() + reloadTime;
+    if (engine::AudioSource* sound = reloadSound.Get()) sound->PlayOneShot(sound->clip);
 }
 
 void ShooterWeapon::Update() {
@@ -146,7 +147,11 @@ void ShooterWeapon::Describe(engine::TypeBuilder<ShooterWeapon>& t) {
     t.Field("tracerTime", &ShooterWeapon::tracerTime);
     t.Field("muzzle", &ShooterWeapon::muzzle);
     t.Field("shotSound", &ShooterWeapon::shotSound);
+<<<<<<< HEAD
     t.Field("recoil", &ShooterWeapon::recoil);
+=======
+    t.Field("reloadSound", &ShooterWeapon::reloadSound);
+>>>>>>> main
     t.Field("isReloading", &ShooterWeapon::isReloading);
     t.Field("shotsFired", &ShooterWeapon::shotsFired);
     t.Field("hits", &ShooterWeapon::hits);
