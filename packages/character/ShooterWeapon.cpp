@@ -147,11 +147,8 @@ void ShooterWeapon::Describe(engine::TypeBuilder<ShooterWeapon>& t) {
     t.Field("tracerTime", &ShooterWeapon::tracerTime);
     t.Field("muzzle", &ShooterWeapon::muzzle);
     t.Field("shotSound", &ShooterWeapon::shotSound);
-<<<<<<< HEAD
-    t.Field("recoil", &ShooterWeapon::recoil);
-=======
     t.Field("reloadSound", &ShooterWeapon::reloadSound);
->>>>>>> main
+    t.Field("recoil", &ShooterWeapon::recoil);
     t.Field("isReloading", &ShooterWeapon::isReloading);
     t.Field("shotsFired", &ShooterWeapon::shotsFired);
     t.Field("hits", &ShooterWeapon::hits);

@@ -45,14 +45,11 @@ class ShooterWeapon : public engine::Component {
     engine::Ref<engine::Transform> muzzle;
     /// Plays its clip as a one-shot at every shot (optional), so that quick shots overlap.
     engine::Ref<engine::AudioSource> shotSound;
-<<<<<<< HEAD
+    /// Plays its clip as a one-shot when a reload starts (optional).
+    engine::Ref<engine::AudioSource> reloadSound;
     /// Degrees each shot kicks the holder's view up (the view recovers; the shot's own aim is
     /// taken before the kick).
     float recoil = 1.2f;
-=======
-    /// Plays its clip as a one-shot when a reload starts (optional).
-    engine::Ref<engine::AudioSource> reloadSound;
->>>>>>> main
 
     // State.
     bool isReloading = false;
