@@ -139,7 +139,7 @@ engine::SceneObject* AIShooter::ThrowGrenade() {
         engine::Instantiate(grenade, from, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     // It comes down just before its own fuse runs out, so it neither rolls far nor bursts in
     // the air.
-    const Grenade* body = thrown.GetComponent<Grenade>();
+    Grenade* body = thrown.GetComponent<Grenade>();
     const float fuse = body ? body->fuseTime : 3.0f;
     const float flightTime = std::max(0.5f, fuse - throwLeadTime);
     const engine::Vector3 velocity = LaunchVelocity(from, lastSeenPosition, flightTime);
@@ -149,6 +149,7 @@ engine::SceneObject* AIShooter::ThrowGrenade() {
     }
     if (auto* rigidBody = thrown.GetComponent<engine::RigidBody>())
         rigidBody->SetVelocity(velocity);
+    if (body) body->thrower = &gameObject();
     --grenades;
     engine::Vector3 facing = lastSeenPosition - transform().position();
     facing.y = 0.0f;
