@@ -209,7 +209,9 @@ glm::mat4 ModelMatrix(const engine::Transform& t) {
 /// looks down -z: the view flips z, which also turns the winding of front faces to clockwise.
 glm::mat4 ViewProjection(const engine::Camera& camera, float aspect) {
     const engine::Transform& t = camera.transform();
-    glm::mat4 world = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    // The camera's shake turns the picture only, on top of its object's rotation.
+    const engine::Quaternion rotation = t.rotation() * engine::Euler(camera.shakeAngles);
+    glm::mat4 world = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(rotation);
     glm::mat4 view = glm::scale(glm::mat4(1.0f), Vector3(1, 1, -1)) * glm::inverse(world);
     glm::mat4 projection = glm::perspective(glm::radians(camera.fieldOfView), aspect,
                                             camera.nearClipPlane, camera.farClipPlane);
@@ -539,9 +541,10 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
         if (gpuModel) {
             // A model's parts in their own materials, tinted by the renderer's.
             const Color tint = material ? material->color : Color(1.0f);
-            const Color glow = material && material->IsKeywordEnabled(kEmission)
-                                   ? Color(Vector3(material->emissionColor), 0.0f)
-                                   : Color(0.0f);
+            const Color glow = (material && material->IsKeywordEnabled(kEmission)
+                                    ? Color(Vector3(material->emissionColor), 0.0f)
+                                    : Color(0.0f)) +
+                               Color(Vector3(renderer->highlight), 0.0f);
             for (const GpuPart& part : gpuModel->parts) {
                 Instance instance{placement, part.color * tint, PartGlow(runtime, part) + glow};
                 batches_[BatchKey{&part.mesh, part.texture,
@@ -557,6 +560,7 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
             if (material->IsKeywordEnabled(kEmission)) instance.emission = material->emissionColor;
             texture = textures_.Get(material->texture);
         }
+        instance.emission += Color(Vector3(renderer->highlight), 0.0f);
         batches_[BatchKey{mesh, texture, instance.color.a < 0.999f, casts, seen}].push_back(
             instance);
     }
@@ -577,9 +581,10 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
         SkinnedDraw draw{renderer,
                          model,
                          material ? material->color : Color(1.0f),
-                         material && material->IsKeywordEnabled(kEmission)
-                             ? Color(Vector3(material->emissionColor), 0.0f)
-                             : Color(0.0f),
+                         (material && material->IsKeywordEnabled(kEmission)
+                              ? Color(Vector3(material->emissionColor), 0.0f)
+                              : Color(0.0f)) +
+                             Color(Vector3(renderer->highlight), 0.0f),
                          shadows && renderer->shadowCastingMode != Casting::Off &&
                              castingBox.SeesSphere(centre, radius),
                          renderer->shadowCastingMode != Casting::ShadowsOnly,
