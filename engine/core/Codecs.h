@@ -267,6 +267,7 @@ struct Codec<std::vector<T>> {
 
 template <>
 struct Codec<Ref<SceneObject>> {
+    static constexpr ValueKind kKind = ValueKind::Reference;
     static void Read(Ref<SceneObject>& out, const Json& v, ReadContext& c) {
         out = detail::ReadObjectRef(v, c);
     }
@@ -278,6 +279,7 @@ struct Codec<Ref<SceneObject>> {
 /// "component".
 template <class T>
 struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static constexpr ValueKind kKind = ValueKind::Reference;
     static void Read(Ref<T>& out, const Json& v, ReadContext& c) {
         Component* found = detail::ReadComponentRef(v, c, typeid(T), [](Component* candidate) {
             return dynamic_cast<T*>(candidate) != nullptr;
@@ -298,6 +300,7 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 /// Curves: {"keys": [{"time", "value", "inTangent", "outTangent"}, ...]}.
 template <>
 struct Codec<Curve> {
+    static constexpr ValueKind kKind = ValueKind::Curve;
     static void Read(Curve& out, const Json& v, ReadContext& c);
     static Json Write(const Curve& v);
 };
