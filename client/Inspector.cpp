@@ -1046,7 +1046,8 @@ void Inspector::DrawSave(int, int) {
         std::string scene = runtime_.sceneName().empty() ? "scene" : runtime_.sceneName();
         savePath_ = (std::filesystem::path(scenesDir_) / (scene + "-tuned.json")).string();
     }
-    InputString("file", savePath_);
+    // Selected whole when clicked: typing names another file.
+    InputString("file", savePath_, ImGuiInputTextFlags_AutoSelectAll);
     ImGui::Checkbox("replace an existing file", &replaceFile_);
     auto save = [&](bool asTemplate) {
         std::filesystem::path path = savePath_;

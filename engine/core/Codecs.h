@@ -4,6 +4,7 @@
 /// number, records as objects, lists as arrays, references as {"ref": "Path", "component"?: "T"}.
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -124,7 +125,13 @@ struct Codec<Quaternion> {
             float q[4];
             for (int i = 0; i < 4; ++i)
                 c.At(fmt::format("[{}]", i), [&] { q[i] = detail::ReadFloat(v[i], c); });
-            out = glm::normalize(Quaternion(q[3], q[0], q[1], q[2]));
+            // One already of unit length (as dumps and saved scenes write one) is kept to the
+            // bit; normalising it again would move its last bits.
+            const Quaternion read(q[3], q[0], q[1], q[2]);
+            const float lengthSquared = glm::dot(read, read);
+            out = std::abs(lengthSquared - 1.0f) <= 4.0f * std::numeric_limits<float>::epsilon()
+                      ? read
+                      : glm::normalize(read);
             return;
         }
         c.Fail("expected Euler angles [x, y, z] or a quaternion [x, y, z, w]");
