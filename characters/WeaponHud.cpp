@@ -3,6 +3,7 @@
 #include "characters/MatchStartup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "packages/character/GrenadeThrower.h"
 #include "packages/character/Shooter.h"
 #include "packages/character/ShooterWeapon.h"
 
@@ -16,6 +17,11 @@ void WeaponHud::LateUpdate() {
     reserve = weapon ? weapon->Reserve() : 0;
     reloading = weapon && weapon->isReloading;
     reloadProgress = weapon ? weapon->ReloadProgress() : 0.0f;
+    using Held = character::GrenadeThrower::Held;
+    const auto* thrower =
+        character ? character->GetComponent<character::GrenadeThrower>() : nullptr;
+    frags = thrower ? thrower->Count(Held::Frag) : 0;
+    smokes = thrower ? thrower->Count(Held::Smoke) : 0;
 
     // Texts change only when what they say does.
     if (weaponName != shownName_) {
@@ -27,6 +33,12 @@ void WeaponHud::LateUpdate() {
         shownReserve_ = reserve;
         if (engine::Text* text = ammoText.Get())
             text->SetText(weapon ? std::to_string(magazine) + " / " + std::to_string(reserve) : "");
+    }
+    const std::string grenades =
+        thrower ? "Frag " + std::to_string(frags) + "  Smoke " + std::to_string(smokes) : "";
+    if (grenades != shownGrenades_) {
+        shownGrenades_ = grenades;
+        if (engine::Text* text = grenadeText.Get()) text->SetText(grenades);
     }
     if (engine::Image* bar = reloadBar.Get()) bar->SetFillAmount(reloadProgress);
     if (engine::SceneObject* panel = reloadPanel.Get(); panel && panel->activeSelf() != reloading)
@@ -40,9 +52,12 @@ void WeaponHud::Describe(engine::TypeBuilder<WeaponHud>& t) {
     t.Field("ammoText", &WeaponHud::ammoText);
     t.Field("reloadBar", &WeaponHud::reloadBar);
     t.Field("reloadPanel", &WeaponHud::reloadPanel);
+    t.Field("grenadeText", &WeaponHud::grenadeText);
     t.Field("weaponName", &WeaponHud::weaponName);
     t.Field("magazine", &WeaponHud::magazine);
     t.Field("reserve", &WeaponHud::reserve);
     t.Field("reloading", &WeaponHud::reloading);
     t.Field("reloadProgress", &WeaponHud::reloadProgress);
+    t.Field("frags", &WeaponHud::frags);
+    t.Field("smokes", &WeaponHud::smokes);
 }

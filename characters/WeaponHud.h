@@ -1,6 +1,7 @@
 #pragma once
 /// The drawn weapon on the HUD: its name, the rounds in the magazine over the reserve of its
-/// ammunition type ("24 / 60"), and while it reloads a bar that fills over the reload.
+/// ammunition type ("24 / 60"), and while it reloads a bar that fills over the reload; beside
+/// them the grenades the character carries ("Frag 2  Smoke 1").
 
 #include <string>
 
@@ -24,6 +25,8 @@ class WeaponHud : public engine::Component {
     engine::Ref<engine::Image> reloadBar;
     /// Shown only while reloading: the bar with its frame (optional).
     engine::Ref<engine::SceneObject> reloadPanel;
+    /// Shows the grenade counts (optional).
+    engine::Ref<engine::Text> grenadeText;
 
     // State: what shows, "" and zeros while no weapon is drawn.
     std::string weaponName;
@@ -32,6 +35,9 @@ class WeaponHud : public engine::Component {
     bool reloading = false;
     /// 0 when a reload starts, 1 when it is done.
     float reloadProgress = 0.0f;
+    /// Grenades and smoke grenades carried (0 without a character).
+    int frags = 0;
+    int smokes = 0;
 
     void LateUpdate() override;
 
@@ -41,4 +47,5 @@ class WeaponHud : public engine::Component {
     std::string shownName_ = "-";
     int shownMagazine_ = -1;
     int shownReserve_ = -1;
+    std::string shownGrenades_ = "-";
 };

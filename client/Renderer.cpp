@@ -93,6 +93,12 @@ uniform float uFogStart;
 uniform float uFogEnd;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
+#if POINTS
+// The frame's point lights: position, and colour times intensity with 1 / range in w.
+uniform int uPointCount;
+uniform vec3 uPointPosition[MAX_POINTS];
+uniform vec4 uPointColor[MAX_POINTS];
+#endif
 uniform float uShadowTexel;
 uniform float uShadowDistance;
 out vec4 outColor;
@@ -123,7 +129,18 @@ void main() {
     base *= texture(uTexture, vUv);
 #endif
     float facing = max(dot(normal, -uLightDirection), 0.0);
-    vec3 color = base.rgb * (uAmbient + uLightColor * facing * Lit(normal)) + vEmission;
+    vec3 light = uAmbient + uLightColor * facing * Lit(normal);
+#if POINTS
+    for (int i = 0; i < uPointCount; ++i) {
+        // As Light::Attenuation: (1 - (d / range)^2)^2 within the range.
+        vec3 toLight = uPointPosition[i] - vWorld;
+        float d2 = dot(toLight, toLight);
+        float fade = 1.0 - min(d2 * uPointColor[i].w * uPointColor[i].w, 1.0);
+        float lambert = max(dot(normal, toLight), 0.0) * inversesqrt(max(d2, 1e-8));
+        light += uPointColor[i].rgb * (lambert * fade * fade);
+    }
+#endif
+    vec3 color = base.rgb * light + vEmission;
 #if FOG
     float f = clamp((distance(vWorld, uCamera) - uFogStart) / max(uFogEnd - uFogStart, 0.001),
                     0.0, 1.0);
@@ -488,7 +505,7 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
         skinned_.push_back(std::move(draw));
     }
 
-    // The light, its shadows, and the camera.
+    // The lights, the main one's shadows, and the camera.
     engine::Light* light = engine::Light::main();
     Vector3 lightDirection = light ? glm::normalize(light->direction()) : Vector3(0, -1, 0);
     Vector3 lightColor =
@@ -573,7 +590,14 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
                       environment.fogEnd,
                       shadowKind,
                       shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f,
-                      shadowDistance};
+                      shadowDistance,
+                      {},
+                      {}};
+    for (const engine::Light* point : engine::Light::PointLightsNear(cameraPosition)) {
+        frame_.pointPositions.push_back(point->transform().position());
+        frame_.pointColors.emplace_back(Vector3(point->color) * point->intensity,
+                                        1.0f / point->range);
+    }
     currentLit_ = 0;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_ : 0);
@@ -595,14 +619,17 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     glUseProgram(0);
 }
 
-GLuint Renderer::LitProgram(int shadows, bool textured, bool fog, bool skinned) {
-    const int variant = shadows * 8 + (skinned ? 4 : 0) + (textured ? 2 : 0) + (fog ? 1 : 0);
+GLuint Renderer::LitProgram(int shadows, bool textured, bool fog, bool skinned, bool points) {
+    const int variant =
+        shadows * 16 + (points ? 8 : 0) + (skinned ? 4 : 0) + (textured ? 2 : 0) + (fog ? 1 : 0);
     GLuint& program = litPrograms_[variant];
     if (!program) {
-        program = LinkProgram(VertexHead(skinned) + kLitVertex,
-                              fmt::format("#version 330 core\n#define SHADOWS {}\n"
-                                          "#define TEXTURED {}\n#define FOG {}\n{}",
-                                          shadows, textured ? 1 : 0, fog ? 1 : 0, kLitFragment));
+        program =
+            LinkProgram(VertexHead(skinned) + kLitVertex,
+                        fmt::format("#version 330 core\n#define SHADOWS {}\n#define TEXTURED {}\n"
+                                    "#define FOG {}\n#define POINTS {}\n#define MAX_POINTS {}\n{}",
+                                    shadows, textured ? 1 : 0, fog ? 1 : 0, points ? 1 : 0,
+                                    engine::Light::kMaxPointLights, kLitFragment));
         glUseProgram(program);
         glUniform1i(At(program, "uTexture"), 0);
         glUniform1i(At(program, "uShadowMap"), 1);
@@ -612,7 +639,8 @@ GLuint Renderer::LitProgram(int shadows, bool textured, bool fog, bool skinned) 
 
 void Renderer::UseLit(bool textured, bool skinned) {
     const LitFrame& f = frame_;
-    GLuint program = LitProgram(f.shadows, textured, f.fog, skinned);
+    const GLsizei points = static_cast<GLsizei>(f.pointPositions.size());
+    GLuint program = LitProgram(f.shadows, textured, f.fog, skinned, points > 0);
     if (program == currentLit_) return;
     currentLit_ = program;
     glUseProgram(program);
@@ -629,6 +657,12 @@ void Renderer::UseLit(bool textured, bool skinned) {
     glUniform1f(At(program, "uFogEnd"), f.fogEnd);
     glUniform1f(At(program, "uShadowTexel"), f.shadowTexel);
     glUniform1f(At(program, "uShadowDistance"), f.shadowDistance);
+    if (points > 0) {
+        glUniform1i(At(program, "uPointCount"), points);
+        glUniform3fv(At(program, "uPointPosition"), points,
+                     glm::value_ptr(f.pointPositions.front()));
+        glUniform4fv(At(program, "uPointColor"), points, glm::value_ptr(f.pointColors.front()));
+    }
 }
 
 void Renderer::DrawBatches(bool shadowPass, bool translucent) {

@@ -1,6 +1,7 @@
 #pragma once
 /// Draws the loaded scene with OpenGL 3.3: every MeshRenderer with the shape of its MeshFilter,
-/// every LineRenderer, the main light with its shadows, ambient light, fog and the sky colour.
+/// every LineRenderer, the main light with its shadows, the nearest point lights, ambient light,
+/// fog and the sky colour.
 ///
 /// Implemented:
 /// - the built-in primitives, OBJ models and the meshes of glTF files (read once, kept on the
@@ -16,12 +17,15 @@
 /// - the material's colour, PNG texture and "_EMISSION" glow; see-through materials (alpha
 ///   below 1) drawn after the solid ones, both faces, without writing depth;
 /// - one instanced draw call per mesh and material kind per pass;
-/// - the directional light's shadow map over the selected quality level's shadow distance;
+/// - the main (directional) light's shadow map over the selected quality level's shadow
+///   distance;
+/// - up to Light::kMaxPointLights point lights, those nearest the camera, without shadows; the
+///   lit programs of a frame without any leave them out;
 /// - linear fog and the sky colour of the scene's environment;
 /// - LineRenderers as camera-facing strips of their width, all in one draw call;
 /// - renderers that a level-of-detail group does not show this frame are skipped.
-/// Missing: point and spot lights, normal maps, alpha-tested (MASK) cut-outs, more than
-/// kMaxJoints bones a skin, sorting see-through objects back to front, LineRenderer colour
+/// Missing: spot lights, point lights' shadows, normal maps, alpha-tested (MASK) cut-outs, more
+/// than kMaxJoints bones a skin, sorting see-through objects back to front, LineRenderer colour
 /// gradients and width curves.
 
 #include <filesystem>
@@ -120,6 +124,9 @@ class Renderer {
         float fogStart, fogEnd;
         int shadows;  // 0 none, 1 hard, 2 soft
         float shadowTexel, shadowDistance;
+        /// The point lights drawn: positions, and colour times intensity with 1 / range in w.
+        std::vector<engine::Vector3> pointPositions;
+        std::vector<glm::vec4> pointColors;
     };
 
     const GpuMesh* Mesh(const std::string& name);
@@ -128,7 +135,7 @@ class Renderer {
     /// The mesh of a glTF mesh source ("models/car.glb#Body"), nullptr when it cannot be drawn.
     const GpuModel* Model(engine::Runtime& runtime, const std::string& source);
     /// The lit program of a variant, compiled on first use.
-    GLuint LitProgram(int shadows, bool textured, bool fog, bool skinned);
+    GLuint LitProgram(int shadows, bool textured, bool fog, bool skinned, bool points);
     /// Makes the frame's lit program for a batch current, with the frame's values.
     void UseLit(bool textured, bool skinned = false);
     void DrawBatches(bool shadowPass, bool translucent);

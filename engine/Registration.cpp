@@ -89,6 +89,7 @@ void RegisterEngineTypes() {
     registry.Register<LineRenderer>();
     registry.Register<LODGroup>();
     registry.Register<Camera>();
+    registry.RegisterEnum<Light::Type>("Light.Type", {{"Directional", 0}, {"Point", 1}});
     registry.RegisterEnum<Light::Shadows>("Light.Shadows", {{"None", 0}, {"Hard", 1}, {"Soft", 2}});
     registry.Register<Light>();
     registry.Register<PostProcessing>();

@@ -25,6 +25,8 @@ button pickup 'PICK UP' 20
 button jump JUMP 28
 button crouch CROUCH 20
 button slide SLIDE 26
+button smoke SMOKE 22
+button frag FRAG 30
 
 # The crosshair: four short bars around an open centre.
 "$im" -size 64x64 xc:none -fill white -stroke 'rgba(0,0,0,0.6)' -strokewidth 1 \

@@ -74,6 +74,10 @@ Json Player() {
     return player;
 }
 
+/// Where a shooter's muzzle hangs under its object: the rifle on the right hand's grip.
+constexpr const char* kMuzzleUnderBody =
+    "/Body/Armature/Hips/Spine/Chest/Shoulder.R/UpperArm.R/LowerArm.R/Hand.R/Grip.R/Rifle/Muzzle";
+
 Json MatchScene(int shooters) {
     Json scene = ReadScene("mobileXXX.json");
     for (Json& object : scene["objects"]) {
@@ -94,6 +98,7 @@ Json MatchScene(int shooters) {
                 c["animator"] = {{"ref", "Enemies/" + name + "/Body"}};
                 c["attackRange"] = kAttackRange;
                 c["tracer"] = {{"ref", "Enemies/" + name}, {"component", "LineRenderer"}};
+                c["muzzle"] = {{"ref", "Enemies/" + name + kMuzzleUnderBody}};
             }
             children.push_back(shooter);
         }

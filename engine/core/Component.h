@@ -1,10 +1,12 @@
 #pragma once
 /// Components: the behaviour attached to scene objects, and the handlers the runtime calls.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -30,6 +32,24 @@ enum HandlerBit : uint32_t {
     kHandlerLateUpdate = 1u << 1,
     kHandlerFixedUpdate = 1u << 2,
 };
+
+/// The passes that visit every component of a type each frame or physics step: per-frame,
+/// after-per-frame and physics-step handlers, in the order of HandlerBit.
+enum class Pass : uint8_t { Update, LateUpdate, FixedUpdate };
+inline constexpr size_t kPassCount = 3;
+constexpr HandlerBit PassBit(Pass pass) {
+    return static_cast<HandlerBit>(1u << static_cast<unsigned>(pass));
+}
+std::string_view PassHandlerName(Pass pass);
+
+/// Calls a pass's handler on every runnable component of `items[0 .. count)`, which are all of
+/// one concrete type, each call guarded.
+using PassRunner = void (*)(Component* const* items, size_t count);
+
+namespace detail {
+template <class T, Pass P>
+void RunPassOf(Component* const* items, size_t count);
+}  // namespace detail
 
 /// Base of every component. A component belongs to one scene object; the runtime calls its
 /// handlers (empty by default) in the frame order, each call guarded: a failure is logged with the
@@ -109,6 +129,8 @@ class Component : public Tracked {
     friend class Runtime;
     friend class SceneObject;
     friend class SceneBuilder;
+    template <class T, Pass P>
+    friend void detail::RunPassOf(Component* const* items, size_t count);
 
     /// Enabled, started, not destroyed and active in the hierarchy: the per-frame passes read
     /// only this flag. Kept up to date at each of those transitions.
@@ -119,7 +141,7 @@ class Component : public Tracked {
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     uint64_t order_ = 0;    // creation sequence, the order of every pass
-    uint32_t lacking_ = 0;  // handlers seen not to be overridden
+    uint32_t lacking_ = 0;  // handlers seen not to be overridden (types called virtually)
     int routineCount_ = 0;  // routines running on it
     bool enabled_ = true;
     bool awoken_ = false;   // Awake has run
@@ -130,5 +152,69 @@ class Component : public Tracked {
     bool destroying_ = false;  // passed to destroy
     bool destroyed_ = false;   // its OnDestroy has run
 };
+
+namespace detail {
+
+/// Whether T's handler of `pass` can be named from here (a type that overrides it in a private
+/// section cannot; its components are called through the base instead).
+template <class T, Pass P>
+concept NamedHandler = (P == Pass::Update && requires { &T::Update; }) ||
+                       (P == Pass::LateUpdate && requires { &T::LateUpdate; }) ||
+                       (P == Pass::FixedUpdate && requires { &T::FixedUpdate; });
+
+/// Whether T keeps Component's empty handler of `pass`: then its components join no list.
+template <class T, Pass P>
+constexpr bool KeepsDefaultHandler() {
+    if constexpr (!NamedHandler<T, P>) {
+        return false;
+    } else if constexpr (P == Pass::Update) {
+        return std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    } else if constexpr (P == Pass::LateUpdate) {
+        return std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    } else {
+        return std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+    }
+}
+
+/// A pass over components whose concrete type is exactly T: the handler is called through T, so
+/// there is no virtual call and the compiler may inline it.
+template <class T, Pass P>
+void RunPassOf(Component* const* items, size_t count) {
+    constexpr size_t kPrefetchAhead = 8;
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = items[i];
+        // Components live apart on the heap: fetch a few ahead while this one runs.
+        if (i + kPrefetchAhead < count) {
+            const char* ahead = reinterpret_cast<const char*>(items[i + kPrefetchAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);  // a component's own fields start past the base's
+        }
+        if (!c->runnable_) continue;
+        T* self = static_cast<T*>(c);
+        try {
+            if constexpr (P == Pass::Update) {
+                self->T::Update();
+            } else if constexpr (P == Pass::LateUpdate) {
+                self->T::LateUpdate();
+            } else {
+                self->T::FixedUpdate();
+            }
+        } catch (...) {
+            ReportFailure(c, PassHandlerName(P), std::current_exception());
+        }
+    }
+}
+
+/// T's runner of `pass`: nullptr where T cannot be called directly (see NamedHandler).
+template <class T, Pass P>
+constexpr PassRunner RunnerOf() {
+    if constexpr (NamedHandler<T, P> && !std::is_abstract_v<T>) {
+        return &RunPassOf<T, P>;
+    } else {
+        return nullptr;
+    }
+}
+
+}  // namespace detail
 
 }  // namespace engine

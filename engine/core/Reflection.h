@@ -4,6 +4,7 @@
 /// type's own `static void Describe(TypeBuilder<T>&)`, last in its source file.
 
 #include <any>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -93,8 +94,13 @@ class TypeInfo {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
-    /// Handlers seen not to be overridden by this type (filled in as the runtime learns).
-    mutable uint32_t lackingHandlers = 0;
+    /// How the per-frame, after-per-frame and physics-step passes call components of exactly
+    /// this type, by Pass: through the type (see detail::RunPassOf), or nullptr for through the
+    /// base (a handler the registration cannot name). Unused for the handlers in
+    /// `defaultHandlers`, the HandlerBits of those the type leaves empty: its components join no
+    /// pass for them.
+    std::array<PassRunner, kPassCount> passRunners{};
+    uint32_t defaultHandlers = 0;
     /// What a scene check (`tarvex check`, and `tarvex run` before its first frame) finds wrong
     /// with a scene that holds a component of this type beyond what its fields read: one message
     /// a problem. It sees the component and every object of the scene as built, before any
@@ -445,6 +451,14 @@ const TypeInfo& TypeRegistry::Register() {
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info->create = [] { return std::unique_ptr<Component>(new T()); };
     }
+    [&]<size_t... P>(std::index_sequence<P...>) {
+        ((info->passRunners[P] = detail::RunnerOf<T, static_cast<Pass>(P)>()), ...);
+        ((info->defaultHandlers |= detail::KeepsDefaultHandler<T, static_cast<Pass>(P)>()
+                                       ? PassBit(static_cast<Pass>(P))
+                                       : 0u),
+         ...);
+    }
+    (std::make_index_sequence<kPassCount>{});
     TypeBuilder<T> builder(*info);
     T::Describe(builder);
     if (info->name.empty()) info->name = typeid(T).name();

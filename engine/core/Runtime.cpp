@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <typeinfo>
 
 #include <fmt/format.h>
 
@@ -14,7 +15,6 @@ namespace engine {
 namespace {
 // Clock comparisons allow for the rounding of summed frame times.
 constexpr double kClockEpsilon = 1e-9;
-constexpr size_t kPrefetchAhead = 8;
 
 uint64_t NextRuntimeSerial() {
     static std::atomic<uint64_t> next{1};
@@ -130,7 +130,7 @@ void Runtime::Frame() {
     MarkStep(FrameStep::Physics);
     RunStarts();
     MarkStep(FrameStep::Starts);
-    RunPass<&Component::Update>(updateList_, kHandlerUpdate, "Update");  // 5
+    RunPass(Pass::Update);  // 5
     MarkStep(FrameStep::Update);
     RunDelayedCalls();  // 6
     ResumeRoutines(frameWaiters_);
@@ -139,7 +139,7 @@ void Runtime::Frame() {
     MarkStep(FrameStep::DelayedCallsAndRoutines);
     RunStarts();
     MarkStep(FrameStep::Starts);
-    RunPass<&Component::LateUpdate>(lateUpdateList_, kHandlerLateUpdate, "LateUpdate");  // 7
+    RunPass(Pass::LateUpdate);  // 7
     MarkStep(FrameStep::LateUpdate);
     FlushDestroys();  // 8
     MarkStep(FrameStep::Destroys);
@@ -241,38 +241,68 @@ void Runtime::RunPhysicsSteps() {
         ++fixedSteps_;
         fixedTime_ = static_cast<double>(fixedSteps_) * kFixedDeltaTime;
         inFixedStep_ = true;
-        RunPass<&Component::FixedUpdate>(fixedUpdateList_, kHandlerFixedUpdate, "FixedUpdate");
+        RunPass(Pass::FixedUpdate);
         if (physicsStep_) Guard(nullptr, "physics step", [this] { physicsStep_(kFixedDeltaTime); });
         ResumeRoutines(fixedWaiters_);
         inFixedStep_ = false;
     }
 }
 
-template <void (Component::*Handler)()>
-void Runtime::RunPass(std::vector<Component*>& list, uint32_t bit, std::string_view handlerName) {
-    bool sawLacking = false;
-    const size_t count = list.size();  // components added during the walk wait for the next pass
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = list[i];
-        // Components live apart on the heap: fetch a few ahead while this one runs.
-        if (i + kPrefetchAhead < count) {
-            const char* ahead = reinterpret_cast<const char*>(list[i + kPrefetchAhead]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);  // a component's own fields start past the base's
-        }
+std::string_view PassHandlerName(Pass pass) {
+    static constexpr std::string_view kNames[kPassCount] = {"Update", "LateUpdate", "FixedUpdate"};
+    return kNames[static_cast<size_t>(pass)];
+}
 
-        if (!c->runnable_) continue;
-        try {
-            (c->*Handler)();
-        } catch (...) {
-            ReportFailure(c, handlerName, std::current_exception());
-        }
-        if (c->lacking_ & bit) {
-            sawLacking = true;
-            if (c->type_) c->type_->lackingHandlers |= bit;
+void Runtime::RunPass(Pass pass) {
+    auto& lists = passes_[static_cast<size_t>(pass)];
+    if (lists.empty()) return;
+    // Components created meanwhile join the lists once the pass is over, so neither the lists
+    // nor their items move under the walk, and the newcomers wait for the next pass.
+    ++passDepth_;
+    for (PassList& list : lists) {
+        if (list.items.empty()) continue;
+        if (list.run) {
+            list.run(list.items.data(), list.items.size());
+        } else {
+            RunThroughBase(list, pass);
         }
     }
-    if (sawLacking) std::erase_if(list, [bit](Component* c) { return (c->lacking_ & bit) != 0; });
+    --passDepth_;
+    if (passDepth_ == 0 && !joining_.empty()) {
+        std::vector<Component*> joining;
+        joining.swap(joining_);
+        for (Component* c : joining) {
+            if (!c->destroyed_) JoinPasses(*c);
+        }
+    }
+}
+
+void Runtime::RunThroughBase(PassList& list, Pass pass) {
+    const uint32_t bit = PassBit(pass);
+    for (Component* c : list.items) {
+        if (!c->runnable_) continue;
+        try {
+            switch (pass) {
+                case Pass::Update:
+                    c->Update();
+                    break;
+                case Pass::LateUpdate:
+                    c->LateUpdate();
+                    break;
+                case Pass::FixedUpdate:
+                    c->FixedUpdate();
+                    break;
+            }
+        } catch (...) {
+            ReportFailure(c, PassHandlerName(pass), std::current_exception());
+        }
+        if (c->lacking_ & bit) {
+            // One component of a type keeps the empty handler: they all do.
+            list.lacking = true;
+            list.items.clear();
+            return;
+        }
+    }
 }
 
 void Runtime::RunDelayedCalls() {
@@ -451,16 +481,65 @@ void Runtime::Register(Component& c) {
     c.registered_ = true;
     c.order_ = nextOrder_++;
     components_.push_back(&c);
-    uint32_t lacking = c.type_ ? c.type_->lackingHandlers : 0;
     if (&c != &c.object_->ownTransform_) {
-        if (!(lacking & kHandlerUpdate)) updateList_.push_back(&c);
-        if (!(lacking & kHandlerLateUpdate)) lateUpdateList_.push_back(&c);
-        if (!(lacking & kHandlerFixedUpdate)) fixedUpdateList_.push_back(&c);
+        if (passDepth_ > 0) {
+            joining_.push_back(&c);
+        } else {
+            JoinPasses(c);
+        }
         c.queuedForStart_ = true;
         startQueue_.push_back(&c);
     } else {
         c.started_ = true;
     }
+}
+
+void Runtime::JoinPasses(Component& c) {
+    const std::type_info* type = &typeid(c);
+    auto [found, isNew] = passTypeOf_.try_emplace(type, passTypes_.size());
+    if (isNew) {
+        // The type's first component since the last load: it ranks after every type seen so far.
+        // Its own registration is used only when it describes exactly this type.
+        const TypeInfo* info = c.type_ && c.type_->type == typeid(c) ? c.type_ : nullptr;
+        PassType entry{type, {-1, -1, -1}};
+        for (size_t p = 0; p < kPassCount; ++p) {
+            const uint32_t bit = PassBit(static_cast<Pass>(p));
+            if (info && (info->defaultHandlers & bit)) continue;
+            entry.list[p] = static_cast<int32_t>(passes_[p].size());
+            passes_[p].push_back(PassList{info ? info->passRunners[p] : nullptr, false, {}});
+        }
+        passTypes_.push_back(entry);
+    }
+    const PassType& entry = passTypes_[found->second];
+    for (size_t p = 0; p < kPassCount; ++p) {
+        if (entry.list[p] < 0) continue;
+        PassList& list = passes_[p][static_cast<size_t>(entry.list[p])];
+        if (!list.lacking) list.items.push_back(&c);
+    }
+}
+
+void Runtime::RerankPassTypes() {
+    std::vector<PassType> kept;
+    std::array<std::vector<PassList>, kPassCount> lists;
+    passTypeOf_.clear();
+    for (PassType& entry : passTypes_) {
+        bool any = false;
+        for (size_t p = 0; p < kPassCount; ++p) {
+            if (entry.list[p] >= 0 && !passes_[p][static_cast<size_t>(entry.list[p])].items.empty())
+                any = true;
+        }
+        if (!any) continue;
+        for (size_t p = 0; p < kPassCount; ++p) {
+            if (entry.list[p] < 0) continue;
+            PassList& list = passes_[p][static_cast<size_t>(entry.list[p])];
+            entry.list[p] = static_cast<int32_t>(lists[p].size());
+            lists[p].push_back(std::move(list));
+        }
+        passTypeOf_.emplace(entry.type, kept.size());
+        kept.push_back(entry);
+    }
+    passTypes_ = std::move(kept);
+    passes_ = std::move(lists);
 }
 
 void Runtime::Wake(const std::vector<SceneObject*>& objects) {
@@ -518,7 +597,6 @@ void Runtime::Destroy(Component* component, float delaySeconds) {
 }
 
 void Runtime::FlushDestroys() {
-    bool destroyedAny = false;
     // Destroyed handlers may destroy more: go on until nothing due is left.
     while (true) {
         std::vector<PendingDestroy> due;
@@ -529,25 +607,22 @@ void Runtime::FlushDestroys() {
         destroyQueue_ = std::move(later);
         if (due.empty()) break;
         for (auto& entry : due) {
-            if (SceneObject* o = entry.object.Get(); o && !o->destroyed_) {
-                DestroyNow(*o);
-                destroyedAny = true;
-            }
-            if (Component* c = entry.component.Get(); c && !c->destroyed_) {
-                DestroyComponentNow(*c);
-                destroyedAny = true;
-            }
+            if (SceneObject* o = entry.object.Get(); o && !o->destroyed_) DestroyNow(*o);
+            if (Component* c = entry.component.Get(); c && !c->destroyed_) DestroyComponentNow(*c);
         }
     }
-    if (!destroyedAny) return;
+    // What a scene load or the quit destroyed directly goes here too.
+    if (!destroyedSinceSweep_) return;
+    destroyedSinceSweep_ = false;
 
     // Drop every pointer to what went, then free it.
     auto gone = [](Component* c) { return c->destroyed_; };
     std::erase_if(components_, gone);
     std::erase_if(startQueue_, gone);
-    std::erase_if(updateList_, gone);
-    std::erase_if(lateUpdateList_, gone);
-    std::erase_if(fixedUpdateList_, gone);
+    for (auto& lists : passes_) {
+        for (PassList& list : lists)
+            std::erase_if(list.items, gone);
+    }
     for (auto& o : objects_) {
         if (!o->destroyed_) {
             std::erase_if(o->components_, [](const auto& c) { return c->destroyed_; });
@@ -591,6 +666,7 @@ void Runtime::DestroyNow(SceneObject& object) {
         o->destroyed_ = true;
         o->ReleaseHandle();
     }
+    destroyedSinceSweep_ = true;
     // Unlink the whole subtree from the living.
     if (Transform* parent = object.ownTransform_.parent_) {
         std::erase(parent->children_, &object.ownTransform_);
@@ -603,6 +679,7 @@ void Runtime::DestroyNow(SceneObject& object) {
 void Runtime::DestroyComponentNow(Component& c) {
     DeactivateComponent(c);
     c.destroyed_ = true;
+    destroyedSinceSweep_ = true;
     c.runnable_ = false;
     StopRoutines(c);
     if (c.awoken_) Guard(&c, "OnDestroy", [&c] { c.OnDestroy(); });
@@ -731,6 +808,7 @@ void Runtime::ApplySceneLoad() {
         DestroyNow(*root);
     FlushDestroys();
     unloading_ = false;
+    RerankPassTypes();
     for (auto& hook : sceneChangeHooks_)
         Guard(nullptr, "scene change", hook);
 

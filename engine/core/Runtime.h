@@ -326,10 +326,12 @@ class Runtime {
     void DeliverPosted();
     void RunStarts();
     void RunPhysicsSteps();
-    /// One handler over a pass's list; the handler is a template argument so that each pass
-    /// makes a plain virtual call.
-    template <void (Component::*Handler)()>
-    void RunPass(std::vector<Component*>& list, uint32_t bit, std::string_view handlerName);
+    /// One pass: each type's list in turn, in the types' rank.
+    void RunPass(Pass pass);
+    /// A list of components called through the base: the type's runner could not name its
+    /// handler, or the component's type was never registered.
+    struct PassList;
+    void RunThroughBase(PassList& list, Pass pass);
     void RunDelayedCalls();
     void ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting);
     template <class F>
@@ -341,6 +343,10 @@ class Runtime {
     // Objects and components.
     SceneObject& NewObject(std::string name, Transform* parent, int scene);
     void Register(Component& component);
+    /// Puts a registered component on the lists of the passes its type has handlers for.
+    void JoinPasses(Component& component);
+    /// At a scene load: types without a component left lose their rank; the rest keep theirs.
+    void RerankPassTypes();
     void Wake(const std::vector<SceneObject*>& objects);
     void WakeComponent(Component& component);
     void ActivateComponent(Component& component);
@@ -376,7 +382,23 @@ class Runtime {
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // creation order; nullptr once destroyed
     std::vector<Component*> startQueue_;
-    std::vector<Component*> updateList_, lateUpdateList_, fixedUpdateList_;
+    // The passes. For each pass, one list per concrete type with a handler for it: the types in
+    // the order in which their first component was created since the last scene load (those
+    // that survive a load first, in their earlier order), each list in creation order.
+    struct PassList {
+        PassRunner run = nullptr;  // nullptr: called through the base (RunThroughBase)
+        bool lacking = false;      // called through the base and found to keep the default
+        std::vector<Component*> items;
+    };
+    struct PassType {
+        const std::type_info* type = nullptr;
+        std::array<int32_t, kPassCount> list{-1, -1, -1};  // index into passes_[pass], or -1
+    };
+    std::array<std::vector<PassList>, kPassCount> passes_;
+    std::vector<PassType> passTypes_;                               // in rank order
+    std::unordered_map<const std::type_info*, size_t> passTypeOf_;  // index into passTypes_
+    std::vector<Component*> joining_;  // created during a pass: join the lists after it
+    int passDepth_ = 0;
     uint64_t nextOrder_ = 1;
     Scene scene_;
     Scene kept_{"DontDestroyOnLoad", {}};
@@ -386,6 +408,7 @@ class Runtime {
 
     // Destroys and deferred work.
     std::vector<PendingDestroy> destroyQueue_;
+    bool destroyedSinceSweep_ = false;  // lists and objects hold destroyed entries
     std::vector<DelayedCall> delayedCalls_;
     uint64_t nextCallSequence_ = 0;
     std::vector<std::shared_ptr<RoutineState>> frameWaiters_, fixedWaiters_;

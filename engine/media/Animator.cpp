@@ -503,6 +503,16 @@ void AnimatorPoses::Remove(Animator* animator) {
     std::erase(animators_, animator);
 }
 
+void PoseAbove(const Transform& transform) {
+    // Outermost first: an animator's pose moves the bones under it, and so the animators there.
+    std::vector<Animator*> above;
+    for (const Transform* t = &transform; t; t = t->parent()) {
+        if (Animator* a = t->gameObject().GetComponent<Animator>()) above.push_back(a);
+    }
+    for (auto it = above.rbegin(); it != above.rend(); ++it)
+        (*it)->WritePose(true);
+}
+
 void AnimatorPoses::WriteAll(bool always) {
     for (size_t i = 0; i < animators_.size(); ++i) {
         Animator* a = animators_[i];

@@ -49,8 +49,9 @@
 ///   frames that a window draws where the main camera sees one of the skinned renderers under it
 ///   (its states run on either way), so a character nobody sees costs no pose, and a run without
 ///   a window poses none. A state dump poses every animator first, so dumps of a headless run and
-///   of a window hold the same bones. Bones whose position game code reads every frame (a muzzle
-///   under a hand) need "AlwaysAnimate".
+///   of a window hold the same bones. Bones whose position game code reads every frame need
+///   "AlwaysAnimate"; code that reads one now and then (a muzzle under a hand, at a shot) calls
+///   PoseAbove(muzzle) first, which poses the animators above it now, seen or not.
 /// - A trigger stays set until a transition uses it or ResetTrigger clears it.
 /// - Setting or reading a parameter that the animator does not have logs a warning and does
 ///   nothing (reads false or 0), as does a parameter of another kind.
@@ -234,6 +235,11 @@ class Animator : public Component {
     uint64_t boundVersion_ = ~uint64_t{0};
     void BindSlots();
 };
+
+/// Writes this frame's pose of every animator on `transform`'s object and above it, whatever
+/// their culling mode, so that a bone (or a thing held by one) read now stands where this frame's
+/// pose puts it, in a run without a window as in one.
+void PoseAbove(const Transform& transform);
 
 /// Every live animator of a run, posed in the runtime's pose step.
 class AnimatorPoses {

@@ -1,5 +1,6 @@
 #include "packages/character/AIShooter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -20,6 +21,13 @@ namespace {
 constexpr float kSearchInterval = 0.5f;
 constexpr float kGravity = 20.0f;
 constexpr float kTurnRate = 8.0f;
+/// A throw whose arc is blocked is tried again this much later, seconds.
+constexpr float kThrowRetry = 1.0f;
+/// The points of an arc tested for walls, and how near its landing the arc may touch down.
+constexpr int kArcSegments = 24;
+constexpr float kArcLandingSlack = 2.0f;
+/// A thrown grenade leaves from this far ahead of its eyes, clear of its own body.
+constexpr float kThrowReach = 0.8f;
 
 bool IsPartOf(const engine::Transform& t, const engine::Transform& root) {
     return &t == &root || t.IsChildOf(root);
@@ -70,6 +78,94 @@ bool AIShooter::CanSeeTarget() const {
     return IsPartOf(hit.transform(), *t);
 }
 
+bool AIShooter::WallHidesTarget() const {
+    const engine::Transform* t = target.Get();
+    if (!t) return false;
+    const engine::Vector3 eye = transform().position() + engine::Vec3::up * eyeHeight;
+    const engine::Vector3 aim = t->position() + engine::Vec3::up * aimHeight;
+    const float distance = glm::length(aim - eye);
+    if (distance < 1e-4f) return false;
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(eye, (aim - eye) / distance, hit, distance,
+                                  static_cast<uint32_t>(layerMask)))
+        return false;
+    if (const engine::RigidBody* body = hit.rigidbody(); body && t->IsChildOf(body->transform()))
+        return false;
+    return !IsPartOf(hit.transform(), *t);
+}
+
+engine::Vector3 AIShooter::LaunchVelocity(const engine::Vector3& from, const engine::Vector3& to,
+                                          float flightTime) {
+    // to = from + v t + g t^2 / 2, solved for v.
+    return (to - from) / flightTime - engine::Physics::gravity() * (0.5f * flightTime);
+}
+
+engine::Vector3 AIShooter::ThrowStart(const engine::Vector3& towards) const {
+    engine::Vector3 ahead = towards - transform().position();
+    ahead.y = 0.0f;
+    ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : transform().forward();
+    return transform().position() + engine::Vec3::up * eyeHeight + ahead * kThrowReach;
+}
+
+bool AIShooter::ArcIsClear(const engine::Vector3& from, const engine::Vector3& velocity,
+                           float flightTime, const engine::Vector3& landing) const {
+    const engine::Vector3 gravity = engine::Physics::gravity();
+    engine::Vector3 at = from;
+    for (int i = 0; i <= kArcSegments; ++i) {
+        const float time = flightTime * static_cast<float>(i) / kArcSegments;
+        const engine::Vector3 next = from + velocity * time + gravity * (0.5f * time * time);
+        const engine::Vector3 step = next - at;
+        const float length = glm::length(step);
+        engine::RaycastHit hit;
+        if (length > 1e-5f && engine::Physics::Raycast(at, step / length, hit, length,
+                                                       static_cast<uint32_t>(throwMask)))
+            return glm::distance(hit.point, landing) <= kArcLandingSlack;
+        at = next;
+    }
+    return true;
+}
+
+engine::SceneObject* AIShooter::ThrowGrenade() {
+    if (!grenade || grenades <= 0 || lastSeenTime < 0.0f) return nullptr;
+    const engine::Vector3 from = ThrowStart(lastSeenPosition);
+    // A hand against a wall would throw from inside it.
+    const engine::Vector3 eye = transform().position() + engine::Vec3::up * eyeHeight;
+    if (engine::Physics::Raycast(eye, glm::normalize(from - eye), glm::length(from - eye),
+                                 static_cast<uint32_t>(throwMask)))
+        return nullptr;
+    engine::SceneObject& thrown =
+        engine::Instantiate(grenade, from, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    // It comes down just before its own fuse runs out, so it neither rolls far nor bursts in
+    // the air.
+    const Grenade* body = thrown.GetComponent<Grenade>();
+    const float fuse = body ? body->fuseTime : 3.0f;
+    const float flightTime = std::max(0.5f, fuse - throwLeadTime);
+    const engine::Vector3 velocity = LaunchVelocity(from, lastSeenPosition, flightTime);
+    if (!ArcIsClear(from, velocity, flightTime, lastSeenPosition)) {
+        engine::Destroy(&thrown);
+        return nullptr;
+    }
+    if (auto* rigidBody = thrown.GetComponent<engine::RigidBody>())
+        rigidBody->SetVelocity(velocity);
+    --grenades;
+    engine::Vector3 facing = lastSeenPosition - transform().position();
+    facing.y = 0.0f;
+    if (glm::length(facing) > 1e-4f)
+        transform().SetRotation(engine::LookRotation(glm::normalize(facing)));
+    return &thrown;
+}
+
+void AIShooter::ConsiderThrow(float now) {
+    if (!grenade || grenades <= 0 || nextThrowAt < 0.0f || now < nextThrowAt) return;
+    if (lastSeenTime < 0.0f || now - lastSeenTime > throwMemory || !WallHidesTarget()) return;
+    engine::Vector3 toLastSeen = lastSeenPosition - transform().position();
+    toLastSeen.y = 0.0f;
+    const float distance = glm::length(toLastSeen);
+    if (distance < throwRangeMin || distance > throwRangeMax) return;
+    nextThrowAt = ThrowGrenade() ? now + engine::Random::Range(throwCooldownMin, throwCooldownMax)
+                                 : now + kThrowRetry;
+}
+
 void AIShooter::Update() {
     if (state == State::Dead) return;
     const float now = engine::Time::time();
@@ -82,8 +178,16 @@ void AIShooter::Update() {
 
     engine::Vector3 motion{0.0f};
     const bool sees = CanSeeTarget();
+    if (sees) {
+        lastSeenTime = now;
+        lastSeenPosition = target->position();
+        // The wait for its first throw starts at first sight (drawn only by those that throw).
+        if (nextThrowAt < 0.0f && grenade && grenades > 0)
+            nextThrowAt = now + engine::Random::Range(throwCooldownMin, throwCooldownMax);
+    }
     if (!sees) {
         state = State::Idle;
+        ConsiderThrow(now);
     } else {
         const engine::Transform& t = *target;
         engine::Vector3 toTarget = t.position() - transform().position();
@@ -111,8 +215,7 @@ void AIShooter::Update() {
         }
         if (state == State::Shoot && now >= nextShotAt_) {
             nextShotAt_ = now + fireInterval;
-            Shoot(transform().position() + engine::Vec3::up * eyeHeight,
-                  t.position() + engine::Vec3::up * aimHeight);
+            Shoot(MuzzlePosition(), t.position() + engine::Vec3::up * aimHeight);
         }
     }
 
@@ -123,6 +226,14 @@ void AIShooter::Update() {
     }
     SetAnimatorBool("isMoving", state == State::Chase);
     SetAnimatorBool("isShooting", state == State::Shoot);
+}
+
+engine::Vector3 AIShooter::MuzzlePosition() const {
+    const engine::Transform* gun = muzzle.Get();
+    if (!gun) return transform().position() + engine::Vec3::up * eyeHeight;
+    // Where this frame's pose holds the gun, also where nobody draws the body.
+    engine::PoseAbove(*gun);
+    return gun->position();
 }
 
 void AIShooter::Shoot(const engine::Vector3& from, const engine::Vector3& at) {
@@ -205,14 +316,27 @@ void AIShooter::Describe(engine::TypeBuilder<AIShooter>& t) {
     t.Field("aimHeight", &AIShooter::aimHeight);
     t.Field("target", &AIShooter::target);
     t.Field("animator", &AIShooter::animator);
+    t.Field("muzzle", &AIShooter::muzzle);
     t.Field("tracer", &AIShooter::tracer);
     t.Field("tracerTime", &AIShooter::tracerTime);
     t.Field("shotSound", &AIShooter::shotSound);
     t.Field("deathState", &AIShooter::deathState);
     t.Field("deathTime", &AIShooter::deathTime);
+    t.Field("grenade", &AIShooter::grenade);
+    t.Field("grenades", &AIShooter::grenades);
+    t.Field("throwCooldownMin", &AIShooter::throwCooldownMin);
+    t.Field("throwCooldownMax", &AIShooter::throwCooldownMax);
+    t.Field("throwRangeMin", &AIShooter::throwRangeMin);
+    t.Field("throwRangeMax", &AIShooter::throwRangeMax);
+    t.Field("throwMemory", &AIShooter::throwMemory);
+    t.Field("throwLeadTime", &AIShooter::throwLeadTime);
+    t.Field("throwMask", &AIShooter::throwMask);
     t.Field("state", &AIShooter::state);
     t.Field("shotsFired", &AIShooter::shotsFired);
     t.Field("hits", &AIShooter::hits);
+    t.Field("lastSeenTime", &AIShooter::lastSeenTime);
+    t.Field("lastSeenPosition", &AIShooter::lastSeenPosition);
+    t.Field("nextThrowAt", &AIShooter::nextThrowAt);
     t.Operation("TakeHit", &AIShooter::TakeHit);
 }
 

@@ -6,6 +6,14 @@
 /// shooter, which then looks for the player all round. AI shooters fight only the player and take
 /// no zone damage. At 0 health it plays its death state and, `deathTime` later, its object is
 /// deactivated.
+///
+/// Rarely it throws a frag grenade: when it saw the player within the last `throwMemory` seconds,
+/// a wall (not smoke) now hides the player, the player's last seen position lies `throwRangeMin`
+/// to `throwRangeMax` away, and its wait between throws has run out. The wait, drawn from the
+/// random source between `throwCooldownMin` and `throwCooldownMax`, starts when it first sees the
+/// player and again at each throw. The grenade (a clone of `grenade`, the player's own kind) is
+/// lobbed so that it comes down on the last seen position `throwLeadTime` before its fuse runs
+/// out; a throw whose arc would meet something on the way is put off for a second.
 
 #include <string>
 
@@ -45,13 +53,16 @@ class AIShooter : public engine::Component, public Damageable {
     float strafeTime = 1.5f;
     /// What its sight and shots test: the player's layer and whatever hides the player.
     MaskField layerMask = MaskOf({kDefaultLayer, kPlayerLayer, kVehicleLayer});
-    /// Height of its eyes and gun over its object's origin.
+    /// Height of its eyes over its object's origin (and of its shots' start without a `muzzle`).
     float eyeHeight = 1.5f;
     /// Height of the point it aims at over the target's origin.
     float aimHeight = 1.0f;
     /// The player's character; found by its controller when left out.
     engine::Ref<engine::Transform> target;
     engine::Ref<engine::Animator> animator;
+    /// Where its shots leave from: the muzzle of the gun in its hand (optional; without one,
+    /// `eyeHeight` over its object).
+    engine::Ref<engine::Transform> muzzle;
     /// Shows each shot (optional).
     engine::Ref<engine::LineRenderer> tracer;
     float tracerTime = 0.05f;
@@ -59,13 +70,42 @@ class AIShooter : public engine::Component, public Damageable {
     engine::Ref<engine::AudioSource> shotSound;
     std::string deathState = "Death";
     float deathTime = 2.0f;
+    /// The thrown body (a Grenade with a rigid body); none: it never throws.
+    engine::Template grenade;
+    /// Grenades it carries, one fewer at each throw.
+    int grenades = 2;
+    float throwCooldownMin = 15.0f;
+    float throwCooldownMax = 25.0f;
+    /// Metres, on the ground plane, to the player's last seen position.
+    float throwRangeMin = 8.0f;
+    float throwRangeMax = 25.0f;
+    /// Seconds since it last saw the player within which it still throws.
+    float throwMemory = 10.0f;
+    /// Seconds between the landing and the blast.
+    float throwLeadTime = 0.4f;
+    /// What an arc must not meet before it comes down.
+    MaskField throwMask = MaskOf({kDefaultLayer, kVehicleLayer});
 
     State state = State::Idle;
     int shotsFired = 0;
     int hits = 0;
+    /// When and where it last saw the target (-1: never).
+    float lastSeenTime = -1.0f;
+    engine::Vector3 lastSeenPosition{0.0f};
+    /// When its wait between throws runs out (-1: no wait drawn yet).
+    float nextThrowAt = -1.0f;
 
     /// Whether it has a clear line of sight to the target now.
     bool CanSeeTarget() const;
+    /// Whether something solid (not smoke) stands between its eyes and the target.
+    bool WallHidesTarget() const;
+    /// The launch velocity from `from` that brings a body down on `to` after `flightTime`
+    /// seconds under the world's gravity.
+    static engine::Vector3 LaunchVelocity(const engine::Vector3& from, const engine::Vector3& to,
+                                          float flightTime);
+    /// Throws a grenade at the last seen position now (if it has one left and the arc is clear);
+    /// returns the thrown body or nullptr.
+    engine::SceneObject* ThrowGrenade();
 
     // Damageable
     void TakeHit(float amount) override;
@@ -79,6 +119,11 @@ class AIShooter : public engine::Component, public Damageable {
   private:
     void FindTarget();
     void Shoot(const engine::Vector3& from, const engine::Vector3& at);
+    engine::Vector3 MuzzlePosition() const;
+    void ConsiderThrow(float now);
+    engine::Vector3 ThrowStart(const engine::Vector3& towards) const;
+    bool ArcIsClear(const engine::Vector3& from, const engine::Vector3& velocity, float flightTime,
+                    const engine::Vector3& landing) const;
     void Die();
     engine::Routine DeathRoutine();
     void SetAnimatorBool(const char* name, bool value);

@@ -31,6 +31,7 @@ bool GrenadeThrower::Hold(Held kind) {
     held = kind;
     gunBackOnRelease_ = false;
     if (Shooter* s = shooter.Get()) s->ShowWeapons(false);
+    ShowHeld();
     return true;
 }
 
@@ -39,6 +40,7 @@ void GrenadeThrower::PutAway() {
     held = Held::None;
     gunBackOnRelease_ = false;
     ShowArc(false);
+    ShowHeld();
     if (Shooter* s = shooter.Get(); s && hadOne && !s->weaponsHidden) s->ShowWeapons(true);
 }
 
@@ -103,6 +105,7 @@ engine::SceneObject* GrenadeThrower::Throw() {
     held = Held::None;
     gunBackOnRelease_ = true;
     ShowArc(false);
+    ShowHeld();
     return &thrown;
 }
 
@@ -113,10 +116,20 @@ void GrenadeThrower::ShowArc(bool show) {
     if (line->enabled() != show) line->SetEnabled(show);
 }
 
+void GrenadeThrower::ShowHeld() {
+    engine::SceneObject* model = heldModel.Get();
+    if (!model) return;
+    const Shooter* s = shooter.Get();
+    const bool show = held != Held::None && !(s && s->weaponsHidden);
+    if (model->activeSelf() != show) model->SetActive(show);
+}
+
 void GrenadeThrower::Update() {
     const ShooterMeleeInput* in = input.Get();
     if (!in || in->lockAllInput) {
         fireWasHeld_ = false;
+        // Put away with the weapons (entering a vehicle), back with them.
+        ShowHeld();
         return;
     }
     using engine::Input;
@@ -138,6 +151,7 @@ void GrenadeThrower::Update() {
     if (gunBackOnRelease_ && !fire) PutAway();
     fireWasHeld_ = fire;
     ShowArc(held != Held::None && in->AimHeld());
+    ShowHeld();
 }
 
 void GrenadeThrower::Describe(engine::TypeBuilder<GrenadeThrower>& t) {
@@ -147,6 +161,7 @@ void GrenadeThrower::Describe(engine::TypeBuilder<GrenadeThrower>& t) {
     t.Field("inventory", &GrenadeThrower::inventory);
     t.Field("aimCamera", &GrenadeThrower::aimCamera);
     t.Field("hand", &GrenadeThrower::hand);
+    t.Field("heldModel", &GrenadeThrower::heldModel);
     t.Field("fragGrenade", &GrenadeThrower::fragGrenade);
     t.Field("smokeGrenade", &GrenadeThrower::smokeGrenade);
     t.Field("fragItemId", &GrenadeThrower::fragItemId);

@@ -4,7 +4,8 @@
 /// is drawn; the fire input throws the one in hand along the centre of the screen, and the gun
 /// comes back once the fire input is let go. The number keys 1 and 2 put the grenade away and
 /// bring the gun back without a throw. The grenades held are items of the inventory: `fragItemId`
-/// and `smokeItemId`, picked up like weapons, one item used up by each throw.
+/// and `smokeItemId`, picked up like weapons, one item used up by each throw. The grenade in hand
+/// is drawn there (`heldModel`) while one is held and the weapons are not put away.
 
 #include <vector>
 
@@ -35,6 +36,9 @@ class GrenadeThrower : public engine::Component {
     /// Where a throw leaves from; none: 1.5 over the character and 0.8 ahead of it, the way the
     /// camera looks.
     engine::Ref<engine::Transform> hand;
+    /// Shown while a grenade is in hand and the weapons are out (the rig's grenades, in the right
+    /// hand; which of the two kinds shows is the rig's G and H choice). Optional.
+    engine::Ref<engine::SceneObject> heldModel;
     /// The thrown bodies (each a Grenade with a rigid body).
     engine::Template fragGrenade;
     engine::Template smokeGrenade;
@@ -77,6 +81,8 @@ class GrenadeThrower : public engine::Component {
   private:
     int ItemOf(Held kind) const { return kind == Held::Frag ? fragItemId : smokeItemId; }
     void ShowArc(bool show);
+    /// Shows `heldModel` exactly while a grenade is in hand and the weapons are out.
+    void ShowHeld();
 
     /// The gun comes back once the fire input that threw is let go.
     bool gunBackOnRelease_ = false;

@@ -5,6 +5,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "packages/character/ItemCollection.h"
+#include "packages/character/ItemListData.h"
 #include "packages/character/Shooter.h"
 #include "packages/character/ShooterMeleeInput.h"
 #include "packages/character/ShooterWeapon.h"
@@ -36,11 +37,20 @@ ItemCollection* Inventory::ItemAtScreenCentre() const {
 
 bool Inventory::PickUp(ItemCollection* collection) {
     if (!collection || !collection->gameObject().activeInHierarchy()) return false;
+    const ItemListData* catalogue = collection->itemListData.Get();
     int first = -1;
+    int firstKept = -1;
     for (const auto& entry : collection->items) {
         if (!entry) continue;
         if (first < 0) first = entry->id;
+        const ItemListData::Item* item = catalogue ? catalogue->Find(entry->id) : nullptr;
         for (int i = 0; i < std::max(1, entry->amount); ++i) {
+            if (item && !item->ammo.empty()) {
+                for (const auto& stock : item->ammo)
+                    AddRounds(stock.ammoType, stock.rounds);
+                continue;
+            }
+            if (firstKept < 0) firstKept = entry->id;
             items.push_back(entry->id);
             // A weapon comes with a magazine's worth of its rounds.
             if (Shooter* s = shooter.Get()) {
@@ -52,8 +62,8 @@ bool Inventory::PickUp(ItemCollection* collection) {
         }
     }
     collection->gameObject().SetActive(false);
-    if (first >= 0) {
-        if (Shooter* s = shooter.Get()) s->Equip(first);
+    if (firstKept >= 0) {
+        if (Shooter* s = shooter.Get()) s->Equip(firstKept);
     }
     onPickUp.Invoke(first);
     return true;
@@ -85,11 +95,6 @@ int Inventory::TakeRounds(const std::string& ammoType, int rounds) {
         return taken;
     }
     return 0;
-}
-
-void Inventory::AmmoStock::Describe(engine::RecordBuilder<AmmoStock>& r) {
-    r.Field("ammoType", &AmmoStock::ammoType);
-    r.Field("rounds", &AmmoStock::rounds);
 }
 
 void Inventory::Update() {

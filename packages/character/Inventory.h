@@ -1,12 +1,14 @@
 #pragma once
 /// The character's inventory: the pick-up input (E) takes the world item under the centre of the
 /// screen within reach, puts its items into `items`, draws the matching weapon, deactivates the
-/// world item and raises `onPickUp`.
+/// world item and raises `onPickUp`. An ammunition box (an item whose catalogue entry lists
+/// rounds) goes into the reserve, `ammo`, instead of `items`.
 
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "packages/character/ItemListData.h"
 #include "packages/character/Layers.h"
 
 namespace engine {
@@ -22,12 +24,7 @@ class ShooterMeleeInput;
 class Inventory : public engine::Component {
   public:
     /// Rounds of one ammunition type held outside the magazines.
-    struct AmmoStock {
-        std::string ammoType;
-        int rounds = 0;
-
-        static void Describe(engine::RecordBuilder<AmmoStock>& r);
-    };
+    using AmmoStock = character::AmmoStock;
 
     /// The ids of the items held, one entry per item.
     std::vector<int> items;
@@ -46,8 +43,9 @@ class Inventory : public engine::Component {
     /// its type.
     std::vector<AmmoStock> ammo;
 
-    /// Takes a collection into the inventory as the pick-up input does: its items, the weapon of
-    /// its first item drawn, the world item deactivated. False for none or an inactive one.
+    /// Takes a collection into the inventory as the pick-up input does: its items (an ammunition
+    /// box's rounds into the reserve), the weapon of its first kept item drawn, the world item
+    /// deactivated. False for none or an inactive one.
     bool PickUp(ItemCollection* collection);
     /// The active item collection under the centre of the screen within reach, or nullptr.
     ItemCollection* ItemAtScreenCentre() const;

@@ -10,6 +10,14 @@
 
 namespace character {
 
+/// Rounds of one ammunition type: a holder's reserve, or what an ammunition box gives.
+struct AmmoStock {
+    std::string ammoType;
+    int rounds = 0;
+
+    static void Describe(engine::RecordBuilder<AmmoStock>& r);
+};
+
 class ItemListData : public engine::Component {
   public:
     /// One item of the catalogue.
@@ -20,6 +28,9 @@ class ItemListData : public engine::Component {
         /// Its icon's sprite name.
         std::string icon;
         std::string description;
+        /// What an ammunition box holds: picking one up adds these rounds to the holder's
+        /// reserve, and the box itself is not kept. Empty for everything else.
+        std::vector<AmmoStock> ammo;
 
         static void Describe(engine::RecordBuilder<Item>& r);
     };

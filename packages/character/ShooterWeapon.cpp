@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/media/Animator.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/LineRenderer.h"
 #include "engine/physics/Collider.h"
@@ -37,6 +38,8 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
     // muzzle for that point and stops at whatever stands in its way, so that cover in front of
     // the gun stops it even where the camera sees past.
     const engine::Transform& from = muzzle ? *muzzle : transform();
+    // A gun in a hand is where this frame's pose holds it, also where nobody draws the body.
+    engine::PoseAbove(from);
     const engine::Vector3 start = from.position();
     engine::RaycastHit hit;
     engine::Vector3 end = aim.GetPoint(range);

@@ -23,7 +23,7 @@ run() {
 for who in maria zain varuzur damien soldier; do
     run characters.py "$who.glb"
 done
-for group in weapons car world; do
+for group in weapons car world windmill; do
     run "$group.py" "$group.glb"
 done
 ls -l "$out"/*.glb

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "characters/CharacterChoice.h"
 #include "characters/EndScreen.h"
@@ -15,17 +16,25 @@
 #include "characters/MatchOutcome.h"
 #include "characters/Minimap.h"
 #include "characters/TarvexActionMode.h"
+#include "characters/WeaponHud.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/media/Animator.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
+#include "engine/media/LineRenderer.h"
+#include "engine/media/MeshRenderer.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyButton.h"
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Text.h"
 #include "packages/character/AIShooter.h"
+#include "packages/character/DrawHideWeapons.h"
+#include "packages/character/GrenadeThrower.h"
+#include "packages/character/Inventory.h"
+#include "packages/character/ItemCollection.h"
 #include "packages/character/Shooter.h"
 #include "packages/character/ShooterWeapon.h"
 #include "packages/character/ThirdPersonCamera.h"
@@ -324,6 +333,54 @@ TEST_F(MatchSceneTest, TheMinimapShowsBothCirclesAndTheWayBackFromOutside) {
             " m\n<color=red>Taking damage</color>");
     // The player's dot sits on the map's border, to the east.
     EXPECT_FLOAT_EQ(minimap.playerPoint.x, map.screenPosition.x + 0.5f * map.size.x);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+// The HUD's grenade counts follow the inventory: up at a pick-up, down at a throw; the on-screen
+// buttons take grenades in hand as G and H do; an ammunition box raises the drawn gun's reserve.
+TEST_F(MatchSceneTest, TheHudCountsGrenadesAndAnAmmoBoxRaisesTheReserve) {
+    StartMatch(5, CharacterIdentifier::MARIA);
+    runtime->Frame();
+    auto& hud = *Object("GameManager").GetComponent<WeaponHud>();
+    auto& inventory = *Object("Maria").GetComponent<character::Inventory>();
+    auto& thrower = *Object("Maria").GetComponent<character::GrenadeThrower>();
+    const auto& label = *Object("Canvas/Weapon/Grenades").GetComponent<engine::Text>();
+    auto pickUp = [&](const std::string& item) {
+        ASSERT_TRUE(
+            inventory.PickUp(Object("Pickups/" + item).GetComponent<character::ItemCollection>()));
+        runtime->Frame();
+    };
+    EXPECT_EQ(label.text(), "Frag 0  Smoke 0");
+
+    pickUp("Grenades");
+    pickUp("SmokeGrenades");
+    EXPECT_EQ(hud.frags, 2);
+    EXPECT_EQ(hud.smokes, 2);
+    EXPECT_EQ(label.text(), "Frag 2  Smoke 2");
+    using Held = character::GrenadeThrower::Held;
+    struct Case {
+        const char* button;
+        Held held;
+    };
+    for (const Case& c :
+         {Case{"Canvas/Buttons/Smoke", Held::Smoke}, Case{"Canvas/Buttons/Frag", Held::Frag}}) {
+        SCOPED_TRACE(c.button);
+        Object(c.button).GetComponent<engine::KeyButton>()->Tap();
+        runtime->Frame();
+        EXPECT_EQ(thrower.held, c.held);
+    }
+    ASSERT_NE(thrower.Throw(), nullptr);
+    runtime->Frame();
+    EXPECT_EQ(hud.frags, 1);
+    EXPECT_EQ(label.text(), "Frag 1  Smoke 2");
+
+    pickUp("AK-47");
+    ASSERT_EQ(hud.weaponName, "AK-47");
+    const int reserve = hud.reserve;
+    pickUp("Ammo Box");
+    EXPECT_EQ(hud.reserve, reserve + 60);
+    EXPECT_EQ(Object("Canvas/Weapon/Ammo").GetComponent<engine::Text>()->text(),
+              std::to_string(hud.magazine) + " / " + std::to_string(reserve + 60));
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 
@@ -639,4 +696,80 @@ TEST_F(MatchSceneTest, TheFallenLeaveABodyThatPlaysTheDeathClip) {
     Frames(1);
     EXPECT_EQ(runtime->FindObject("Varuzur (body)"), nullptr);
     EXPECT_NE(runtime->FindObject("Varuzur"), nullptr);
+}
+
+// The gun drawn hangs in the right hand (the rig on the hand's grip) and changes with the weapon
+// keys, pick-ups, the grenade keys and putting the weapons away; a shot leaves its muzzle where
+// the aim pose holds it, though no window poses the body.
+TEST_F(MatchSceneTest, TheDrawnGunIsInTheRightHandAndSwitchesWithTheWeapon) {
+    StartMatch(1, CharacterIdentifier::ZAIN);
+    SetFrameTime(1.0 / 60.0);
+    const std::string hand =
+        "Zain/Body/Armature/Hips/Spine/Chest/Shoulder.R/UpperArm.R/LowerArm.R/Hand.R";
+    const std::string rig = hand + "/Grip.R/FPSRig/";
+    engine::SceneObject& hero = Object("Zain");
+    auto& shooter = *hero.GetComponent<character::Shooter>();
+    auto& hide = *hero.GetComponent<character::DrawHideWeapons>();
+    hero.GetComponent<character::Inventory>()->items = {12};
+    auto tap = [&](engine::KeyCode key) {
+        runtime->input().SetKey(key, true);
+        runtime->Frame();
+        runtime->input().SetKey(key, false);
+        runtime->Frame();
+    };
+    // What is drawn: the one active object of the rig's guns and grenades.
+    auto drawn = [&]() {
+        std::string shown;
+        for (const char* name : {"scarl", "ak47", "m416", "m16a1", "vector", "glock17", "revolver",
+                                 "shotgun", "ww2Gun", "sniper", "grenades"}) {
+            if (Object(rig + name).activeInHierarchy())
+                shown += shown.empty() ? name : "+" + std::string(name);
+        }
+        return shown;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"at the start", [] {}, ""},
+        {"the AK-47 drawn", [&] { shooter.Equip(2); }, "ak47"},
+        {"the sniper drawn", [&] { shooter.Equip(10); }, "sniper"},
+        {"G takes the smoke grenade in hand", [&] { tap(engine::KeyCode::G); }, "grenades"},
+        {"1 puts it away", [&] { tap(engine::KeyCode::Alpha1); }, "sniper"},
+        {"put away", [&] { hide.HideWeapons(true); }, ""},
+        {"G while put away", [&] { tap(engine::KeyCode::G); }, ""},
+        {"drawn again",
+         [&] {
+             hide.DrawWeapons();
+             tap(engine::KeyCode::Alpha1);
+         },
+         "sniper"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        Frames(2);
+        EXPECT_EQ(drawn(), step.shown) << step.what;
+        if (*step.shown) {
+            const engine::Vector3 held = Object(rig + step.shown).transform().position();
+            const float away = glm::length(held - Object(hand).transform().position());
+            EXPECT_LT(away, 0.15f) << step.what << ": " << away << " m from the hand";
+        }
+    }
+    // Aimed and fired: the tracer starts at the muzzle, whose gun points along the camera.
+    auto& sniper = *Object(rig + "sniper").GetComponent<character::ShooterWeapon>();
+    runtime->input().SetKey(engine::KeyCode::Mouse1, true);
+    Frames(30);
+    runtime->input().SetKey(engine::KeyCode::Mouse0, true);
+    Frames(1);
+    runtime->input().SetKey(engine::KeyCode::Mouse0, false);
+    runtime->input().SetKey(engine::KeyCode::Mouse1, false);
+    ASSERT_EQ(sniper.shotsFired, 1);
+    const engine::Transform& muzzle = Object(rig + "sniper/Muzzle").transform();
+    const auto* tracer = Object(rig + "sniper").GetComponent<engine::LineRenderer>();
+    EXPECT_LT(glm::length(tracer->GetPosition(0) - muzzle.position()), 1e-4f);
+    const engine::Vector3 look = Object("Main Camera").transform().forward();
+    EXPECT_GT(glm::dot(muzzle.forward(), look), std::cos(glm::radians(15.0f)))
+        << "the aimed gun points along the camera";
 }

@@ -496,6 +496,48 @@ TEST_F(PackageTest, AReloadDrawsOnTheReserveOfItsAmmunitionType) {
     EXPECT_EQ(inventory.Rounds("5.56mm"), 50);
 }
 
+// An ammunition box goes into the reserve, each of its types by the catalogue's amount for every
+// box picked up, and is not kept as an item; the drawn gun stays drawn and reloads from it.
+TEST_F(PackageTest, AnAmmoBoxFillsTheReserveAndAReloadDrawsOnIt) {
+    const Json box = {
+        {"id", 13},
+        {"name", "Ammo Box"},
+        {"ammo", {{{"ammoType", "9mm"}, {"rounds", 5}}, {{"ammoType", "5.56mm"}, {"rounds", 7}}}}};
+    LoadArena(Json::array(
+        {{{"name", "Items"}, {"components", {{{"type", "ItemListData"}, {"items", {box}}}}}},
+         {{"name", "Box"},
+          {"layer", 12},
+          {"position", {8, 1, 0}},
+          {"components",
+           {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1, 3, 1}}},
+            {{"type", "ItemCollection"},
+             {"itemListData", {{"ref", "Items"}}},
+             {"items", {{{"id", 13}, {"amount", 2}}}}}}}}}));
+    auto& inventory = Get<character::Inventory>("Hero");
+    auto& pistol = Get<character::ShooterWeapon>("Hero/Pistol");
+    pistol.ammoType = "9mm";
+    inventory.items = {6};
+    ASSERT_TRUE(Get<character::Shooter>("Hero").Equip(6));
+    runtime->Frame();
+    EXPECT_EQ(pistol.Reserve(), 0);
+
+    Tap(KeyCode::E);
+    EXPECT_FALSE(Object("Box").activeSelf());
+    EXPECT_EQ(inventory.items, std::vector<int>{6});
+    EXPECT_EQ(pistol.Reserve(), 10);
+    EXPECT_EQ(inventory.Rounds("5.56mm"), 14);
+    EXPECT_EQ(Get<PickUpLog>("Log").ids, std::vector<int>{13});
+    EXPECT_TRUE(Object("Hero/Pistol").activeSelf());
+
+    Hold(KeyCode::Mouse0, true);
+    RunUntil(runtime->time() + 1.2);
+    Hold(KeyCode::Mouse0, false);
+    RunUntil(runtime->time() + 1.2);
+    EXPECT_EQ(pistol.ammo, 3);
+    EXPECT_EQ(pistol.Reserve(), 7);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
 TEST_F(PackageTest, PuttingWeaponsAwayStopsFireAndDrawingTakesThemOut) {
     LoadArena();
     auto& shooter = Get<character::Shooter>("Hero");
@@ -854,6 +896,97 @@ TEST_F(PackageTest, AnAIShooterGoesFromIdleToChaseToShootAndIsPutAwayAfterDeath)
     blind.TakeHit(1);
     Frames(2);
     EXPECT_NE(blind.state, character::AIShooter::State::Idle);
+}
+
+// A shooter that loses sight of the player behind a wall lobs a grenade at where it last saw the
+// player once its wait has run out, and no more than it carries; in the open it only shoots.
+TEST_F(PackageTest, AnAIShooterLobsAGrenadeOverTheWallThatHidesThePlayer) {
+    const Json thrower = {{"grenade", {{"template", "FragGrenade"}}},
+                          {"grenades", 2},
+                          {"throwCooldownMin", 3},
+                          {"throwCooldownMax", 4}};
+    struct Case {
+        const char* what;
+        const char* cover;  // activated a moment after the shooter first sees the hero
+        bool throws;
+    };
+    for (const Case c : {Case{"behind a wall", "Wall", true}, Case{"in smoke", "Smoke", false},
+                         Case{"in the open", nullptr, false}}) {
+        SCOPED_TRACE(c.what);
+        const double loadedAt = runtime->time();
+        LoadArena(Json::array(
+            {Enemy("AI", {16, 0.05f, 0}, -90, thrower),
+             {{"name", "Wall"},
+              {"active", false},
+              {"position", {8, 1.5, 0}},
+              {"components", {{{"type", "BoxCollider"}, {"size", {0.4, 3, 6}}}}}},
+             {{"name", "Smoke"},
+              {"active", false},
+              {"position", {8, 1, 0}},
+              {"components", {{{"type", "SmokeCloud"}, {"radius", 3}, {"lifeTime", 100}}}}}}));
+        auto& ai = Get<character::AIShooter>("AI");
+        auto& health = Get<Cirvane::SimpleHealth>("Hero");
+        health.Health = 10000.0f;
+        Frames(2);
+        ASSERT_GE(ai.lastSeenTime, 0.0f);
+        const float waitEnds = ai.nextThrowAt;
+        // The wait starts at first sight, between the load and the latest sight.
+        EXPECT_GE(waitEnds, loadedAt + 3.0);
+        EXPECT_LE(waitEnds, ai.lastSeenTime + 4.0f);
+        if (c.cover) Object(c.cover).SetActive(true);
+
+        // Follow every grenade in flight to where it goes off, and the hero's health at that time.
+        std::vector<Vector3> blasts;
+        std::vector<float> blastDamage;
+        Vector3 lastAt{0.0f};
+        float healthBefore = health.Health;
+        bool inFlight = false;
+        int firstThrowFrame = -1;
+        const double start = runtime->time();
+        for (int frame = 0; runtime->time() < start + 12.0; ++frame) {
+            runtime->Frame();
+            engine::SceneObject* grenade = runtime->FindObject("FragGrenade");
+            if (grenade && !inFlight) {
+                inFlight = true;
+                if (firstThrowFrame < 0) {
+                    firstThrowFrame = frame;
+                    EXPECT_GE(runtime->time(), waitEnds - 0.05);
+                }
+            }
+            if (grenade) {
+                lastAt = grenade->transform().position();
+                healthBefore = health.Health;
+            } else if (inFlight) {
+                inFlight = false;
+                blasts.push_back(lastAt);
+                blastDamage.push_back(healthBefore - health.Health);
+            }
+        }
+        if (!c.throws) {
+            EXPECT_TRUE(blasts.empty());
+            EXPECT_EQ(ai.grenades, 2);
+            if (!c.cover) {
+                EXPECT_GT(ai.shotsFired, 5);
+            }
+            continue;
+        }
+        // Two grenades carried, two thrown, each landing by the hero and hurting it by the blast
+        // rule (the hero stands still: its last seen position is where it is).
+        EXPECT_EQ(ai.grenades, 0);
+        ASSERT_EQ(blasts.size(), 2u);
+        const Vector3 hero = HeroAt();
+        for (size_t i = 0; i < blasts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_LT(
+                glm::distance(Vector3(blasts[i].x, 0, blasts[i].z), Vector3(hero.x, 0, hero.z)),
+                2.5f);
+            EXPECT_LT(blasts[i].x, 8.0f);  // on the hero's side of the wall
+            EXPECT_GT(blastDamage[i], 50.0f);
+        }
+        // The wall hides the hero: after the first moment no shot lands.
+        EXPECT_LE(ai.hits, 3);
+        EXPECT_EQ(Errors(), 0u) << AllLog();
+    }
 }
 
 TEST_F(PackageTest, AShooterThatIsShotToDeathTakesThePlayerDownToo) {

@@ -24,6 +24,8 @@ def check(ok, what):
 
 def objects(dump):
     return {o["path"]: o for o in dump["objects"]}
+# The gun is held in the right hand: the rig hangs on the hand's grip.
+AK47 = "Zain/Body/Armature/Hips/Spine/Chest/Shoulder.R/UpperArm.R/LowerArm.R/Hand.R/Grip.R/FPSRig/ak47"
 def fields(obj, kind):
     for c in obj["components"]:
         if c["type"] == kind: return c["fields"]
@@ -42,10 +44,10 @@ check(o["Pickups/AK-47"]["active"], "the weapon still lies there")
 o = objects(picked)
 check(fields(o["Zain"], "Inventory")["items"] == [2], "the AK-47 is in the inventory")
 check(not o["Pickups/AK-47"]["active"], "the world item is gone")
-check(o["Zain/FPSRig/ak47"]["active"], "the AK-47 is drawn")
+check(o[AK47]["active"], "the AK-47 is drawn")
 
 hud = fields(o["GameManager"], "WeaponHud")
-fired = fields(o["Zain/FPSRig/ak47"], "ShooterWeapon")["shotsFired"]
+fired = fields(o[AK47], "ShooterWeapon")["shotsFired"]
 check(hud["weaponName"] == "AK-47" and hud["reserve"] == 30 and hud["magazine"] == 30 - fired,
       "the HUD shows the drawn weapon with a magazine in reserve: %s" % hud)
 check(fields(o["Canvas/Weapon/Ammo"], "Text")["text"] == "%d / 30" % hud["magazine"],
@@ -53,7 +55,7 @@ check(fields(o["Canvas/Weapon/Ammo"], "Text")["text"] == "%d / 30" % hud["magazi
 
 o = objects(late)
 hud = fields(o["GameManager"], "WeaponHud")
-ak = fields(o["Zain/FPSRig/ak47"], "ShooterWeapon")
+ak = fields(o[AK47], "ShooterWeapon")
 check(hud["magazine"] == ak["ammo"] and hud["magazine"] + hud["reserve"] + ak["shotsFired"] == 60,
       "a reload only moves rounds from the reserve: %s, %d fired" % (hud, ak["shotsFired"]))
 check(hud["reloading"] == o["Canvas/Weapon/Reload"]["active"] and
@@ -75,7 +77,7 @@ check(feed["aliveCount"] == 12 and fields(o["Canvas/Alive"], "Text")["text"] == 
       "the counter drops by one")
 check(feed["kills"] == 1 and "You eliminated Enemy 1 (AK-47)" in feed["killFeed"],
       "the kill is in the feed: %s" % feed["killFeed"])
-ak = fields(o["Zain/FPSRig/ak47"], "ShooterWeapon")
+ak = fields(o[AK47], "ShooterWeapon")
 check(feed["damageDealt"] == ak["damage"] * ak["hits"] and ak["hits"] >= 6,
       "the damage dealt is every landed shot's")
 

@@ -412,6 +412,27 @@ TEST(WindowTest, ARendererCastsItsShadowAsItsModeSays) {
     EXPECT_LT(brightness(belowBlue), brightness(open) / 2) << "the blue cube's shadow";
 }
 
+TEST(WindowTest, PointLightsBrightenTheGroundWithinTheirRange) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    std::unique_ptr<Png> shot;
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "PointLights", 3, shot));
+    Projection screen(scenes, "PointLights");
+    ASSERT_TRUE(screen.ready());
+    auto at = [&](engine::Vector3 world) {
+        engine::Vector3 p = screen(world);
+        return shot->At(p.x, p.y);
+    };
+    auto brightness = [](Pixel p) { return p.r + p.g + p.b; };
+    const Pixel red = at({-3, 0, 0}), green = at({3, 0, 0}), middle = at({0, 0, 0});
+    EXPECT_TRUE(Dominant(red, 'r')) << "under the red lamp";
+    EXPECT_TRUE(Dominant(green, 'g')) << "under the green lamp";
+    EXPECT_GT(brightness(red), 2 * brightness(middle)) << "beyond both ranges it stays dim";
+    EXPECT_NEAR(middle.r, middle.g, 6) << "and lit by neither";
+    EXPECT_GT(at({-4, 0, 0}).r, at({-5.5f, 0, 0}).r + 20) << "fading towards the range";
+}
+
 TEST(WindowTest, LevelsOfDetailNotShownAreNotDrawn) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
@@ -713,5 +734,120 @@ TEST(WindowTest, TheConsoleFiltersItsEntriesByLevelAndBySearch) {
         }
         EXPECT_EQ(errors > 50, c.error) << c.what << ": " << errors << " error pixels";
         EXPECT_EQ(warnings > 50, c.warning) << c.what << ": " << warnings << " warning pixels";
+    }
+}
+
+namespace {
+
+/// The last state dump of a file of them.
+engine::Json LastDump(const fs::path& file) {
+    std::ifstream in(file);
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+        last = line;
+    return last.empty() ? engine::Json() : engine::Json::parse(last);
+}
+
+const engine::Json* Dumped(const engine::Json& dump, const std::string& path) {
+    for (const auto& object : dump["objects"])
+        if (object["path"] == path) return &object;
+    return nullptr;
+}
+
+engine::Vector3 DumpedPosition(const engine::Json& object) {
+    const auto& p = object["position"];
+    return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+}
+
+/// Where the main camera of a state dump, placed and opened as dumped, puts a world point on the
+/// window.
+class DumpedCamera {
+  public:
+    explicit DumpedCamera(const engine::Json& camera)
+        : runtime_(
+              (engine::RegisterEngineTypes(), engine::SceneLibrary(fs::temp_directory_path()))) {
+        engine::Screen::SetResolution(kWidth, kHeight);
+        runtime_.scenes().AddScene(
+            "Eye",
+            R"({"name": "Eye", "objects": [{"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})");
+        runtime_.LoadScene("Eye");
+        runtime_.Frame();
+        camera_ = engine::Camera::main();
+        const auto& q = camera["rotation"];
+        camera_->transform().SetPosition(DumpedPosition(camera));
+        camera_->transform().SetRotation(engine::Quaternion(q[3].get<float>(), q[0].get<float>(),
+                                                            q[1].get<float>(), q[2].get<float>()));
+        for (const auto& c : camera["components"])
+            if (c["type"] == "Camera")
+                camera_->fieldOfView = c["fields"]["fieldOfView"].get<float>();
+    }
+    engine::Vector3 operator()(const engine::Vector3& world) const {
+        return camera_->WorldToScreenPoint(world);
+    }
+
+  private:
+    engine::Runtime runtime_;
+    engine::Camera* camera_ = nullptr;
+};
+
+/// How many pixels of the square of `radius` round a screen point differ between two shots by
+/// more than a faint shade.
+int ChangedAround(const Png& a, const Png& b, engine::Vector3 at, int radius) {
+    int changed = 0;
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const Pixel p = a.At(at.x + dx, at.y + dy), q = b.At(at.x + dx, at.y + dy);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 45) ++changed;
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
+// The match with the AK-47 drawn and without: the rifle shows at the character's right hand, as
+// the dumped pose puts it, and nowhere else do the two frames differ.
+TEST(WindowTest, TheDrawnGunIsDrawnInTheCharactersHand) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    const std::string stem =
+        (fs::temp_directory_path() / ("tarvex-held-gun-" + std::to_string(getpid()))).string();
+    std::ofstream(stem + "-equip.json")
+        << R"([{"at": 0.1, "call": "Zain", "component": "Shooter", "method": "Equip", "arg": 2}])";
+    std::ofstream(stem + "-none.json") << "[]";
+    std::unique_ptr<Png> shots[2];
+    engine::Json dumps[2];
+    const char* inputs[] = {"-none", "-equip"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string dump = stem + inputs[i] + ".jsonl";
+        ASSERT_NO_FATAL_FAILURE(Shoot(
+            SourceDir() / "scenes", "mobileXXX", 40, shots[i],
+            "--character zain --seed 1 --input " + stem + inputs[i] + ".json --dump " + dump));
+        dumps[i] = LastDump(dump);
+        fs::remove(dump);
+        fs::remove(stem + inputs[i] + ".json");
+    }
+    const std::string hand =
+        "Zain/Body/Armature/Hips/Spine/Chest/Shoulder.R/UpperArm.R/LowerArm.R/Hand.R";
+    const engine::Json* gun = Dumped(dumps[1], hand + "/Grip.R/FPSRig/ak47");
+    const engine::Json* muzzle = Dumped(dumps[1], hand + "/Grip.R/FPSRig/ak47/Muzzle");
+    const engine::Json* camera = Dumped(dumps[1], "Main Camera");
+    ASSERT_TRUE(gun && muzzle && camera);
+    ASSERT_EQ((*gun)["activeInHierarchy"], true);
+    ASSERT_EQ(Dumped(dumps[0], "Main Camera")->at("position"), (*camera)["position"]);
+
+    DumpedCamera screen(*camera);
+    const engine::Vector3 grip = DumpedPosition(*gun), end = DumpedPosition(*muzzle);
+    int onTheGun = 0;
+    for (float along : {0.3f, 0.5f, 0.7f})
+        onTheGun += ChangedAround(*shots[0], *shots[1], screen(grip + (end - grip) * along), 2);
+    EXPECT_GE(onTheGun, 40) << "pixels changed along the rifle, of 75";
+    // Beside the character, at its head and out in the world, nothing changed.
+    const engine::Vector3 body = DumpedPosition(*Dumped(dumps[1], "Zain"));
+    for (engine::Vector3 elsewhere :
+         {body + engine::Vector3(0, 1.7f, 0), body + engine::Vector3(1.5f, 1.0f, 0),
+          body + engine::Vector3(0, 2, -20)}) {
+        EXPECT_EQ(ChangedAround(*shots[0], *shots[1], screen(elsewhere), 2), 0)
+            << elsewhere.x << " " << elsewhere.y << " " << elsewhere.z;
     }
 }
