@@ -667,11 +667,26 @@ bool Inspector::HearScripted(const engine::DeviceEvent& event, int height, Uint3
             e.motion.x = static_cast<Sint32>(event.value.x);
             e.motion.y = static_cast<Sint32>(static_cast<float>(height) - event.value.y);
             return Hear(e, height);
-        case Kind::Text:
+        case Kind::Text: {
+            // As the window delivers typing: in events of at most SDL's text size, each cut
+            // between whole UTF-8 characters.
             e.type = SDL_TEXTINPUT;
             e.text.windowID = windowId;
-            std::snprintf(e.text.text, sizeof e.text.text, "%s", event.text.c_str());
-            return Hear(e, height);
+            std::string_view text = event.text;
+            bool taken = false;
+            while (!text.empty()) {
+                size_t size = std::min(text.size(), sizeof e.text.text - 1);
+                while (size < text.size() &&
+                       (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+                    --size;
+                std::snprintf(e.text.text, sizeof e.text.text, "%.*s", static_cast<int>(size),
+                              text.data());
+                taken = Hear(e, height);
+                if (!taken) break;
+                text.remove_prefix(size);
+            }
+            return taken;
+        }
         case Kind::Backspace:
         case Kind::Submit: {
             // A press of the key, let go of in the next frame.

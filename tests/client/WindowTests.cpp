@@ -626,12 +626,11 @@ TEST(WindowTest, ACurveKeyAndAListenerTunedInTheInspectorAreSetReplayedAndSaved)
     steps.push_back({{"frame", 48}, {"key", "F1"}, {"down", true}});
     steps.push_back({{"frame", 49}, {"key", "F1"}, {"down", false}});
     AddClick(steps, 51, 105, 472);
-    int frame = 53;
-    for (size_t from = 0; from < saved.size(); from += 16)
-        steps.push_back({{"frame", frame++}, {"type", saved.substr(from, 16)}});
-    AddClick(steps, frame + 1, 57, 426);
+    // In one step, though longer than one of the window's text events.
+    steps.push_back({{"frame", 54}, {"type", saved}});
+    AddClick(steps, 56, 57, 426);
     const std::string script = WriteScript("tune", steps);
-    const std::string frames = std::to_string(frame + 6);
+    const std::string frames = "62";
 
     auto [status, output] = PlayInXvfb("--scenes " + scenes.string() + " --scene Tuned --frames " +
                                        frames + " --size 1280x720 --seed 3 --input " + script +
