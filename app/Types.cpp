@@ -6,6 +6,7 @@
 #include "characters/CameraFollow.h"
 #include "characters/CameraLook.h"
 #include "characters/CharacterChoice.h"
+#include "characters/DamageIndicator.h"
 #include "characters/EndScreen.h"
 #include "characters/HealthBar.h"
 #include "characters/HitMarker.h"
@@ -43,6 +44,7 @@
 #include "packages/character/AIShooter.h"
 #include "packages/character/DeathBody.h"
 #include "packages/character/DrawHideWeapons.h"
+#include "packages/character/Footsteps.h"
 #include "packages/character/GenericAnimationAction.h"
 #include "packages/character/Grenade.h"
 #include "packages/character/GrenadeThrower.h"
@@ -56,7 +58,9 @@
 #include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/ThirdPersonController.h"
 #include "packages/effects/BrightnessContrastSaturation.h"
+#include "packages/effects/MuzzleFlashes.h"
 #include "packages/effects/Rain.h"
+#include "packages/effects/ShotImpacts.h"
 #include "packages/effects/WaterDrops.h"
 #include "packages/joystick/Joystick.h"
 #include "packages/playfab/ProgressBar.h"
@@ -75,6 +79,7 @@
 #include "zone/SimpleHealth.h"
 #include "zone/Zone.h"
 #include "zone/ZoneCircle.h"
+#include "zone/ZoneWarning.h"
 
 // Game types, by subsystem.
 
@@ -90,6 +95,7 @@ void RegisterAllTypes() {
     registry.Register<Cirvane::CurrentSafeZoneVisualizer>();
     registry.Register<Cirvane::NextSafeZoneVisualizer>();
     registry.Register<Cirvane::ShowZoneTime>();
+    registry.Register<Cirvane::ZoneWarning>();
     registry.Register<Cirvane::LookAtCamera>();
     registry.Register<Cirvane::SimpleHealth>();
 
@@ -98,8 +104,11 @@ void RegisterAllTypes() {
     registry.Register<effects::WaterDrops>();
     registry.Register<effects::Rain>();
     registry.Register<effects::BrightnessContrastSaturation>();
+    registry.Register<effects::MuzzleFlashes>();
+    registry.Register<effects::ShotImpacts>();
     registry.Register<character::ShooterMeleeInput>();
     registry.Register<character::ThirdPersonController>();
+    registry.Register<character::Footsteps>();
     registry.Register<character::ShooterWeapon>();
     registry.Register<character::Shooter>();
     registry.Register<character::DrawHideWeapons>();
@@ -162,6 +171,7 @@ void RegisterAllTypes() {
                                            {{"None", 0}, {"Hit", 1}, {"Kill", 2}});
     registry.Register<HitMarker>();
     registry.Register<LowHealthEdge>();
+    registry.Register<DamageIndicator>();
     registry.Register<Minimap>();
     registry.Register<ApplyDamageX>();
 

@@ -1,6 +1,7 @@
 #include "characters/HitMarker.h"
 
 #include "characters/MatchStartup.h"
+#include "engine/media/AudioSource.h"
 #include "engine/ui/Image.h"
 #include "packages/character/Damageable.h"
 
@@ -33,6 +34,7 @@ void HitMarker::OnShot(const character::LandedShot& shot) {
     if (engine::Image* image = marker.Get())
         image->color = shown == Mark::Kill ? killColor : hitColor;
     Show(true);
+    if (engine::AudioSource* s = sound.Get()) s->PlayOneShot(shot.killed ? killClip : hitClip);
 }
 
 void HitMarker::LateUpdate() {
@@ -54,6 +56,9 @@ void HitMarker::Describe(engine::TypeBuilder<HitMarker>& t) {
     t.Field("killColor", &HitMarker::killColor);
     t.Field("hitTime", &HitMarker::hitTime);
     t.Field("killTime", &HitMarker::killTime);
+    t.Field("sound", &HitMarker::sound);
+    t.Field("hitClip", &HitMarker::hitClip);
+    t.Field("killClip", &HitMarker::killClip);
     t.Field("shown", &HitMarker::shown);
     t.Field("hitMarks", &HitMarker::hitMarks);
     t.Field("killMarks", &HitMarker::killMarks);

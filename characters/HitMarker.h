@@ -1,12 +1,14 @@
 #pragma once
-/// The crosshair's answer to the local player's shots: a short mark for every shot that lands,
-/// a longer red one for a shot that kills.
+/// The crosshair's answer to the local player's shots: a short mark and a tick for every shot
+/// that lands, a longer red mark and the kill's chime for a shot that kills.
 
 #include "engine/Engine.h"
+#include "engine/media/AudioClip.h"
 
 namespace engine {
+class AudioSource;
 class Image;
-}
+}  // namespace engine
 class MatchStartup;
 namespace character {
 struct LandedShot;
@@ -25,6 +27,10 @@ class HitMarker : public engine::Component {
     /// Seconds each mark shows.
     float hitTime = 0.15f;
     float killTime = 0.4f;
+    /// Plays `hitClip` or `killClip` as a one-shot at every mark (optional; heard in both ears).
+    engine::Ref<engine::AudioSource> sound;
+    engine::AudioClip hitClip;
+    engine::AudioClip killClip;
 
     // State.
     Mark shown = Mark::None;

@@ -1,5 +1,6 @@
 #include "engine/media/AudioSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Runtime.h"
@@ -28,14 +29,36 @@ void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
                               "PlayOneShot was given no clip (" + gameObject().Path() + ")");
         return;
     }
-    oneShots();  // drops the ended ones, so that a source fired all match keeps a short list
-    oneShots_.push_back(OneShot{oneShot, volumeScale, runtime().unscaledTime(), ++oneShotSerial_});
+    oneShots();  // moves the ended ones behind the playing ones, as spare slots
+    if (liveOneShots_ == oneShots_.size()) oneShots_.emplace_back();
+    // Assigned into a spare slot, the clip's names reuse the storage they had.
+    OneShot& slot = oneShots_[liveOneShots_++];
+    slot.clip = oneShot;
+    slot.volumeScale = volumeScale;
+    slot.startedAt = runtime().unscaledTime();
+    slot.serial = ++oneShotSerial_;
+    lastOneShot_ = oneShot;
+}
+
+AudioSource& AudioSource::PlayClipAtPoint(const AudioClip& clip, const Vector3& position,
+                                          float volume) {
+    Runtime& runtime = Runtime::Require();
+    SceneObject& object = runtime.CreateObject("One shot audio");
+    object.transform().SetPosition(position);
+    auto& source = object.AddComponent<AudioSource>();
+    source.clip = clip;
+    source.volume = volume;
+    source.spatialBlend = 1.0f;
+    source.Play();
+    // The clip plays in real seconds, the destroy counts game time.
+    runtime.Destroy(&object, clip.length * std::max(runtime.timeScale(), 0.01f));
+    return source;
 }
 
 void AudioSource::Stop() {
     hasPlayback_ = false;
     playing_ = AudioClip{};
-    oneShots_.clear();
+    liveOneShots_ = 0;
 }
 
 bool AudioSource::isPlaying() const {
@@ -61,10 +84,18 @@ const AudioClip& AudioSource::playingClip() const {
     return isPlaying() ? playing_ : none;
 }
 
-const std::vector<AudioSource::OneShot>& AudioSource::oneShots() const {
+std::span<const AudioSource::OneShot> AudioSource::oneShots() const {
+    // The ones still playing move up, in order, by swaps that keep every slot's storage.
     const double now = runtime().unscaledTime();
-    std::erase_if(oneShots_, [&](const OneShot& o) { return now >= o.startedAt + o.clip.length; });
-    return oneShots_;
+    size_t kept = 0;
+    for (size_t i = 0; i < liveOneShots_; ++i) {
+        const OneShot& o = oneShots_[i];
+        if (now >= o.startedAt + o.clip.length) continue;
+        if (kept != i) std::swap(oneShots_[kept], oneShots_[i]);
+        ++kept;
+    }
+    liveOneShots_ = kept;
+    return {oneShots_.data(), liveOneShots_};
 }
 
 void AudioSource::OnEnable() {
@@ -96,6 +127,9 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
     t.ReadOnly<AudioClip>("playingClip", [](const AudioSource& a) { return a.playingClip(); });
     t.ReadOnly<int>("oneShotsPlaying",
                     [](const AudioSource& a) { return static_cast<int>(a.oneShots().size()); });
+    t.ReadOnly<int>("oneShotsStarted",
+                    [](const AudioSource& a) { return static_cast<int>(a.oneShotsStarted()); });
+    t.ReadOnly<AudioClip>("lastOneShot", [](const AudioSource& a) { return a.lastOneShot(); });
     t.Operation("Play", &AudioSource::Play);
     t.Operation("PlayOneShot",
                 static_cast<void (AudioSource::*)(const AudioClip&)>(&AudioSource::PlayOneShot));

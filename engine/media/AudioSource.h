@@ -12,6 +12,7 @@
 /// (see engine/media/SpatialSound.h); at 0 it is heard the same everywhere.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/Reflection.h"
@@ -71,7 +72,17 @@ class AudioSource : public Component {
     /// The clip that is playing (none when nothing plays).
     const AudioClip& playingClip() const;
     /// The one-shots playing now, oldest first. `isPlaying` and `time` speak of the clip only.
-    const std::vector<OneShot>& oneShots() const;
+    std::span<const OneShot> oneShots() const;
+    /// One-shots started so far (the serial of the latest), and the latest one's clip (none
+    /// before the first): a dump's record of each play, also of one that ended between dumps.
+    uint64_t oneShotsStarted() const { return oneShotSerial_; }
+    const AudioClip& lastOneShot() const { return lastOneShot_; }
+
+    /// Plays `clip` once at `position`, heard from there (spatial blend 1), on a new object "One
+    /// shot audio" that is destroyed once the clip has played: a sound that outlives what made
+    /// it (a grenade gone off). Returns the new source.
+    static AudioSource& PlayClipAtPoint(const AudioClip& clip, const Vector3& position,
+                                        float volume = 1.0f);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -83,9 +94,13 @@ class AudioSource : public Component {
   private:
     AudioClip playing_;
     double startedAt_ = 0.0;
-    mutable bool hasPlayback_ = false;       // cleared on first seeing another clip
-    mutable std::vector<OneShot> oneShots_;  // ended ones are dropped when read
+    mutable bool hasPlayback_ = false;  // cleared on first seeing another clip
+    // The first `liveOneShots_` entries play, oldest first; the rest are ended ones kept as spare
+    // slots, so that a source fired all match reuses its storage rather than allocating per shot.
+    mutable std::vector<OneShot> oneShots_;
+    mutable size_t liveOneShots_ = 0;
     uint64_t oneShotSerial_ = 0;
+    AudioClip lastOneShot_;
 };
 
 }  // namespace engine

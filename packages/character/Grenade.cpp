@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/media/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "packages/character/Damageable.h"
@@ -47,6 +48,8 @@ void Grenade::Explode() {
             engine::Instantiate(blastEffect, at, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
         engine::Destroy(&effect, blastEffectTime);
     }
+    // The grenade's object goes now: the sound plays on an object of its own.
+    if (blastSound) engine::AudioSource::PlayClipAtPoint(blastSound, at, blastVolume);
     if (kind == Kind::Frag) {
         Blast(at);
     } else if (smokeCloud) {
@@ -83,8 +86,14 @@ void Grenade::Blast(const engine::Vector3& at) {
             known->second = std::max(known->second, damage);
         }
     }
-    for (auto [target, damage] : hits)
-        target->TakeHit(damage);
+    engine::SceneObject* by = thrower.Get();
+    for (auto [target, damage] : hits) {
+        if (by && &dynamic_cast<engine::Component&>(*target).gameObject() != by) {
+            LandShot(*target, *by, "Grenade", damage);
+        } else {
+            target->TakeHit(damage);
+        }
+    }
 }
 
 void Grenade::Describe(engine::TypeBuilder<Grenade>& t) {
@@ -97,6 +106,9 @@ void Grenade::Describe(engine::TypeBuilder<Grenade>& t) {
     t.Field("smokeCloud", &Grenade::smokeCloud);
     t.Field("blastEffect", &Grenade::blastEffect);
     t.Field("blastEffectTime", &Grenade::blastEffectTime);
+    t.Field("blastSound", &Grenade::blastSound);
+    t.Field("blastVolume", &Grenade::blastVolume, engine::Range{0.0f, 1.0f});
+    t.Field("thrower", &Grenade::thrower);
     t.Field("exploded", &Grenade::exploded);
     t.Operation("Explode", &Grenade::Explode);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/media/AudioClip.h"
 #include "packages/character/Layers.h"
 
 namespace character {
@@ -38,6 +39,13 @@ class Grenade : public engine::Component {
     /// Shown where a grenade goes off, for `blastEffectTime` seconds (optional).
     engine::Template blastEffect;
     float blastEffectTime = 0.4f;
+    /// Heard from where it goes off, to the clip's end (none: silent).
+    engine::AudioClip blastSound;
+    float blastVolume = 1.0f;
+
+    /// Who threw it (set by the throw): the blast's hits count as that one's, in the kill feed as
+    /// a "Grenade"; a thrower caught in its own blast is hurt all the same, uncounted.
+    engine::Ref<engine::SceneObject> thrower;
 
     /// Whether it has gone off.
     bool exploded = false;

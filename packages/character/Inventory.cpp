@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/media/AudioSource.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "packages/character/ItemCollection.h"
@@ -65,6 +66,7 @@ bool Inventory::PickUp(ItemCollection* collection) {
     if (firstKept >= 0) {
         if (Shooter* s = shooter.Get()) s->Equip(firstKept);
     }
+    if (engine::AudioSource* sound = pickUpSound.Get()) sound->PlayOneShot(sound->clip);
     onPickUp.Invoke(first);
     return true;
 }
@@ -111,6 +113,7 @@ void Inventory::Describe(engine::TypeBuilder<Inventory>& t) {
     t.Field("itemMask", &Inventory::itemMask);
     t.Field("input", &Inventory::input);
     t.Field("shooter", &Inventory::shooter);
+    t.Field("pickUpSound", &Inventory::pickUpSound);
     t.Field("onPickUp", &Inventory::onPickUp);
     t.Field("ammo", &Inventory::ammo);
 }

@@ -1,8 +1,8 @@
 #pragma once
 /// The character's inventory: the pick-up input (E) takes the world item under the centre of the
 /// screen within reach, puts its items into `items`, draws the matching weapon, deactivates the
-/// world item and raises `onPickUp`. An ammunition box (an item whose catalogue entry lists
-/// rounds) goes into the reserve, `ammo`, instead of `items`.
+/// world item, plays the pick-up sound and raises `onPickUp`. An ammunition box (an item whose
+/// catalogue entry lists rounds) goes into the reserve, `ammo`, instead of `items`.
 
 #include <string>
 #include <vector>
@@ -12,8 +12,9 @@
 #include "packages/character/Layers.h"
 
 namespace engine {
+class AudioSource;
 class Camera;
-}
+}  // namespace engine
 
 namespace character {
 
@@ -37,6 +38,8 @@ class Inventory : public engine::Component {
     /// The character's input and shooter (found on the same object when left out).
     engine::Ref<ShooterMeleeInput> input;
     engine::Ref<Shooter> shooter;
+    /// Plays its clip as a one-shot at every pick-up (optional).
+    engine::Ref<engine::AudioSource> pickUpSound;
     /// Raised after a pick-up, with the first item's id.
     engine::Event<int> onPickUp;
     /// The reserve, one entry per ammunition type held; a picked-up weapon adds a magazine of

@@ -15,6 +15,7 @@
 #include "engine/storage/PlayerSettings.h"
 #include "packages/character/AIShooter.h"
 #include "packages/character/DrawHideWeapons.h"
+#include "packages/character/Footsteps.h"
 #include "packages/character/Grenade.h"
 #include "packages/character/GrenadeThrower.h"
 #include "packages/character/Inventory.h"
@@ -269,6 +270,67 @@ TEST_F(PackageTest, WalksByTheCameraHeadingRunsCrouchesSlidesAndJumps) {
     RunUntil(runtime->time() + 1.5);
     EXPECT_TRUE(hero.isGrounded);
     EXPECT_NEAR(HeroAt().y, ground, 0.05f);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+TEST_F(PackageTest, FootstepsComeByStrideLouderRunningQuieterCrouchedAndOnlyOnFootOnTheGround) {
+    LoadArena(Json::array(
+        {{{"name", "Feet"},
+          {"components",
+           {{{"type", "AudioSource"}, {"playOnAwake", false}, {"spatialBlend", 1}}}}}}));
+    auto& hero = Get<character::ThirdPersonController>("Hero");
+    auto& steps = Object("Hero").AddComponent<character::Footsteps>();
+    steps.source = &Get<engine::AudioSource>("Feet");
+    steps.clips = {{"StepA", 0.1f}, {"StepB", 0.1f}, {"StepC", 0.1f}};
+    auto& feet = Get<engine::AudioSource>("Feet");
+    engine::Transform& body = Object("Hero").transform();
+
+    struct Case {
+        const char* what;
+        std::function<void()> start, eachFrame, end;
+        float walk;  // the "Vertical" axis
+        double seconds;
+        int steps;
+        float volume;  // of the last step (none: 0)
+    };
+    const auto none = [] {};
+    const Case cases[] = {
+        {"standing", none, none, none, 0, 1, 0, 0},
+        // 4 m/s: the first step half a stride (1.6) in, then one every stride.
+        {"walking", none, none, none, 1, 2, 5, 0.7f},
+        // 7 m/s with strides of 2.2.
+        {"running", [&] { Hold(KeyCode::LeftShift, true); }, none,
+         [&] { Hold(KeyCode::LeftShift, false); }, 1, 2, 6, 1.0f},
+        // 2 m/s.
+        {"crouched", [&] { Tap(KeyCode::C); }, none, [&] { Tap(KeyCode::C); }, 1, 3, 4, 0.3f},
+        {"in the air", [&] { Tap(KeyCode::Space); }, none, none, 1, 0.4, 0, 0},
+        // Carried by a seat at 5 m/s, or put 30 m away at once.
+        {"seated", [&] { hero.DisableGravityAndCollision(); },
+         [&] { body.SetPosition(body.position() + Vector3(0.1f, 0, 0)); },
+         [&] { hero.EnableGravityAndCollision(); }, 0, 1, 0, 0},
+        {"moved at once", [&] { body.SetPosition(body.position() + Vector3(30, 0, 0)); }, none,
+         none, 0, 0.1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunUntil(runtime->time() + 1.5);  // standing, on the ground
+        steps.lastVolume = 0;
+        const int before = steps.steps;
+        c.start();
+        runtime->input().SetAxis("Vertical", c.walk);
+        const double until = runtime->time() + c.seconds;
+        while (runtime->time() < until - 1e-9) {
+            c.eachFrame();
+            runtime->Frame();
+        }
+        runtime->input().SetAxis("Vertical", 0);
+        c.end();
+        EXPECT_EQ(steps.steps - before, c.steps);
+        EXPECT_FLOAT_EQ(steps.lastVolume, c.volume);
+    }
+    // Every step played at the feet, the clips in turn.
+    EXPECT_EQ(feet.oneShotsStarted(), 15u);
+    EXPECT_EQ(feet.lastOneShot().name, "StepC");
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 
@@ -716,7 +778,11 @@ TEST_F(PackageTest, AGrenadeGoesOffAtItsFuseItsDamageFallingWithDistanceAndStopp
           {"position", {100, 1, 100}},
           {"components",
            {{{"type", "SphereCollider"}, {"radius", 0.1}},
-            {{"type", "Grenade"}, {"fuseTime", 1}, {"radius", 8}, {"maxDamage", 100}}}}},
+            {{"type", "Grenade"},
+             {"fuseTime", 1},
+             {"radius", 8},
+             {"maxDamage", 100},
+             {"blastSound", {{"clip", "Explosion"}, {"length", 2}}}}}}},
          body("Near", {102, 1, 100}),
          body("Far", {100, 1, 106}),
          body("Beyond", {109, 1, 100}),
@@ -736,6 +802,16 @@ TEST_F(PackageTest, AGrenadeGoesOffAtItsFuseItsDamageFallingWithDistanceAndStopp
     EXPECT_EQ(Get<HitLog>("Near").hits, 0);
     RunUntil(thrownAt + 1.1);
     EXPECT_EQ(runtime->FindObject("Blast"), nullptr);
+    // Its sound outlives it, heard from where it went off, and goes once it has played.
+    engine::SceneObject* sound = runtime->FindObject("One shot audio");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->transform().position(), Vector3(100, 1, 100));
+    auto& blast = *sound->GetComponent<engine::AudioSource>();
+    EXPECT_TRUE(blast.isPlaying());
+    EXPECT_EQ(blast.playingClip().name, "Explosion");
+    EXPECT_EQ(blast.spatialBlend, 1.0f);
+    RunUntil(thrownAt + 3.2);
+    EXPECT_EQ(runtime->FindObject("One shot audio"), nullptr);
     struct Case {
         const char* body;
         float damage;

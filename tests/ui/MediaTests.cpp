@@ -138,6 +138,17 @@ TEST_F(MediaTest, OneShotsOverlapTheClipAndEachOtherUntilTheyEndOrStop) {
     EXPECT_TRUE(LogHas(LogLevel::Warning, "PlayOneShot was given no clip (Gun)"));
     source.PlayOneShot(bang);
     EXPECT_THAT(serials(), testing::ElementsAre(6u));  // numbered on, never reused
+
+    // The ended ones' places are taken by later ones, which still come after the ones playing.
+    const AudioClip tick{"Tick", 0.2f};
+    source.PlayOneShot(tick);  // 7, to 1.2
+    source.PlayOneShot(bang);  // 8, to 1.6
+    Frames(1);                 // 1.25
+    source.PlayOneShot(tick);  // 9, to 1.45
+    EXPECT_THAT(serials(), testing::ElementsAre(6u, 8u, 9u));
+    EXPECT_EQ(source.oneShots()[2].clip, tick);
+    EXPECT_EQ(source.oneShotsStarted(), 9u);
+    EXPECT_EQ(source.lastOneShot(), tick);
 }
 
 // The listener at the origin with its right axis along +x.
