@@ -132,7 +132,8 @@ TEST_F(EventTest, ARaiseCallsTheListenersOfItsMomentEvenWhenTheyChangeOrRaiseAga
         calls.push_back("first " + std::to_string(n));
         if (n == 1) {
             counted.RemoveListener(second);
-            late = counted.AddListener([&](int m) { calls.push_back("late " + std::to_string(m)); });
+            late =
+                counted.AddListener([&](int m) { calls.push_back("late " + std::to_string(m)); });
             counted.Invoke(2);
         }
     });
