@@ -7,6 +7,8 @@
 
 #include "characters/MatchStartup.h"
 #include "engine/render/Camera.h"
+#include "engine/storage/PlayerSettings.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Text.h"
 #include "zone/Zone.h"
@@ -21,16 +23,32 @@ void Minimap::LateUpdate() {
     Cirvane::Zone* zone = Cirvane::Singleton<Cirvane::Zone>::Instance();
     engine::ScreenRect* rect = map.Get();
     if (!zone || !rect) return;
+    engine::SceneObject* character = matchStartup->localCharacter.Get();
+    const engine::Camera* camera = engine::Camera::main();
+    const engine::Transform* view =
+        camera ? &camera->transform() : (character ? &character->transform() : nullptr);
 
-    // The projection: the live circle's centre at the map's centre, its radius `fill` of the
+    // The turn: the camera's heading up when the player asks for it, else north up.
+    heading = 0.0f;
+    if (view && engine::PlayerSettingsOf(runtime()).minimapRotates()) {
+        const engine::Vector2 ahead = Flat(view->forward());
+        if (glm::length(ahead) > 1e-4f) heading = glm::degrees(std::atan2(ahead.x, ahead.y));
+    }
+    const float turn = glm::radians(heading);
+    const engine::Vector2 right(std::cos(turn), -std::sin(turn));
+    const engine::Vector2 up(std::sin(turn), std::cos(turn));
+
+    // The projection: the player at the map's centre, the live circle's radius `fill` of the
     // map's half-size.
     const engine::Vector2 centre = rect->screenPosition;
     const float halfSize = 0.5f * std::min(rect->size.x, rect->size.y);
     const engine::Vector2 zoneCentre = Flat(zone->CurrentSafeZone.Position);
+    const engine::Vector2 at = character ? Flat(character->transform().position()) : zoneCentre;
     const float worldRadius = std::max(zone->CurrentSafeZone.Radius, 1e-3f);
     const float scale = fill * halfSize / worldRadius;
     auto project = [&](const engine::Vector2& world) {
-        return centre + (world - zoneCentre) * scale;
+        const engine::Vector2 offset = world - at;
+        return centre + engine::Vector2(glm::dot(offset, right), glm::dot(offset, up)) * scale;
     };
     currentCentre = project(zoneCentre);
     currentRadius = zone->CurrentSafeZone.Radius * scale;
@@ -44,29 +62,33 @@ void Minimap::LateUpdate() {
         ring->screenPosition = nextCentre;
         ring->size = engine::Vector2(2.0f * nextRadius);
     }
+    playerPoint = project(at);
+    if (engine::ScreenRect* dot = playerDot.Get()) dot->screenPosition = playerPoint;
 
-    engine::SceneObject* character = matchStartup->localCharacter.Get();
+    // The ground: the square of the world the map covers, as a part of the texture.
+    if (engine::RawImage* image = ground.Get();
+        image && groundSize.x > 0.0f && groundSize.y > 0.0f) {
+        const engine::Vector2 uvCentre = (at - groundMin) / groundSize;
+        const engine::Vector2 uvSize = rect->size / scale / groundSize;
+        image->uvRect = {uvCentre.x - 0.5f * uvSize.x, uvCentre.y - 0.5f * uvSize.y, uvSize.x,
+                         uvSize.y};
+        image->uvRotation = heading;
+    }
+
     outside = false;
     distance = 0.0f;
     if (character) {
-        const engine::Vector2 at = Flat(character->transform().position());
-        const engine::Vector2 offset = project(at) - centre;
-        playerPoint =
-            centre + glm::clamp(offset, engine::Vector2(-halfSize), engine::Vector2(halfSize));
-        if (engine::ScreenRect* dot = playerDot.Get()) dot->screenPosition = playerPoint;
         const float fromCentre = glm::length(at - zoneCentre);
         outside = fromCentre > zone->CurrentSafeZone.Radius;
         if (outside) {
             distance = fromCentre - zone->CurrentSafeZone.Radius;
             // The circle's direction as the camera sees it: ahead is up, its right is right.
             const engine::Vector2 towards = (zoneCentre - at) / fromCentre;
-            const engine::Camera* camera = engine::Camera::main();
-            const engine::Transform& view = camera ? camera->transform() : character->transform();
-            engine::Vector2 forward = Flat(view.forward());
-            engine::Vector2 right = Flat(view.right());
+            engine::Vector2 forward = Flat(view->forward());
+            engine::Vector2 side = Flat(view->right());
             if (glm::length(forward) > 1e-4f) forward = glm::normalize(forward);
-            if (glm::length(right) > 1e-4f) right = glm::normalize(right);
-            const engine::Vector2 onScreen(glm::dot(towards, right), glm::dot(towards, forward));
+            if (glm::length(side) > 1e-4f) side = glm::normalize(side);
+            const engine::Vector2 onScreen(glm::dot(towards, side), glm::dot(towards, forward));
             if (glm::length(onScreen) > 1e-4f) pointer = glm::normalize(onScreen);
         }
     }
@@ -95,6 +117,9 @@ void Minimap::Describe(engine::TypeBuilder<Minimap>& t) {
     t.Field("currentRing", &Minimap::currentRing);
     t.Field("nextRing", &Minimap::nextRing);
     t.Field("playerDot", &Minimap::playerDot);
+    t.Field("ground", &Minimap::ground);
+    t.Field("groundMin", &Minimap::groundMin);
+    t.Field("groundSize", &Minimap::groundSize);
     t.Field("zonePointer", &Minimap::zonePointer);
     t.Field("warningText", &Minimap::warningText);
     t.Field("fill", &Minimap::fill);
@@ -105,6 +130,7 @@ void Minimap::Describe(engine::TypeBuilder<Minimap>& t) {
     t.Field("nextCentre", &Minimap::nextCentre);
     t.Field("nextRadius", &Minimap::nextRadius);
     t.Field("playerPoint", &Minimap::playerPoint);
+    t.Field("heading", &Minimap::heading);
     t.Field("outside", &Minimap::outside);
     t.Field("distance", &Minimap::distance);
     t.Field("pointer", &Minimap::pointer);

@@ -3,17 +3,21 @@
 /// dot, and, while the player stands outside the live circle, a pointer round the crosshair
 /// towards the circle's centre with the distance to its edge and a warning that the zone hurts.
 ///
-/// The map is centred on the live circle and scaled so that the circle fills `fill` of the map's
-/// half-size h: a world point p lands at c + (p - z) * (fill * h / R) on the screen, with c the
-/// map's centre, z and R the circle's centre and radius, x (east) to the right and z (north) up.
-/// The next circle lies inside the live one, so both always fit; the player's dot stays inside
-/// the map, on its border when the player is farther out.
+/// The map is centred on the local player and scaled so that the live circle's radius is `fill`
+/// of the map's half-size h: a world point p lands at c + T(p - q) * (fill * h / R) on the screen,
+/// with c the map's centre, q the player's position (the circle's centre while there is no
+/// player) and R the circle's radius. T is the turn: none with north up (x, east, to the right and
+/// z, north, up), or, with the player's setting "MinimapRotation" on, the one that puts the
+/// camera's heading up. Under the circles the ground from above (`ground`) shows the same square
+/// of the world, turned the same way: `groundMin` and `groundSize` say which square of the world
+/// its texture covers. The map's RectMask2D clips the circles and the ground to its frame.
 
 #include <string>
 
 #include "engine/Engine.h"
 
 namespace engine {
+class RawImage;
 class ScreenRect;
 class Text;
 }  // namespace engine
@@ -29,6 +33,11 @@ class Minimap : public engine::Component {
     engine::Ref<engine::ScreenRect> currentRing;
     engine::Ref<engine::ScreenRect> nextRing;
     engine::Ref<engine::ScreenRect> playerDot;
+    /// The ground from above (optional), and the square of the world, x and z from its
+    /// south-west corner, that its texture covers.
+    engine::Ref<engine::RawImage> ground;
+    engine::Vector2 groundMin{-200.0f, -200.0f};
+    engine::Vector2 groundSize{400.0f, 400.0f};
     /// Shown only outside the circle: a pointer placed round the crosshair towards the circle,
     /// and the warning with the distance.
     engine::Ref<engine::ScreenRect> zonePointer;
@@ -45,6 +54,8 @@ class Minimap : public engine::Component {
     engine::Vector2 nextCentre{0.0f, 0.0f};
     float nextRadius = 0.0f;
     engine::Vector2 playerPoint{0.0f, 0.0f};
+    /// Degrees clockwise from north that the map is turned by (0 with north up).
+    float heading = 0.0f;
     bool outside = false;
     /// Metres from the player to the live circle's edge (0 inside).
     float distance = 0.0f;

@@ -1,6 +1,7 @@
 #include "client/InterfaceDrawer.h"
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Interface.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
@@ -62,9 +64,12 @@ class FontMeasure : public engine::TextMeasure {
 };
 
 /// Draws a fan of triangles (first point, point i, point i + 1) given in the rectangle's own
-/// coordinates (0..1 across and up), with the texture's matching part or in plain colour.
+/// coordinates (0..1 across and up), with the texture's matching part (the same coordinates, or
+/// those `uvOf` gives) or in plain colour.
 void DrawFan(ImDrawList* list, const std::vector<engine::Vector2>& fan, ImVec2 topLeft,
-             ImVec2 bottomRight, ImTextureID texture, ImU32 color) {
+             ImVec2 bottomRight, ImTextureID texture, ImU32 color,
+             const std::function<engine::Vector2(const engine::Vector2&)>& uvOf = nullptr,
+             float rotation = 0.0f) {
     // Nothing to see (a faded-out overlay) costs no pixels.
     if (fan.size() < 3 || (color & IM_COL32_A_MASK) == 0) return;
     if (texture) list->PushTextureID(texture);
@@ -73,10 +78,19 @@ void DrawFan(ImDrawList* list, const std::vector<engine::Vector2>& fan, ImVec2 t
     list->PrimReserve(triangles * 3, static_cast<int>(fan.size()));
     // Read after reserving: a full 16-bit index range starts anew there.
     const auto first = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
+    // Turned anticlockwise on the screen, which is clockwise in ImGui's y-down pixels.
+    const float turn = -glm::radians(rotation);
+    const float cosine = std::cos(turn), sine = std::sin(turn);
+    const ImVec2 centre((topLeft.x + bottomRight.x) * 0.5f, (topLeft.y + bottomRight.y) * 0.5f);
     for (const engine::Vector2& p : fan) {
         ImVec2 at(topLeft.x + (bottomRight.x - topLeft.x) * p.x,
                   bottomRight.y - (bottomRight.y - topLeft.y) * p.y);
-        list->PrimWriteVtx(at, texture ? ImVec2(p.x, p.y) : white, color);
+        if (rotation != 0.0f) {
+            const float dx = at.x - centre.x, dy = at.y - centre.y;
+            at = ImVec2(centre.x + dx * cosine - dy * sine, centre.y + dx * sine + dy * cosine);
+        }
+        const engine::Vector2 uv = uvOf ? uvOf(p) : p;
+        list->PrimWriteVtx(at, texture ? ImVec2(uv.x, uv.y) : white, color);
     }
     for (int i = 0; i < triangles; ++i) {
         list->PrimWriteIdx(first);
@@ -143,6 +157,15 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
         if (e.touchControl && !touchControlsShown) continue;
         engine::SceneObject& object = *e.object;
         ImVec2 a = top(e.rect), b = bottom(e.rect);
+        // An element under a RectMask2D is drawn inside the mask's rectangle only.
+        struct Clip {
+            ImDrawList* list;
+            bool on;
+            ~Clip() {
+                if (on) list->PopClipRect();
+            }
+        } clip{list, e.clip.has_value()};
+        if (e.clip) list->PushClipRect(top(*e.clip), bottom(*e.clip), true);
         const float rounding = 4.0f * e.scale;
 
         auto* image = object.GetComponent<engine::Image>();
@@ -151,13 +174,24 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
         auto* toggle = object.GetComponent<engine::Toggle>();
         auto* field = object.GetComponent<engine::InputField>();
         auto* label = object.GetComponent<engine::Text>();
+        auto* raw = object.GetComponent<engine::RawImage>();
 
+        if (raw && raw->enabled()) {
+            GLuint texture =
+                raw->texture.empty() ? 0 : textures_.Get("sprites/" + raw->texture + ".png");
+            DrawFan(list,
+                    texture ? raw->DrawnArea()
+                            : std::vector<engine::Vector2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+                    a, b, reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)),
+                    ToImColor(raw->color, e.alpha),
+                    [raw](const engine::Vector2& p) { return raw->UvAt(p); });
+        }
         if (image && image->enabled()) {
             GLuint texture =
                 image->sprite.empty() ? 0 : textures_.Get("sprites/" + image->sprite + ".png");
             DrawFan(list, image->DrawnArea(), a, b,
                     reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)),
-                    ToImColor(image->color, e.alpha));
+                    ToImColor(image->color, e.alpha), nullptr, e.rotation);
         } else if (!image && ((button && button->enabled()) || (field && field->enabled()))) {
             // A control without an image of its own gets a plain panel; one whose image is
             // switched off shows nothing (a spent ability's button, say).

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <fmt/format.h>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -208,12 +209,52 @@ glm::mat4 ModelMatrix(const engine::Transform& t) {
 /// looks down -z: the view flips z, which also turns the winding of front faces to clockwise.
 glm::mat4 ViewProjection(const engine::Camera& camera, float aspect) {
     const engine::Transform& t = camera.transform();
-    glm::mat4 world = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    // The camera's shake turns the picture only, on top of its object's rotation.
+    const engine::Quaternion rotation = t.rotation() * engine::Euler(camera.shakeAngles);
+    glm::mat4 world = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(rotation);
     glm::mat4 view = glm::scale(glm::mat4(1.0f), Vector3(1, 1, -1)) * glm::inverse(world);
     glm::mat4 projection = glm::perspective(glm::radians(camera.fieldOfView), aspect,
                                             camera.nearClipPlane, camera.farClipPlane);
     return projection * view;
 }
+
+/// The six planes of a clip-space volume (a camera's frustum, the shadow map's box), for telling
+/// whether anything of a box or a sphere lies inside.
+class Frustum {
+  public:
+    explicit Frustum(const glm::mat4& m) {
+        // Each plane is the matrix's last row plus or minus one of the others (inside: >= 0).
+        const glm::vec4 row[4] = {glm::row(m, 0), glm::row(m, 1), glm::row(m, 2), glm::row(m, 3)};
+        for (int i = 0; i < 3; ++i) {
+            planes_[2 * i] = row[3] + row[i];
+            planes_[2 * i + 1] = row[3] - row[i];
+        }
+    }
+    /// Whether the box from `low` to `high`, placed by `model`, may reach inside (tested by its
+    /// bounding box in the world, so a box just off a corner may count as inside).
+    bool SeesBox(const glm::mat4& model, const Vector3& low, const Vector3& high) const {
+        const Vector3 centre(model * glm::vec4((low + high) * 0.5f, 1.0f));
+        const glm::mat3 axes(model);
+        const Vector3 half = (high - low) * 0.5f;
+        const Vector3 extent =
+            glm::abs(axes[0]) * half.x + glm::abs(axes[1]) * half.y + glm::abs(axes[2]) * half.z;
+        for (const glm::vec4& p : planes_) {
+            const Vector3 n(p);
+            if (glm::dot(n, centre) + p.w + glm::dot(glm::abs(n), extent) < 0.0f) return false;
+        }
+        return true;
+    }
+    bool SeesSphere(const Vector3& centre, float radius) const {
+        for (const glm::vec4& p : planes_) {
+            const Vector3 n(p);
+            if (glm::dot(n, centre) + p.w < -radius * glm::length(n)) return false;
+        }
+        return true;
+    }
+
+  private:
+    glm::vec4 planes_[6];
+};
 
 }  // namespace
 
@@ -277,6 +318,11 @@ const Renderer::GpuMesh* Renderer::Mesh(const std::string& name) {
     }
     auto mesh = std::make_unique<GpuMesh>();
     mesh->indexCount = static_cast<GLsizei>(data.indices.size());
+    mesh->boundsMin = mesh->boundsMax = data.vertices.front().position;
+    for (const Vertex& v : data.vertices) {
+        mesh->boundsMin = glm::min(mesh->boundsMin, v.position);
+        mesh->boundsMax = glm::max(mesh->boundsMax, v.position);
+    }
     // Model files come in either winding: draw both faces.
     mesh->doubleSided = model;
     glGenVertexArrays(1, &mesh->vao);
@@ -382,6 +428,8 @@ const Renderer::GpuModel* Renderer::Model(engine::Runtime& runtime, const std::s
     indices.insert(indices.end(), otherIndices.begin(), otherIndices.end());
 
     auto model = std::make_unique<GpuModel>();
+    model->boundsMin = data.boundsMin;
+    model->boundsMax = data.boundsMax;
     glGenVertexArrays(1, &model->vao);
     glGenBuffers(1, &model->vbo);
     glGenBuffers(1, &model->ebo);
@@ -438,73 +486,6 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     engine::Camera* camera = engine::Camera::main();
     if (!camera || width <= 0 || height <= 0) return;
 
-    // Gather every visible mesh into its batch.
-    for (auto& [key, instances] : batches_)
-        instances.clear();
-    const engine::LODVisibility lods(runtime, camera);
-    using Casting = engine::MeshRenderer::ShadowCastingMode;
-    for (engine::MeshRenderer* renderer : runtime.FindAll<engine::MeshRenderer>()) {
-        if (!renderer->enabled() || !lods.Shows(*renderer)) continue;
-        auto* filter = renderer->gameObject().GetComponent<engine::MeshFilter>();
-        if (!filter) continue;
-        const engine::Material* material = renderer->materialInUse().Get();
-        const Casting casting = renderer->shadowCastingMode;
-        const glm::mat4 placement = ModelMatrix(renderer->transform());
-        if (engine::MeshFilter::IsModelMesh(filter->mesh())) {
-            // A model's parts in their own materials, tinted by the renderer's.
-            const GpuModel* model = Model(runtime, filter->mesh());
-            if (!model) continue;
-            const Color tint = material ? material->color : Color(1.0f);
-            const Color glow = material && material->IsKeywordEnabled(kEmission)
-                                   ? Color(Vector3(material->emissionColor), 0.0f)
-                                   : Color(0.0f);
-            for (const GpuPart& part : model->parts) {
-                Instance instance{placement, part.color * tint, PartGlow(runtime, part) + glow};
-                batches_[BatchKey{&part.mesh, part.texture,
-                                  part.translucent || instance.color.a < 0.999f,
-                                  casting != Casting::Off, casting != Casting::ShadowsOnly}]
-                    .push_back(instance);
-            }
-            continue;
-        }
-        const GpuMesh* mesh = Mesh(filter->mesh());
-        if (!mesh) continue;
-        Instance instance{placement, Color(1.0f), Color(0, 0, 0, 1)};
-        GLuint texture = 0;
-        if (material) {
-            instance.color = material->color;
-            if (material->IsKeywordEnabled(kEmission)) instance.emission = material->emissionColor;
-            texture = textures_.Get(material->texture);
-        }
-        batches_[BatchKey{mesh, texture, instance.color.a < 0.999f, casting != Casting::Off,
-                          casting != Casting::ShadowsOnly}]
-            .push_back(instance);
-    }
-    // Skinned renderers the camera sees, each with its bones' matrices of this frame.
-    skinned_.clear();
-    for (engine::SkinnedMeshRenderer* renderer : runtime.FindAll<engine::SkinnedMeshRenderer>()) {
-        if (!renderer->enabled() || !renderer->skin() || !lods.Shows(*renderer)) continue;
-        const size_t joints = renderer->skin()->joints.size();
-        if (joints == 0 || joints > static_cast<size_t>(kMaxJoints)) continue;
-        if (!renderer->IsSeenBy(*camera)) continue;
-        const GpuModel* model = Model(runtime, renderer->mesh());
-        if (!model) continue;
-        const engine::Material* material = renderer->materialInUse().Get();
-        SkinnedDraw draw{renderer,
-                         model,
-                         material ? material->color : Color(1.0f),
-                         material && material->IsKeywordEnabled(kEmission)
-                             ? Color(Vector3(material->emissionColor), 0.0f)
-                             : Color(0.0f),
-                         renderer->shadowCastingMode != Casting::Off,
-                         renderer->shadowCastingMode != Casting::ShadowsOnly,
-                         {}};
-        renderer->JointMatrices(draw.joints);
-        for (const GpuPart& part : model->parts)
-            draw.partGlows.push_back(PartGlow(runtime, part));
-        skinned_.push_back(std::move(draw));
-    }
-
     // The lights, the main one's shadows, and the camera.
     engine::Light* light = engine::Light::main();
     Vector3 lightDirection = light ? glm::normalize(light->direction()) : Vector3(0, -1, 0);
@@ -522,12 +503,102 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const glm::mat4 viewProjection = ViewProjection(*camera, aspect);
     const Vector3 cameraPosition = camera->transform().position();
+    glm::mat4 lightViewProjection(1.0f);
+    if (shadows) {
+        // A box around the part of the view within the shadow distance, seen from the light.
+        const float radius = shadowDistance * 0.5f;
+        Vector3 centre = cameraPosition + camera->forward() * radius;
+        Vector3 up = std::abs(lightDirection.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+        glm::mat4 view = glm::lookAt(centre - lightDirection * (radius * 4.0f), centre, up);
+        glm::mat4 projection = glm::ortho(-radius, radius, -radius, radius, 0.0f, radius * 8.0f);
+        lightViewProjection = projection * view;
+    }
+    // What the camera sees, and what can throw a shadow into the shadow map.
+    const Frustum seenBox(viewProjection), castingBox(lightViewProjection);
+
+    // Gather every mesh the camera sees or whose shadow falls in the map into its batch.
+    for (auto& [key, instances] : batches_)
+        instances.clear();
+    const engine::LODVisibility lods(runtime, camera);
+    using Casting = engine::MeshRenderer::ShadowCastingMode;
+    for (engine::MeshRenderer* renderer : runtime.FindAll<engine::MeshRenderer>()) {
+        if (!renderer->enabled() || !lods.Shows(*renderer)) continue;
+        auto* filter = renderer->gameObject().GetComponent<engine::MeshFilter>();
+        if (!filter) continue;
+        const engine::Material* material = renderer->materialInUse().Get();
+        const Casting casting = renderer->shadowCastingMode;
+        const bool model = engine::MeshFilter::IsModelMesh(filter->mesh());
+        const GpuModel* gpuModel = model ? Model(runtime, filter->mesh()) : nullptr;
+        const GpuMesh* mesh = model ? nullptr : Mesh(filter->mesh());
+        if (!gpuModel && !mesh) continue;
+        const glm::mat4 placement = ModelMatrix(renderer->transform());
+        const Vector3 low = gpuModel ? gpuModel->boundsMin : mesh->boundsMin;
+        const Vector3 high = gpuModel ? gpuModel->boundsMax : mesh->boundsMax;
+        const bool seen = casting != Casting::ShadowsOnly && seenBox.SeesBox(placement, low, high);
+        const bool casts =
+            shadows && casting != Casting::Off && castingBox.SeesBox(placement, low, high);
+        if (!seen && !casts) continue;
+        if (gpuModel) {
+            // A model's parts in their own materials, tinted by the renderer's.
+            const Color tint = material ? material->color : Color(1.0f);
+            const Color glow = (material && material->IsKeywordEnabled(kEmission)
+                                    ? Color(Vector3(material->emissionColor), 0.0f)
+                                    : Color(0.0f)) +
+                               Color(Vector3(renderer->highlight), 0.0f);
+            for (const GpuPart& part : gpuModel->parts) {
+                Instance instance{placement, part.color * tint, PartGlow(runtime, part) + glow};
+                batches_[BatchKey{&part.mesh, part.texture,
+                                  part.translucent || instance.color.a < 0.999f, casts, seen}]
+                    .push_back(instance);
+            }
+            continue;
+        }
+        Instance instance{placement, Color(1.0f), Color(0, 0, 0, 1)};
+        GLuint texture = 0;
+        if (material) {
+            instance.color = material->color;
+            if (material->IsKeywordEnabled(kEmission)) instance.emission = material->emissionColor;
+            texture = textures_.Get(material->texture);
+        }
+        instance.emission += Color(Vector3(renderer->highlight), 0.0f);
+        batches_[BatchKey{mesh, texture, instance.color.a < 0.999f, casts, seen}].push_back(
+            instance);
+    }
+    // Skinned renderers the camera sees (only those are posed), each with its bones' matrices of
+    // this frame.
+    skinned_.clear();
+    for (engine::SkinnedMeshRenderer* renderer : runtime.FindAll<engine::SkinnedMeshRenderer>()) {
+        if (!renderer->enabled() || !renderer->skin() || !lods.Shows(*renderer)) continue;
+        const size_t joints = renderer->skin()->joints.size();
+        if (joints == 0 || joints > static_cast<size_t>(kMaxJoints)) continue;
+        if (!renderer->IsSeenBy(*camera)) continue;
+        const GpuModel* model = Model(runtime, renderer->mesh());
+        if (!model) continue;
+        Vector3 centre;
+        float radius = 0.0f;
+        renderer->BoundingSphere(centre, radius);
+        const engine::Material* material = renderer->materialInUse().Get();
+        SkinnedDraw draw{renderer,
+                         model,
+                         material ? material->color : Color(1.0f),
+                         (material && material->IsKeywordEnabled(kEmission)
+                              ? Color(Vector3(material->emissionColor), 0.0f)
+                              : Color(0.0f)) +
+                             Color(Vector3(renderer->highlight), 0.0f),
+                         shadows && renderer->shadowCastingMode != Casting::Off &&
+                             castingBox.SeesSphere(centre, radius),
+                         renderer->shadowCastingMode != Casting::ShadowsOnly,
+                         {}};
+        renderer->JointMatrices(draw.joints);
+        for (const GpuPart& part : model->parts)
+            draw.partGlows.push_back(PartGlow(runtime, part));
+        skinned_.push_back(std::move(draw));
+    }
 
     glEnable(GL_DEPTH_TEST);
     glFrontFace(GL_CW);
     // Meshes without vertex colours read this for them.
     glVertexAttrib4f(9, 1.0f, 1.0f, 1.0f, 1.0f);
-    glm::mat4 lightViewProjection(1.0f);
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     if (shadows) {
@@ -554,14 +625,6 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
             glDrawBuffer(GL_NONE);
             glReadBuffer(GL_NONE);
         }
-        // A box around the part of the view within the shadow distance, seen from the light.
-        const float radius = shadowDistance * 0.5f;
-        Vector3 centre = cameraPosition + camera->forward() * radius;
-        Vector3 up = std::abs(lightDirection.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
-        glm::mat4 view = glm::lookAt(centre - lightDirection * (radius * 4.0f), centre, up);
-        glm::mat4 projection = glm::ortho(-radius, radius, -radius, radius, 0.0f, radius * 8.0f);
-        lightViewProjection = projection * view;
-
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glViewport(0, 0, shadowSize_, shadowSize_);
         glClear(GL_DEPTH_BUFFER_BIT);

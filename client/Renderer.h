@@ -23,7 +23,9 @@
 ///   lit programs of a frame without any leave them out;
 /// - linear fog and the sky colour of the scene's environment;
 /// - LineRenderers as camera-facing strips of their width, all in one draw call;
-/// - renderers that a level-of-detail group does not show this frame are skipped.
+/// - renderers that a level-of-detail group does not show this frame are skipped, and so is a
+///   renderer whose bounds lie outside the camera's view (in the shadow pass: outside the shadow
+///   map's box).
 /// Missing: spot lights, point lights' shadows, normal maps, alpha-tested (MASK) cut-outs, more
 /// than kMaxJoints bones a skin, sorting see-through objects back to front, LineRenderer colour
 /// gradients and width curves.
@@ -71,6 +73,7 @@ class Renderer {
         GLsizei indexCount = 0;
         GLuint firstIndex = 0;
         bool doubleSided = false;
+        engine::Vector3 boundsMin{0.0f}, boundsMax{0.0f};  // of its vertices, in its own space
     };
     /// A part of a model file's mesh: its range of the mesh's indices and its material.
     struct GpuPart {
@@ -86,6 +89,7 @@ class Renderer {
     struct GpuModel {
         GLuint vao = 0, vbo = 0, ebo = 0;
         std::vector<GpuPart> parts;
+        engine::Vector3 boundsMin{0.0f}, boundsMax{0.0f};  // of the whole mesh
     };
     /// A skinned renderer to draw this frame, with its joint matrices.
     struct SkinnedDraw {

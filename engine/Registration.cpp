@@ -28,6 +28,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/KeyButton.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -60,6 +62,8 @@ void RegisterEngineTypes() {
         "Image.FillMethod",
         {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
     registry.Register<Image>();
+    registry.Register<RawImage>();
+    registry.Register<RectMask2D>();
     registry.Register<CanvasGroup>();
     registry.Register<Slider>();
     registry.Register<Toggle>();

@@ -1,17 +1,27 @@
 // The match scene headless with the local player and N AI shooters (N = 12, 100, 1,000), all
-// moving, looking and firing, beside a plain C++ loop over Bullet that does the same work directly
-// in the same run: the same bodies (ground, buildings, cover, the player's and every shooter's
-// capsule), the same character moves (out of overlaps, collide and slide, a ground probe), the
-// same ray casts per shooter per frame (its line of sight to the player), the player's camera
-// ray and shots, the same damage drawn from a seeded random source, and a physics step every
-// 0.02 s of game time. The runtime's frame also runs everything else the match holds (the zone,
-// its countdown, the HUD, the camera rig, animators), which the plain loop leaves out.
+// looking and firing, beside a plain C++ loop over Bullet that does the same work directly in the
+// same run: the same bodies (ground, buildings, cover, the player's and every shooter's capsule),
+// the same character moves (out of overlaps, collide and slide, the step-up retry when blocked at
+// the side, a ground probe), the same ray casts per shooter per frame (its line of sight to the
+// player), the player's camera ray and shots, the same damage drawn from a seeded random source,
+// and a physics step every 0.02 s of game time. The runtime's frame also runs everything else the
+// match holds (the zone, its countdown, the HUD, the camera rig, animators), which the plain loop
+// leaves out.
 //
-// Each iteration is one frame of 1/60 s; the figures are nanoseconds a frame and frames a second.
+// Each case runs twice: with every shooter stepping sideways while it shoots (`strafe` 1) and
+// with every shooter holding its post (`strafe` 0), the same on both sides. Each iteration is one
+// frame of 1/60 s; besides nanoseconds a frame and frames a second, every case reports the Bullet
+// queries it made a frame (capsule sweeps, contact tests, ray casts), counted at Bullet's entry
+// points for both loops alike, so that a reader sees both do the same work.
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
@@ -32,6 +42,80 @@
 #include "packages/character/ShooterWeapon.h"
 #include "zone/SimpleHealth.h"
 
+// ---- counting Bullet's queries ----
+//
+// The benchmark defines Bullet's query entry points itself: every call, from the engine's
+// physics or from the plain loop (and from Bullet's own classes, through their virtual tables),
+// lands here, is counted and goes on to Bullet's own definition in its shared library. One count
+// for both loops, taken at the same place.
+
+namespace {
+
+struct QueryCount {
+    long long sweeps = 0;    // convexSweepTest
+    long long contacts = 0;  // contactTest and contactPairTest
+    long long rays = 0;      // rayTest
+};
+QueryCount queries;
+
+/// Bullet's own definition of a symbol that the benchmark defines too.
+template <class Function>
+Function Next(const char* symbol) {
+    void* found = dlsym(RTLD_NEXT, symbol);
+    if (!found) {
+        std::fprintf(stderr, "match_bench: Bullet's %s is not to be found: %s\n", symbol,
+                     dlerror());
+        std::abort();
+    }
+    Function f;
+    static_assert(sizeof f == sizeof found);
+    std::memcpy(&f, &found, sizeof f);
+    return f;
+}
+
+}  // namespace
+
+void btCollisionWorld::convexSweepTest(const btConvexShape* castShape, const btTransform& from,
+                                       const btTransform& to, ConvexResultCallback& callback,
+                                       btScalar allowedCcdPenetration) const {
+    using Real = void (*)(const btCollisionWorld*, const btConvexShape*, const btTransform&,
+                          const btTransform&, ConvexResultCallback&, btScalar);
+    static const Real real = Next<Real>(
+        "_ZNK16btCollisionWorld15convexSweepTestEPK13btConvexShapeRK11btTransformS5_RNS_"
+        "20ConvexResultCallbackEf");
+    ++queries.sweeps;
+    real(this, castShape, from, to, callback, allowedCcdPenetration);
+}
+
+void btCollisionWorld::contactTest(btCollisionObject* object, ContactResultCallback& callback) {
+    using Real = void (*)(btCollisionWorld*, btCollisionObject*, ContactResultCallback&);
+    static const Real real = Next<Real>(
+        "_ZN16btCollisionWorld11contactTestEP17btCollisionObjectRNS_21ContactResultCallbackE");
+    ++queries.contacts;
+    real(this, object, callback);
+}
+
+void btCollisionWorld::contactPairTest(btCollisionObject* a, btCollisionObject* b,
+                                       ContactResultCallback& callback) {
+    using Real =
+        void (*)(btCollisionWorld*, btCollisionObject*, btCollisionObject*, ContactResultCallback&);
+    static const Real real = Next<Real>(
+        "_ZN16btCollisionWorld15contactPairTestEP17btCollisionObjectS1_RNS_"
+        "21ContactResultCallbackE");
+    ++queries.contacts;
+    real(this, a, b, callback);
+}
+
+void btCollisionWorld::rayTest(const btVector3& from, const btVector3& to,
+                               RayResultCallback& callback) const {
+    using Real =
+        void (*)(const btCollisionWorld*, const btVector3&, const btVector3&, RayResultCallback&);
+    static const Real real =
+        Next<Real>("_ZNK16btCollisionWorld7rayTestERK9btVector3S2_RNS_17RayResultCallbackE");
+    ++queries.rays;
+    real(this, from, to, callback);
+}
+
 namespace {
 
 using engine::Json;
@@ -42,8 +126,11 @@ constexpr int kWarmUpFrames = 120;
 const engine::Vector3 kSpawn{0.0f, 0.05f, 285.0f};
 
 /// Shooters' sight and attack range in the benchmark: every one of them, wherever it stands,
-/// sees the player, steps sideways and fires.
+/// sees the player and fires.
 constexpr float kAttackRange = 40.0f;
+/// How fast a shooter steps sideways while it shoots, in the cases where they all do (the
+/// match's own shooters but its road sentry do so at this speed).
+constexpr float kStrafeSpeed = 1.5f;
 
 /// Where shooter k of n stands: 17 rings of 6 to 38 m around the spawn point, a couple of metres
 /// apart at N = 1,000.
@@ -78,7 +165,9 @@ Json Player() {
 constexpr const char* kMuzzleUnderBody =
     "/Body/Armature/Hips/Spine/Chest/Shoulder.R/UpperArm.R/LowerArm.R/Hand.R/Grip.R/Rifle/Muzzle";
 
-Json MatchScene(int shooters) {
+/// The match with its dozen shooters replaced by `shooters` copies of the first, placed on the
+/// rings, each stepping sideways at `strafeSpeed` while it shoots.
+Json MatchScene(int shooters, float strafeSpeed) {
     Json scene = ReadScene("mobileXXX.json");
     for (Json& object : scene["objects"]) {
         if (object["name"] != "Enemies") continue;
@@ -100,6 +189,7 @@ Json MatchScene(int shooters) {
                 if (c["type"] != "AIShooter") continue;
                 c["animator"] = {{"ref", "Enemies/" + name + "/Body"}};
                 c["attackRange"] = kAttackRange;
+                c["strafeSpeed"] = strafeSpeed;
                 c["tracer"] = {{"ref", "Enemies/" + name}, {"component", "LineRenderer"}};
                 c["muzzle"] = {{"ref", "Enemies/" + name + kMuzzleUnderBody}};
             }
@@ -115,9 +205,9 @@ struct RuntimeMatch {
     std::unique_ptr<engine::Runtime> runtime;
     int frame = 0;
 
-    explicit RuntimeMatch(int shooters) {
+    RuntimeMatch(int shooters, float strafeSpeed) {
         tarvex::RegisterAllTypes();
-        library.AddScene("BenchMatch", MatchScene(shooters).dump());
+        library.AddScene("BenchMatch", MatchScene(shooters, strafeSpeed).dump());
         library.AddTemplate("Zain", Player().dump());
         runtime = std::make_unique<engine::Runtime>(library);
         runtime->SetFrameClock(std::make_unique<engine::FixedFrameClock>(kFrame));
@@ -167,8 +257,12 @@ constexpr int Layers(std::initializer_list<int> layers) {
         bits |= 1 << (layer + 2);
     return bits;
 }
+// The engine's character controller's constants and the controllers' settings in the match.
 constexpr float kSkin = 0.01f;
+constexpr float kSmallest = 1e-4f;
 constexpr int kSlides = 4;
+constexpr float kStepOffset = 0.3f;
+const float kWalkable = std::cos(glm::radians(45.0f));
 
 /// Closest ray hit on the layers of a mask.
 struct MaskedRay : btCollisionWorld::ClosestRayResultCallback {
@@ -188,7 +282,7 @@ struct SweepOthers : btCollisionWorld::ClosestConvexResultCallback {
         return proxy->m_clientObject != self_;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
-        if (r.m_hitNormalLocal.dot(direction_) > -1e-4f) return m_closestHitFraction;
+        if (r.m_hitNormalLocal.dot(direction_) > -kSmallest) return m_closestHitFraction;
         return ClosestConvexResultCallback::addSingleResult(r, inWorld);
     }
     const btCollisionObject* self_;
@@ -201,7 +295,7 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
     }
     btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
-        if (p.getDistance() < -1e-4f) {
+        if (p.getDistance() < -kSmallest) {
             const float sign = a->getCollisionObject() == self_ ? -1.0f : 1.0f;
             push += p.m_normalWorldOnB * (sign * p.getDistance());
             found = true;
@@ -239,6 +333,7 @@ struct PlainMatch {
     std::mt19937_64 random{7};
     std::uniform_real_distribution<float> unit{0.0f, 1.0f};
     double time = 0.0, fixedTime = 0.0;
+    float strafeSpeed;
     float playerHealth = 1e30f, nextPlayerShot = 0.0f, yaw = 180.0f;
     int frame = 0;
     int shotsFired = 0;
@@ -266,7 +361,7 @@ struct PlainMatch {
         return object;
     }
 
-    explicit PlainMatch(int n) {
+    PlainMatch(int n, float strafe) : strafeSpeed(strafe) {
         // The match's ground, buildings and cover.
         AddStatic({0, -0.5f, 0}, {400, 0.5f, 400});
         const float buildings[][6] = {{40, 6, 150, 15, 6, 10},
@@ -294,49 +389,86 @@ struct PlainMatch {
             Frame();
     }
 
-    /// A controller's move: out of overlaps, collide and slide, then a ground probe.
+    /// A controller's move: out of overlaps, collide and slide, when blocked at the side the
+    /// move again lifted by the step offset and settled on the ground beyond (kept if it gets
+    /// further), then a ground probe unless the move stood on walkable ground.
     void Move(Capsule& c, const btVector3& motion) {
         btCollisionObject& me = *c.object;
         auto* shape = static_cast<btConvexShape*>(me.getCollisionShape());
-        btVector3 at = me.getWorldTransform().getOrigin();
+        btVector3 start = me.getWorldTransform().getOrigin();
         auto place = [&](const btVector3& p) {
             me.setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
             world.updateSingleAabb(&me);
+        };
+        auto sweep = [&](const btVector3& from, const btVector3& to, SweepOthers& hit) {
+            world.convexSweepTest(shape, btTransform(btQuaternion::getIdentity(), from),
+                                  btTransform(btQuaternion::getIdentity(), to), hit, 0);
+            return hit.hasHit();
         };
         for (int i = 0; i < kSlides; ++i) {
             Overlaps overlap(&me);
             world.contactTest(&me, overlap);
             if (!overlap.found) break;
-            at += overlap.push;
-            place(at);
+            start += overlap.push;
+            place(start);
         }
-        bool below = false;
-        btVector3 remaining = motion;
-        for (int i = 0; i < kSlides && remaining.length2() > 1e-8f; ++i) {
-            SweepOthers hit(&me, at, at + remaining);
-            world.convexSweepTest(shape, btTransform(btQuaternion::getIdentity(), at),
-                                  btTransform(btQuaternion::getIdentity(), at + remaining), hit, 0);
-            if (!hit.hasHit()) {
-                at += remaining;
-                break;
+        enum : unsigned { kSides = 1, kAbove = 2, kBelow = 4 };
+        auto slide = [&](btVector3 from, btVector3 remaining, unsigned& touched) {
+            for (int i = 0; i < kSlides && remaining.length2() > kSmallest * kSmallest; ++i) {
+                SweepOthers hit(&me, from, from + remaining);
+                if (!sweep(from, from + remaining, hit)) {
+                    from += remaining;
+                    break;
+                }
+                const float length = remaining.length();
+                const btVector3 direction = remaining / length;
+                const float travel = std::max(0.0f, hit.m_closestHitFraction * length - kSkin);
+                from += direction * travel;
+                btVector3 normal = hit.m_hitNormalWorld.normalized();
+                const unsigned where = normal.y() >= kWalkable    ? kBelow
+                                       : normal.y() <= -kWalkable ? kAbove
+                                                                  : kSides;
+                touched |= where;
+                if (where == kSides && remaining.y() >= 0.0f) {
+                    const btVector3 flat(normal.x(), 0, normal.z());
+                    if (flat.length2() > kSmallest * kSmallest) normal = flat.normalized();
+                }
+                remaining -= direction * travel;
+                remaining -= normal * remaining.dot(normal);
             }
-            const float length = remaining.length();
-            const btVector3 direction = remaining / length;
-            const float travel = std::max(0.0f, hit.m_closestHitFraction * length - kSkin);
-            at += direction * travel;
-            const btVector3 normal = hit.m_hitNormalWorld.normalized();
-            below = below || normal.y() > 0.7f;
-            remaining -= direction * travel;
-            remaining -= normal * remaining.dot(normal);
+            return from;
+        };
+        unsigned flags = 0;
+        btVector3 end = slide(start, motion, flags);
+        const btVector3 across(motion.x(), 0, motion.z());
+        if ((flags & kSides) && across.length2() > kSmallest * kSmallest) {
+            const btVector3 heading = across.normalized();
+            const btVector3 up(0, 1, 0);
+            float rise = kStepOffset;
+            SweepOthers ceiling(&me, start, start + up * rise);
+            if (sweep(start, start + up * rise, ceiling))
+                rise = std::max(0.0f, ceiling.m_closestHitFraction * rise - kSkin);
+            unsigned stepFlags = 0;
+            const btVector3 over = slide(start + up * rise, across, stepFlags);
+            const float drop = rise + std::max(0.0f, -motion.y()) + 2.0f * kSkin;
+            SweepOthers ground(&me, over, over - up * drop);
+            if (sweep(over, over - up * drop, ground) &&
+                ground.m_hitNormalWorld.normalized().y() >= kWalkable) {
+                const btVector3 onStep =
+                    over - up * std::max(0.0f, ground.m_closestHitFraction * drop - kSkin);
+                if ((onStep - start).dot(heading) > (end - start).dot(heading) + 1e-3f) {
+                    end = onStep;
+                    flags = (stepFlags & ~kSides) | kBelow;
+                }
+            }
         }
+        bool below = (flags & kBelow) != 0;
         if (!below) {
-            const btVector3 down = at - btVector3(0, 2 * kSkin, 0);
-            SweepOthers probe(&me, at, down);
-            world.convexSweepTest(shape, btTransform(btQuaternion::getIdentity(), at),
-                                  btTransform(btQuaternion::getIdentity(), down), probe, 0);
-            below = probe.hasHit() && probe.m_hitNormalWorld.normalized().y() > 0.7f;
+            const btVector3 down = end - btVector3(0, 2 * kSkin, 0);
+            SweepOthers probe(&me, end, down);
+            below = sweep(end, down, probe) && probe.m_hitNormalWorld.normalized().y() >= kWalkable;
         }
-        place(at);
+        place(end);
         c.grounded = below;
     }
 
@@ -351,7 +483,9 @@ struct PlainMatch {
         }
         // The player: a walk to and fro, the camera's wall ray, a shot every 0.12 s.
         const btVector3 p = player.object->getWorldTransform().getOrigin();
-        yaw += 4.0f * 0.1f * 10.0f;
+        // The runtime's turn: the mouse's 4 a frame, times the input's mouse sensitivity (0.1)
+        // and the camera's look speed (1.2).
+        yaw += 4.0f * 0.1f * 1.2f;
         const glm::quat look = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0));
         const glm::vec3 forward = look * glm::vec3(0, 0, 1);
         const float walk = (frame / 120) % 2 ? -1.0f : 1.0f;
@@ -409,7 +543,7 @@ struct PlainMatch {
                         c.strafeSign = unit(random) < 0.5f ? -1.0f : 1.0f;
                     }
                     const btVector3 side(direction.z(), 0, -direction.x());
-                    motion = side * (c.strafeSign * 1.5f * dt);
+                    motion = side * (c.strafeSign * strafeSpeed * dt);
                     if (now >= c.nextShot) {
                         c.nextShot = now + 0.6f;
                         if (unit(random) < 0.5f) playerHealth -= 4.0f;
@@ -424,25 +558,46 @@ struct PlainMatch {
     }
 };
 
+/// Frames a second and the Bullet queries a frame, beside the time.
+void Report(benchmark::State& state, const QueryCount& before) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["sweeps"] = static_cast<double>(queries.sweeps - before.sweeps) / frames;
+    state.counters["contacts"] = static_cast<double>(queries.contacts - before.contacts) / frames;
+    state.counters["rays"] = static_cast<double>(queries.rays - before.rays) / frames;
+    if (queries.sweeps == before.sweeps)
+        state.SkipWithError("no capsule sweep was counted: Bullet's queries are not counted here");
+}
+
+float StrafeSpeed(const benchmark::State& state) {
+    return state.range(1) ? kStrafeSpeed : 0.0f;
+}
+
 void Runtime(benchmark::State& state) {
-    RuntimeMatch match(static_cast<int>(state.range(0)));
+    RuntimeMatch match(static_cast<int>(state.range(0)), StrafeSpeed(state));
+    const QueryCount before = queries;
     for (auto _ : state)
         match.Frame();
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    Report(state, before);
     state.counters["shooting"] = match.ShootingShooters();
 }
 
 void PlainLoop(benchmark::State& state) {
-    PlainMatch match(static_cast<int>(state.range(0)));
+    PlainMatch match(static_cast<int>(state.range(0)), StrafeSpeed(state));
+    const QueryCount before = queries;
     for (auto _ : state)
         match.Frame();
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    Report(state, before);
 }
 
-BENCHMARK(Runtime)->Arg(12)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PlainLoop)->Arg(12)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Runtime)
+    ->ArgNames({"n", "strafe"})
+    ->ArgsProduct({{12, 100, 1000}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainLoop)
+    ->ArgNames({"n", "strafe"})
+    ->ArgsProduct({{12, 100, 1000}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -139,13 +139,15 @@ void SkinnedMeshRenderer::JointMatrices(std::vector<glm::mat4>& out) const {
     }
 }
 
-bool SkinnedMeshRenderer::IsSeenBy(const Camera& camera) const {
-    if (!modelMesh_) return false;
-    // The rest pose's bounds placed by the first bone (the skeleton's root), with room for the
-    // limbs to swing.
+void SkinnedMeshRenderer::BoundingSphere(Vector3& centre, float& radius) const {
+    if (!modelMesh_) {
+        centre = transform().position();
+        radius = 0.0f;
+        return;
+    }
     const Transform* anchor = bones_.empty() ? nullptr : bones_.front().Get();
     const Vector3 restCentre = (modelMesh_->boundsMin + modelMesh_->boundsMax) * 0.5f;
-    Vector3 centre = transform().TransformPoint(restCentre);
+    centre = transform().TransformPoint(restCentre);
     float scale = 1.0f;
     if (anchor) {
         const glm::mat4 m = LocalToWorldMatrix(*anchor) * skin_->inverseBind.front();
@@ -153,7 +155,15 @@ bool SkinnedMeshRenderer::IsSeenBy(const Camera& camera) const {
         scale = std::max(
             {glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
     }
-    return camera.SeesSphere(centre, radius_ * scale * kPoseSlack);
+    radius = radius_ * scale * kPoseSlack;
+}
+
+bool SkinnedMeshRenderer::IsSeenBy(const Camera& camera) const {
+    if (!modelMesh_) return false;
+    Vector3 centre;
+    float radius = 0.0f;
+    BoundingSphere(centre, radius);
+    return camera.SeesSphere(centre, radius);
 }
 
 void SkinnedMeshRenderer::Describe(TypeBuilder<SkinnedMeshRenderer>& t) {

@@ -52,7 +52,10 @@ class SkinnedMeshRenderer : public Renderer {
     /// Each joint's matrix from the mesh's bind space to the world: the bone's world matrix
     /// times its inverse bind matrix (identity for a destroyed bone).
     void JointMatrices(std::vector<glm::mat4>& out) const;
-    /// Whether the camera sees the sphere round its bones.
+    /// A sphere round the mesh as its bones pose it now: the rest pose's bounds placed by the
+    /// skeleton's root, with room for the limbs to swing. Radius 0 without a mesh.
+    void BoundingSphere(Vector3& centre, float& radius) const;
+    /// Whether the camera sees its bounding sphere.
     bool IsSeenBy(const Camera& camera) const;
 
     void Awake() override;

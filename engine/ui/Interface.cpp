@@ -11,6 +11,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -35,8 +37,15 @@ bool IsControl(const SceneObject& object) {
 }
 
 bool IsElement(const SceneObject& object) {
-    return HasEnabled<Text>(object) || HasEnabled<Image>(object) || IsControl(object) ||
-           object.GetComponent<ScreenRect>() != nullptr;
+    return HasEnabled<Text>(object) || HasEnabled<Image>(object) || HasEnabled<RawImage>(object) ||
+           IsControl(object) || object.GetComponent<ScreenRect>() != nullptr;
+}
+
+/// The part that two rectangles share (of no size when they do not meet).
+PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
+    const Vector2 min = glm::max(a.min, b.min);
+    const Vector2 max = glm::min(a.min + a.size, b.min + b.size);
+    return PixelRect{min, glm::max(max - min, Vector2(0.0f))};
 }
 
 /// The nearest enabled canvas on the object or its ancestors.
@@ -134,6 +143,7 @@ std::vector<InterfaceElement> Interface::Layout() {
                 centre *= window / canvas->referenceResolution;
             e.rect.size = rect->size * e.scale;
             e.rect.min = centre - e.rect.size * 0.5f;
+            e.rotation = rect->rotation;
         } else {
             const PixelRect* parentRect = nullptr;
             for (Transform* t = object->transform().parent(); t && !parentRect; t = t->parent()) {
@@ -158,6 +168,11 @@ std::vector<InterfaceElement> Interface::Layout() {
                            (HasEnabled<Image>(*object) || IsControl(*object));
         for (Transform* t = &object->transform(); t && !e.touchControl; t = t->parent())
             e.touchControl = t->gameObject().GetComponent<TouchControls>() != nullptr;
+        for (Transform* t = object->transform().parent(); t; t = t->parent()) {
+            auto mask = rects.find(&t->gameObject());
+            if (mask == rects.end() || !HasEnabled<RectMask2D>(t->gameObject())) continue;
+            e.clip = e.clip ? Intersection(*e.clip, mask->second) : mask->second;
+        }
         rects[object] = e.rect;
         placed.push_back(p);
     }
@@ -174,7 +189,9 @@ std::vector<InterfaceElement> Interface::Layout() {
 SceneObject* Interface::ElementAt(const Vector2& point) {
     std::vector<InterfaceElement> elements = Layout();
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-        if (it->catchesTouches && it->rect.Contains(point)) return it->object;
+        if (it->catchesTouches && it->rect.Contains(point) &&
+            (!it->clip || it->clip->Contains(point)))
+            return it->object;
     }
     return nullptr;
 }

@@ -5,10 +5,12 @@
 /// so a click in the window and a scripted press at a point take one path.
 ///
 /// Layout rules (see Canvas for the scaling):
-/// - An element is an active object with an enabled Text, Image, Button, Slider, Toggle or
-///   InputField, or a ScreenRect.
+/// - An element is an active object with an enabled Text, Image, RawImage, Button, Slider, Toggle
+///   or InputField, or a ScreenRect.
 /// - An element with a ScreenRect lies there; one without lies over its nearest element ancestor
 ///   (a label on a button fills the button), or over the whole screen under a canvas.
+/// - An element under an enabled RectMask2D is clipped to that ancestor's rectangle (`clip`): drawn
+///   only inside it, and pressed only there.
 /// - A Text neither under a canvas nor with a ScreenRect is a label in the world: it is drawn
 ///   centred on the main camera's screen point of its object, and only while in front of it.
 /// - A press reaches the topmost element under the point that catches touches (Images and the
@@ -20,6 +22,7 @@
 /// - The focused text field has the keyboard: its key presses are the field's (TakeKey).
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,8 @@ struct InterfaceElement {
     PixelRect rect;
     /// Multiplies sizes given in the canvas's pixels (fonts).
     float scale = 1.0f;
+    /// Degrees its image turns anticlockwise about the rect's centre (its ScreenRect's rotation).
+    float rotation = 0.0f;
     /// The canvas groups' combined opacity.
     float alpha = 1.0f;
     /// A label placed from the world: `rect` is its anchor point (zero size).
@@ -58,6 +63,8 @@ struct InterfaceElement {
     /// One of the on-screen touch controls (a TouchControls on its object or above): drawn only
     /// while Input::touchControlsShown().
     bool touchControl = false;
+    /// The rectangle that its RectMask2D ancestors leave it (none: not clipped).
+    std::optional<PixelRect> clip;
 };
 
 /// The interface state of one run: the focused text field and the pointers' drags.

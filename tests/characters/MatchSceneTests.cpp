@@ -25,13 +25,17 @@
 #include "engine/media/MeshRenderer.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/storage/PlayerSettings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/KeyButton.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Text.h"
 #include "packages/character/AIShooter.h"
 #include "packages/character/DrawHideWeapons.h"
+#include "packages/character/Grenade.h"
 #include "packages/character/GrenadeThrower.h"
 #include "packages/character/Inventory.h"
 #include "packages/character/ItemCollection.h"
@@ -285,8 +289,8 @@ TEST_F(MatchSceneTest, TheHealthBarFlashesAtEachHitAndTheEdgeReddensAtLowHealth)
     EXPECT_LE(lastAlpha, edge.maxAlpha);
 }
 
-// The minimap draws both circles to its own scale and, outside the live circle, the pointer to it,
-// the distance and the warning, while the zone takes the player's health.
+// The minimap draws both circles round the player to its own scale and, outside the live circle,
+// the pointer to it, the distance and the warning, while the zone takes the player's health.
 TEST_F(MatchSceneTest, TheMinimapShowsBothCirclesAndTheWayBackFromOutside) {
     StartMatch(4, CharacterIdentifier::MARIA);
     runtime->Frame();
@@ -295,12 +299,17 @@ TEST_F(MatchSceneTest, TheMinimapShowsBothCirclesAndTheWayBackFromOutside) {
     ASSERT_NE(zone, nullptr);
     const auto& map = *Object("Canvas/Minimap").GetComponent<engine::ScreenRect>();
     const float scale = minimap.fill * 0.5f * map.size.x / zone->CurrentSafeZone.Radius;
-    EXPECT_EQ(minimap.currentCentre, map.screenPosition);
+    // North up: a world point lies east and north of the map's centre as it lies of the player.
+    auto onMap = [&](const engine::Vector3& world) {
+        const engine::Vector3 from = Object("Maria").transform().position();
+        return map.screenPosition + engine::Vector2(world.x - from.x, world.z - from.z) * scale;
+    };
+    EXPECT_EQ(minimap.playerPoint, map.screenPosition);
+    EXPECT_NEAR(glm::distance(minimap.currentCentre, onMap(zone->CurrentSafeZone.Position)), 0.0f,
+                1e-3f);
     EXPECT_FLOAT_EQ(minimap.currentRadius, minimap.fill * 0.5f * map.size.x);
     EXPECT_FLOAT_EQ(minimap.nextRadius, zone->NextSafeZone.Radius * scale);
-    const engine::Vector3 offset = zone->NextSafeZone.Position - zone->CurrentSafeZone.Position;
-    EXPECT_NEAR(minimap.nextCentre.x, map.screenPosition.x + offset.x * scale, 1e-3f);
-    EXPECT_NEAR(minimap.nextCentre.y, map.screenPosition.y + offset.z * scale, 1e-3f);
+    EXPECT_NEAR(glm::distance(minimap.nextCentre, onMap(zone->NextSafeZone.Position)), 0.0f, 1e-3f);
     EXPECT_EQ(Object("Canvas/Minimap/NextCircle").GetComponent<engine::ScreenRect>()->size.x,
               2 * minimap.nextRadius);
     EXPECT_FALSE(minimap.outside);
@@ -331,8 +340,97 @@ TEST_F(MatchSceneTest, TheMinimapShowsBothCirclesAndTheWayBackFromOutside) {
         Object("Canvas/ZoneWarning").GetComponent<engine::Text>()->text(),
         "OUTSIDE THE ZONE: " + std::to_string(static_cast<int>(std::lround(minimap.distance))) +
             " m\n<color=red>Taking damage</color>");
-    // The player's dot sits on the map's border, to the east.
-    EXPECT_FLOAT_EQ(minimap.playerPoint.x, map.screenPosition.x + 0.5f * map.size.x);
+    // The player stays at the centre; the live circle lies west of the map's frame, which clips it.
+    EXPECT_EQ(minimap.playerPoint, map.screenPosition);
+    EXPECT_NEAR(minimap.currentCentre.x,
+                map.screenPosition.x - (zone->CurrentSafeZone.Radius + 40.0f) * scale, 0.05f);
+    EXPECT_NEAR(minimap.currentCentre.y, map.screenPosition.y, 0.05f);
+    EXPECT_TRUE(Object("Canvas/Minimap").GetComponent<engine::RectMask2D>()->enabled());
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+// The ground under the circles shows the square of the world round the player at the circles'
+// scale: north up by default, turned with the view when the player's setting asks for it.
+TEST_F(MatchSceneTest, TheMinimapGroundFollowsThePlayerAndTurnsWithTheView) {
+    StartMatch(4, CharacterIdentifier::MARIA);
+    runtime->Frame();
+    auto& minimap = *Object("GameManager").GetComponent<Minimap>();
+    auto& ground = *Object("Canvas/Minimap/Ground").GetComponent<engine::RawImage>();
+    const auto& map = *Object("Canvas/Minimap").GetComponent<engine::ScreenRect>();
+    auto* zone = runtime->FindFirst<Zone>();
+    ASSERT_NE(zone, nullptr);
+    engine::SceneObject& hero = Object("Maria");
+    // The texture covers x -200..200 and z -90..310.
+    struct Case {
+        engine::Vector2 at;  // x, z
+        engine::Vector2 uv;  // the texture point under the map's centre
+    };
+    const Case cases[] = {{{0, 110}, {0.5f, 0.5f}},
+                          {{-200, -90}, {0, 0}},
+                          {{100, 10}, {0.75f, 0.25f}},
+                          {{-150, 290}, {0.125f, 0.95f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
+        hero.transform().SetPosition({c.at.x, 0.05f, c.at.y});
+        Frames(2);
+        const float metresAcross =
+            map.size.x * zone->CurrentSafeZone.Radius / (minimap.fill * 0.5f * map.size.x);
+        EXPECT_NEAR(ground.uvRect.center().x, c.uv.x, 1e-4f);
+        EXPECT_NEAR(ground.uvRect.center().y, c.uv.y, 1e-4f);
+        EXPECT_NEAR(ground.uvRect.width, metresAcross / 400.0f, 1e-4f);
+        EXPECT_NEAR(ground.uvRect.height, metresAcross / 400.0f, 1e-4f);
+        EXPECT_FLOAT_EQ(ground.uvRotation, 0.0f);
+    }
+
+    // Turning with the view: the camera's heading is up, on the ground and for the circles.
+    ASSERT_TRUE(engine::SetPlayerSetting(*runtime, engine::PlayerSetting::MinimapRotation, 1));
+    runtime->input().AddMouseDelta(300, 0);
+    Frames(3);
+    const engine::Transform& view = Object("Main Camera").transform();
+    const engine::Vector2 ahead =
+        glm::normalize(engine::Vector2(view.forward().x, view.forward().z));
+    const float heading = glm::degrees(std::atan2(ahead.x, ahead.y));
+    EXPECT_GT(std::abs(heading), 10.0f);
+    EXPECT_NEAR(minimap.heading, heading, 0.01f);
+    EXPECT_NEAR(ground.uvRotation, heading, 0.01f);
+    // The next circle's centre: ahead of the player shows up, its right shows right.
+    const engine::Vector3 from = hero.transform().position();
+    const engine::Vector2 offset(zone->NextSafeZone.Position.x - from.x,
+                                 zone->NextSafeZone.Position.z - from.z);
+    const engine::Vector2 side(ahead.y, -ahead.x);
+    const float scale = minimap.fill * 0.5f * map.size.x / zone->CurrentSafeZone.Radius;
+    EXPECT_NEAR(minimap.nextCentre.x, map.screenPosition.x + glm::dot(offset, side) * scale, 0.05f);
+    EXPECT_NEAR(minimap.nextCentre.y, map.screenPosition.y + glm::dot(offset, ahead) * scale,
+                0.05f);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+// A grenade's blast counts as its thrower's: the player's grenade eliminates an AI shooter in the
+// player's name, an AI shooter's grenade eliminates the player in its own.
+TEST_F(MatchSceneTest, AGrenadeKillIsTheThrowers) {
+    StartMatch(7, CharacterIdentifier::MARIA);
+    runtime->Frame();
+    auto& feed = *Object("GameManager").GetComponent<MatchFeed>();
+    const engine::Template& frag =
+        Object("Maria").GetComponent<character::GrenadeThrower>()->fragGrenade;
+    auto blastBeside = [&](const std::string& victim, const std::string& thrower) {
+        const engine::Vector3 at =
+            Object(victim).transform().position() + engine::Vector3(1, 0.5f, 0);
+        engine::SceneObject& grenade =
+            runtime->Instantiate(frag, at, engine::Quaternion(1, 0, 0, 0));
+        grenade.GetComponent<character::Grenade>()->thrower = &Object(thrower);
+        grenade.GetComponent<character::Grenade>()->Explode();
+        runtime->Frame();
+    };
+    Object("Enemies/Enemy 3").GetComponent<character::AIShooter>()->currentHealth = 10;
+    blastBeside("Enemies/Enemy 3", "Maria");
+    EXPECT_EQ(feed.kills, 1);
+    EXPECT_EQ(feed.killFeed.back(), "You eliminated Enemy 3 (Grenade)");
+
+    Object("Maria").GetComponent<Cirvane::SimpleHealth>()->Health = 10;
+    blastBeside("Maria", "Enemies/Enemy 5");
+    EXPECT_EQ(feed.eliminatedBy, "Enemy 5");
+    EXPECT_EQ(feed.killFeed.back(), "Enemy 5 eliminated you");
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 

@@ -410,6 +410,8 @@ TEST(WindowTest, ARendererCastsItsShadowAsItsModeSays) {
     EXPECT_FALSE(Dominant(at({2, 2.5f, 0}), 'b')) << "the blue one is not";
     EXPECT_NEAR(brightness(belowRed), brightness(open), 30) << "no shadow under the red cube";
     EXPECT_LT(brightness(belowBlue), brightness(open) / 2) << "the blue cube's shadow";
+    EXPECT_LT(brightness(at({0, 0, 2})), brightness(open) / 2)
+        << "the shadow of a cube the camera does not see";
 }
 
 TEST(WindowTest, PointLightsBrightenTheGroundWithinTheirRange) {

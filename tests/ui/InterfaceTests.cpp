@@ -7,6 +7,8 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Interface.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -179,4 +181,110 @@ TEST_F(InterfaceTest, ADestroyedFocusedFieldTakesNoTyping) {
     Interface::Type("x");  // nothing to type into, nothing fails
     Interface::Submit();
     EXPECT_THAT(Take(), IsEmpty());
+}
+
+// A RectMask2D clips what lies under it to its rectangle, nested masks to what they share; a press
+// outside the clip passes the element by.
+TEST_F(InterfaceTest, AMaskClipsItsChildrenToItsRectangle) {
+    Load("Masked", R"({"name": "Masked", "objects": [
+        {"name": "Map", "components": [{"type": "ScreenRect", "screenPosition": [500, 500],
+            "size": [200, 200]}, {"type": "RectMask2D"}], "children": [
+            {"name": "Spill", "components": [{"type": "ScreenRect", "screenPosition": [600, 500],
+                "size": [200, 200]}, {"type": "Image"}]},
+            {"name": "Inner", "components": [{"type": "ScreenRect", "screenPosition": [400, 400],
+                "size": [100, 100]}, {"type": "RectMask2D"}], "children": [
+                {"name": "Dot", "components": [{"type": "ScreenRect",
+                    "screenPosition": [400, 400], "size": [300, 300]}, {"type": "Image"}]}]}]},
+        {"name": "Free", "components": [{"type": "ScreenRect", "screenPosition": [100, 100],
+            "size": [50, 50]}, {"type": "Image"}]}]})");
+    struct Case {
+        const char* path;
+        std::optional<PixelRect> clip;
+    };
+    const Case cases[] = {
+        {"Map", std::nullopt},
+        {"Map/Spill", PixelRect{{400, 400}, {200, 200}}},
+        {"Map/Inner", PixelRect{{400, 400}, {200, 200}}},
+        {"Map/Inner/Dot", PixelRect{{400, 400}, {50, 50}}},
+        {"Free", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto e = ElementOf(c.path);
+        ASSERT_TRUE(e);
+        ASSERT_EQ(e->clip.has_value(), c.clip.has_value());
+        if (c.clip) {
+            EXPECT_EQ(e->clip->min, c.clip->min);
+            EXPECT_EQ(e->clip->size, c.clip->size);
+        }
+    }
+    EXPECT_EQ(Interface::ElementAt({550, 500})->Path(), "Map/Spill");
+    EXPECT_EQ(Interface::ElementAt({650, 500}), nullptr);  // on Spill, outside the map
+    // Switched off, the mask clips nothing.
+    Runtime::Require().FindObject("Map")->GetComponent<RectMask2D>()->SetEnabled(false);
+    EXPECT_FALSE(ElementOf("Map/Spill")->clip);
+}
+
+// The texture coordinates at the corners follow the rectangle and its turn; only the part over
+// the texture is drawn.
+TEST(RawImageTest, TheCornersShowTheTurnedRectangleCutToTheTexture) {
+    struct Case {
+        const char* label;
+        Rect rect;
+        float rotation;
+        std::array<Vector2, 4> corners;  // bottom-left, bottom-right, top-right, top-left
+        float drawnShare;                // of the element's area
+    };
+    const Case cases[] = {
+        {"whole", {0, 0, 1, 1}, 0, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, 1},
+        {"a part",
+         {0.5f, 0.25f, 0.25f, 0.5f},
+         0,
+         {{{0.5f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.75f}, {0.5f, 0.75f}}},
+         1},
+        // Turned a quarter clockwise: the texture's +u shows up, its -v to the right.
+        {"a quarter turn", {0, 0, 1, 1}, 90, {{{0, 1}, {0, 0}, {1, 0}, {1, 1}}}, 1},
+        {"a half turn", {0, 0, 1, 1}, 180, {{{1, 1}, {0, 1}, {0, 0}, {1, 0}}}, 1},
+        // Half past the right edge, then a corner past the top-right one.
+        {"over the edge", {0.5f, 0, 1, 1}, 0, {{{0.5f, 0}, {1.5f, 0}, {1.5f, 1}, {0.5f, 1}}}, 0.5f},
+        {"over a corner",
+         {0.5f, 0.5f, 1, 1},
+         0,
+         {{{0.5f, 0.5f}, {1.5f, 0.5f}, {1.5f, 1.5f}, {0.5f, 1.5f}}},
+         0.25f},
+        // Turned 45 degrees inside a texture four times its size: all of it shows.
+        {"turned inside",
+         {0.4f, 0.4f, 0.2f, 0.2f},
+         45,
+         {{{0.3585786f, 0.5f}, {0.5f, 0.3585786f}, {0.6414214f, 0.5f}, {0.5f, 0.6414214f}}},
+         1},
+        {"beyond", {2, 2, 1, 1}, 0, {{{2, 2}, {3, 2}, {3, 3}, {2, 3}}}, 0},
+    };
+    const std::array<Vector2, 4> local{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RawImage image;
+        image.uvRect = c.rect;
+        image.uvRotation = c.rotation;
+        for (int i = 0; i < 4; ++i) {
+            const Vector2 uv = image.UvAt(local[i]);
+            EXPECT_NEAR(uv.x, c.corners[i].x, 1e-5f) << i;
+            EXPECT_NEAR(uv.y, c.corners[i].y, 1e-5f) << i;
+        }
+        // The fan's area, and every point of it over the texture.
+        const std::vector<Vector2> fan = image.DrawnArea();
+        float area = 0.0f;
+        for (size_t i = 1; i + 1 < fan.size(); ++i) {
+            const Vector2 a = fan[i] - fan[0], b = fan[i + 1] - fan[0];
+            area += 0.5f * std::abs(a.x * b.y - a.y * b.x);
+        }
+        EXPECT_NEAR(area, c.drawnShare, 1e-4f);
+        for (const Vector2& p : fan) {
+            const Vector2 uv = image.UvAt(p);
+            EXPECT_GE(uv.x, -1e-5f);
+            EXPECT_LE(uv.x, 1 + 1e-5f);
+            EXPECT_GE(uv.y, -1e-5f);
+            EXPECT_LE(uv.y, 1 + 1e-5f);
+        }
+    }
 }
