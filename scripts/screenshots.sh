@@ -35,10 +35,13 @@ shot minimap.png 880 --scene mobileXXX --character zain --input "$root/scripts/m
 shot end-screen.png 1100 --scene mobileXXX --character zain --input "$root/scripts/end-screen-input.json"
 shot menu.png 120 --scene SchoolSceneMenu
 shot tutorial.png 3100 --scene SchoolSceneMenu --input "$root/tests/tutorial/road.json"
-# F1, then a click on the zone's row in the hierarchy (window pixels from the bottom-left).
+# F1, then a click on the zone's row in the hierarchy and one that opens its size curve's keys
+# (window pixels from the bottom-left).
 cat >"$work/inspect.json" <<'EOF'
 [{"frame": 2, "key": "F1", "down": true}, {"frame": 3, "key": "F1", "down": false},
  {"frame": 5, "pointer": "move", "x": 70, "y": 545},
- {"frame": 6, "pointer": "down", "x": 70, "y": 545}, {"frame": 7, "pointer": "up", "x": 70, "y": 545}]
+ {"frame": 6, "pointer": "down", "x": 70, "y": 545}, {"frame": 7, "pointer": "up", "x": 70, "y": 545},
+ {"frame": 9, "pointer": "move", "x": 1000, "y": 331},
+ {"frame": 10, "pointer": "down", "x": 1000, "y": 331}, {"frame": 11, "pointer": "up", "x": 1000, "y": 331}]
 EOF
 shot inspector.png 300 --scene mobileXXX --input "$work/inspect.json"

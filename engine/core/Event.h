@@ -113,6 +113,7 @@ Json WriteListeners(const std::vector<SceneListener>& listeners);
 /// Events in scene data: arrays of listeners {"ref", "component", "method", "arg"?}.
 template <class Arg>
 struct Codec<Event<Arg>> {
+    static constexpr ValueKind kKind = ValueKind::Event;
     static void Read(Event<Arg>& out, const Json& v, ReadContext& c) {
         std::type_index argument = typeid(void);
         if constexpr (!std::is_void_v<Arg>) argument = typeid(std::remove_cvref_t<Arg>);
