@@ -6,6 +6,7 @@
 #include "characters/CameraFollow.h"
 #include "characters/CameraLook.h"
 #include "characters/CharacterChoice.h"
+#include "characters/DamageIndicator.h"
 #include "characters/EndScreen.h"
 #include "characters/HealthBar.h"
 #include "characters/HitMarker.h"
@@ -57,7 +58,9 @@
 #include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/ThirdPersonController.h"
 #include "packages/effects/BrightnessContrastSaturation.h"
+#include "packages/effects/MuzzleFlashes.h"
 #include "packages/effects/Rain.h"
+#include "packages/effects/ShotImpacts.h"
 #include "packages/effects/WaterDrops.h"
 #include "packages/joystick/Joystick.h"
 #include "packages/playfab/ProgressBar.h"
@@ -101,6 +104,8 @@ void RegisterAllTypes() {
     registry.Register<effects::WaterDrops>();
     registry.Register<effects::Rain>();
     registry.Register<effects::BrightnessContrastSaturation>();
+    registry.Register<effects::MuzzleFlashes>();
+    registry.Register<effects::ShotImpacts>();
     registry.Register<character::ShooterMeleeInput>();
     registry.Register<character::ThirdPersonController>();
     registry.Register<character::Footsteps>();
@@ -166,6 +171,7 @@ void RegisterAllTypes() {
                                            {{"None", 0}, {"Hit", 1}, {"Kill", 2}});
     registry.Register<HitMarker>();
     registry.Register<LowHealthEdge>();
+    registry.Register<DamageIndicator>();
     registry.Register<Minimap>();
     registry.Register<ApplyDamageX>();
 

@@ -5,7 +5,10 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
+#include <backends/imgui_impl_opengl3.h>
 #include <fmt/format.h>
 #include <imgui.h>
 
@@ -66,29 +69,158 @@ bool IsNumbers(const Json& v, size_t min, size_t max) {
            std::all_of(v.begin(), v.end(), [](const Json& n) { return n.is_number(); });
 }
 
+bool IsCurve(const Json& v) {
+    return v.is_object() && v.contains("keys") && v["keys"].is_array();
+}
+
 bool IsListeners(const Json& v) {
     return v.is_array() && !v.empty() && std::all_of(v.begin(), v.end(), [](const Json& l) {
                return l.is_object() && l.contains("method");
            });
 }
 
-/// The control a value deserves, by its JSON and the field's kind; true when the value was
-/// changed and is to be set (numbers and text once they are entered).
-bool EditValue(const char* label, Json& v, engine::ValueKind kind,
-               const engine::EnumInfo* enumeration) {
-    using engine::ValueKind;
-    constexpr ImGuiInputTextFlags kEnter = ImGuiInputTextFlags_EnterReturnsTrue;
-    if (v.is_boolean()) {
-        bool b = v.get<bool>();
-        if (!ImGui::Checkbox(label, &b)) return false;
-        v = b;
-        return true;
+/// A string member of a JSON object ("" when it has none).
+std::string StringAt(const Json& object, const char* key) {
+    return object.is_object() && object.contains(key) && object[key].is_string()
+               ? object[key].get<std::string>()
+               : std::string();
+}
+
+double NumberAt(const Json& object, const char* key) {
+    return object.is_object() && object.contains(key) && object[key].is_number()
+               ? object[key].get<double>()
+               : 0.0;
+}
+
+/// The controls of the inspector's values. Each value is in its scene form and is edited with
+/// the control its kind and its JSON deserve; a control says true when the value changed.
+class ValueEditor {
+  public:
+    /// With `onEnter`, numbers and text count once entered (a field, set on return); without,
+    /// as typed (an argument, used when its button is pressed).
+    ValueEditor(engine::Runtime& runtime, bool onEnter)
+        : runtime_(runtime), textFlags_(onEnter ? ImGuiInputTextFlags_EnterReturnsTrue : 0) {}
+
+    bool Edit(const char* label, Json& v, engine::ValueKind kind,
+              const engine::EnumInfo* enumeration) {
+        using engine::ValueKind;
+        if (v.is_boolean()) {
+            bool b = v.get<bool>();
+            if (!ImGui::Checkbox(label, &b)) return false;
+            v = b;
+            return true;
+        }
+        if (kind == ValueKind::Enumeration && enumeration && (v.is_string() || v.is_number()))
+            return EditEnumeration(label, v, *enumeration);
+        if (kind == ValueKind::Reference || (v.is_object() && v.contains("ref")))
+            return EditReference(label, v);
+        if (kind == ValueKind::Curve || IsCurve(v)) return EditCurve(label, v);
+        if (kind == ValueKind::Event || IsListeners(v)) return EditListeners(label, v);
+        if (v.is_number_integer()) {
+            int64_t n = v.get<int64_t>();
+            if (!ImGui::InputScalar(label, ImGuiDataType_S64, &n, nullptr, nullptr, nullptr,
+                                    textFlags_))
+                return false;
+            v = n;
+            return true;
+        }
+        if (v.is_number()) {
+            double d = v.get<double>();
+            if (!ImGui::InputDouble(label, &d, 0.0, 0.0, "%.6g", textFlags_)) return false;
+            v = d;
+            return true;
+        }
+        if (v.is_string()) {
+            std::string s = v.get<std::string>();
+            if (!InputString(label, s, textFlags_)) return false;
+            v = s;
+            return true;
+        }
+        if (kind == ValueKind::Color && IsNumbers(v, 3, 4)) {
+            float c[4] = {0, 0, 0, 1};
+            for (size_t i = 0; i < v.size(); ++i)
+                c[i] = v[i].get<float>();
+            bool changed =
+                v.size() == 4 ? ImGui::ColorEdit4(label, c) : ImGui::ColorEdit3(label, c);
+            if (!changed) return false;
+            Json out = Json::array();
+            for (size_t i = 0; i < v.size(); ++i)
+                out.push_back(c[i]);
+            v = out;
+            return true;
+        }
+        if (kind == ValueKind::Rotation && IsNumbers(v, 4, 4)) {
+            // Shown and set as Euler degrees, as a scene file writes a rotation.
+            engine::Quaternion q(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(),
+                                 v[2].get<float>());
+            engine::Vector3 e = glm::degrees(glm::eulerAngles(q));
+            float degrees[3] = {e.x, e.y, e.z};
+            if (!ImGui::InputFloat3(label, degrees, "%.3f", textFlags_)) return false;
+            v = Json::array({degrees[0], degrees[1], degrees[2]});
+            return true;
+        }
+        if (IsNumbers(v, 2, 4)) {
+            float f[4] = {0, 0, 0, 0};
+            for (size_t i = 0; i < v.size(); ++i)
+                f[i] = v[i].get<float>();
+            bool changed = v.size() == 2   ? ImGui::InputFloat2(label, f, "%.4g", textFlags_)
+                           : v.size() == 3 ? ImGui::InputFloat3(label, f, "%.4g", textFlags_)
+                                           : ImGui::InputFloat4(label, f, "%.4g", textFlags_);
+            if (!changed) return false;
+            Json out = Json::array();
+            for (size_t i = 0; i < v.size(); ++i)
+                out.push_back(f[i]);
+            v = out;
+            return true;
+        }
+        if (v.is_object() || v.is_array()) {
+            // Records, lists, templates, clips and materials: their parts, each with its control.
+            if (!ImGui::TreeNode(label, "%s (%zu)", Shown(label).c_str(), v.size())) return false;
+            bool changed = false;
+            if (v.is_object()) {
+                for (auto& [key, item] : v.items()) {
+                    std::string id = key + "##" + label;
+                    changed |= Edit(id.c_str(), item, engine::ValueKind::Plain, nullptr);
+                }
+            } else {
+                for (size_t i = 0; i < v.size(); ++i) {
+                    std::string id = fmt::format("[{}]##{}", i, label);
+                    changed |= Edit(id.c_str(), v[i], engine::ValueKind::Plain, nullptr);
+                }
+            }
+            ImGui::TreePop();
+            return changed;
+        }
+        ImGui::TextDisabled("%s: none", Shown(label).c_str());
+        return false;
     }
-    if (kind == ValueKind::Enumeration && enumeration && (v.is_string() || v.is_number())) {
+
+    /// Whether an operation's argument has a control of its own here (else it is typed as
+    /// scene data).
+    static bool HasControl(const engine::OperationInfo& op) {
+        using engine::ValueKind;
+        if (!op.defaultArgument) return false;
+        if (op.parameterKind != ValueKind::Plain) return op.parameterKind != ValueKind::Event;
+        const Json v = op.defaultArgument();
+        return v.is_boolean() || v.is_number() || v.is_string() || IsNumbers(v, 2, 4);
+    }
+
+    /// An operation's argument, with the control its type deserves.
+    bool EditArgument(const char* label, Json& v, const engine::OperationInfo& op) {
+        const engine::EnumInfo* enumeration =
+            op.parameter ? engine::TypeRegistry::Global().FindEnum(*op.parameter) : nullptr;
+        // A whole number written for a float parameter is edited as a float.
+        if (v.is_number_integer() && op.defaultArgument && op.defaultArgument().is_number_float())
+            v = v.get<double>();
+        return Edit(label, v, op.parameterKind, enumeration);
+    }
+
+  private:
+    bool EditEnumeration(const char* label, Json& v, const engine::EnumInfo& enumeration) {
         std::string current = v.is_string() ? v.get<std::string>() : v.dump();
         bool changed = false;
         if (ImGui::BeginCombo(label, current.c_str())) {
-            for (const auto& [name, value] : enumeration->values) {
+            for (const auto& [name, value] : enumeration.values) {
                 if (ImGui::Selectable(name.c_str(), name == current)) {
                     v = name;
                     changed = true;
@@ -98,74 +230,58 @@ bool EditValue(const char* label, Json& v, engine::ValueKind kind,
         }
         return changed;
     }
-    if (v.is_number_integer()) {
-        int64_t n = v.get<int64_t>();
-        if (!ImGui::InputScalar(label, ImGuiDataType_S64, &n, nullptr, nullptr, nullptr, kEnter))
-            return false;
-        v = n;
-        return true;
-    }
-    if (v.is_number()) {
-        double d = v.get<double>();
-        if (!ImGui::InputDouble(label, &d, 0.0, 0.0, "%.6g", kEnter)) return false;
-        v = d;
-        return true;
-    }
-    if (v.is_string()) {
-        std::string s = v.get<std::string>();
-        if (!InputString(label, s, kEnter)) return false;
-        v = s;
-        return true;
-    }
-    if (kind == ValueKind::Color && IsNumbers(v, 3, 4)) {
-        float c[4] = {0, 0, 0, 1};
-        for (size_t i = 0; i < v.size(); ++i)
-            c[i] = v[i].get<float>();
-        bool changed = v.size() == 4 ? ImGui::ColorEdit4(label, c) : ImGui::ColorEdit3(label, c);
-        if (!changed) return false;
-        Json out = Json::array();
-        for (size_t i = 0; i < v.size(); ++i)
-            out.push_back(c[i]);
-        v = out;
-        return true;
-    }
-    if (kind == ValueKind::Rotation && IsNumbers(v, 4, 4)) {
-        // Shown and set as Euler degrees, as a scene file writes a rotation.
-        engine::Quaternion q(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(),
-                             v[2].get<float>());
-        engine::Vector3 e = glm::degrees(glm::eulerAngles(q));
-        float degrees[3] = {e.x, e.y, e.z};
-        if (!ImGui::InputFloat3(label, degrees, "%.3f", kEnter)) return false;
-        v = Json::array({degrees[0], degrees[1], degrees[2]});
-        return true;
-    }
-    if (IsNumbers(v, 2, 4)) {
-        float f[4] = {0, 0, 0, 0};
-        for (size_t i = 0; i < v.size(); ++i)
-            f[i] = v[i].get<float>();
-        bool changed = v.size() == 2   ? ImGui::InputFloat2(label, f, "%.4g", kEnter)
-                       : v.size() == 3 ? ImGui::InputFloat3(label, f, "%.4g", kEnter)
-                                       : ImGui::InputFloat4(label, f, "%.4g", kEnter);
-        if (!changed) return false;
-        Json out = Json::array();
-        for (size_t i = 0; i < v.size(); ++i)
-            out.push_back(f[i]);
-        v = out;
-        return true;
-    }
-    if (v.is_object() && v.contains("ref")) {
-        // A reference, as the path of the object it names ("" for none).
-        std::string path = v["ref"].is_string() ? v["ref"].get<std::string>() : "";
-        if (!InputString(label, path, kEnter, "none")) return false;
+
+    /// A reference, as the path of the object it names ("" for none): typed, or picked from the
+    /// loaded objects.
+    bool EditReference(const char* label, Json& v) {
+        std::string path = StringAt(v, "ref");
+        if (!PathPicker(label, path)) return false;
         if (path.empty()) {
             v = nullptr;
-        } else {
+        } else if (v.is_object()) {
             v["ref"] = path;
+        } else {
+            v = Json{{"ref", path}};
         }
         return true;
     }
-    if (v.is_object() && v.contains("keys") && v["keys"].is_array()) {
-        // A curve: a small plot of its values over its keys' times.
+
+    bool PathPicker(const char* label, std::string& path) {
+        ImGui::PushID(label);
+        const float spacing = ImGui::GetStyle().ItemInnerSpacing.x;
+        ImGui::SetNextItemWidth(
+            std::max(40.0f, ImGui::CalcItemWidth() - ImGui::GetFrameHeight() - spacing));
+        bool changed = InputString("##path", path, textFlags_, "none");
+        ImGui::SameLine(0, spacing);
+        if (ImGui::BeginCombo("##objects", nullptr,
+                              ImGuiComboFlags_NoPreview | ImGuiComboFlags_HeightLarge)) {
+            if (ImGui::Selectable("none", path.empty())) {
+                path.clear();
+                changed = true;
+            }
+            for (engine::SceneObject* o : runtime_.AllObjects()) {
+                ImGui::PushID(o);
+                const std::string p = o->Path();
+                if (ImGui::Selectable(p.c_str(), p == path)) {
+                    path = p;
+                    changed = true;
+                }
+                ImGui::PopID();
+            }
+            ImGui::EndCombo();
+        }
+        const std::string shown = Shown(label);
+        if (!shown.empty()) {
+            ImGui::SameLine(0, spacing);
+            ImGui::TextUnformatted(shown.c_str());
+        }
+        ImGui::PopID();
+        return changed;
+    }
+
+    /// A curve: a small plot of its values over its keys' times, and its keys as a table.
+    bool EditCurve(const char* label, Json& v) {
+        if (v.is_null()) v = Json{{"keys", Json::array()}};
         engine::Curve curve;
         engine::DetachedReadContext context;
         try {
@@ -183,46 +299,155 @@ bool EditValue(const char* label, Json& v, engine::ValueKind kind,
         ImGui::PlotLines(label, samples.data(), static_cast<int>(samples.size()), 0,
                          fmt::format("{} keys", curve.keys.size()).c_str(), FLT_MAX, FLT_MAX,
                          ImVec2(0, 48));
-        return false;
-    }
-    if (IsListeners(v)) {
-        // An event: its listeners.
-        if (ImGui::TreeNode(label, "%s (%zu listeners)", Shown(label).c_str(), v.size())) {
-            for (const Json& l : v) {
-                std::string line = fmt::format(
-                    "{} {}.{}",
-                    l.value("ref", Json()).is_string() ? l["ref"].get<std::string>() : "none",
-                    l.value("component", Json()).is_string() ? l["component"].get<std::string>()
-                                                             : "?",
-                    l["method"].is_string() ? l["method"].get<std::string>() : "?");
-                if (l.contains("arg")) line += "(" + l["arg"].dump() + ")";
-                ImGui::BulletText("%s", line.c_str());
+        ImGui::PushID(label);
+        bool changed = false;
+        Json& keys = v["keys"];
+        if (ImGui::TreeNode("##keys", "keys of %s", Shown(label).c_str())) {
+            constexpr const char* kColumns[] = {"time", "value", "inTangent", "outTangent"};
+            std::optional<size_t> removed;
+            if (ImGui::BeginTable(
+                    "##table", 5,
+                    ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchSame)) {
+                for (const char* column : kColumns)
+                    ImGui::TableSetupColumn(column);
+                ImGui::TableSetupColumn("##remove", ImGuiTableColumnFlags_WidthFixed,
+                                        ImGui::GetFrameHeight());
+                ImGui::TableHeadersRow();
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    ImGui::PushID(static_cast<int>(i));
+                    ImGui::TableNextRow();
+                    for (const char* column : kColumns) {
+                        ImGui::TableNextColumn();
+                        ImGui::SetNextItemWidth(-FLT_MIN);
+                        double d = NumberAt(keys[i], column);
+                        std::string id = std::string("##") + column;
+                        if (ImGui::InputDouble(id.c_str(), &d, 0.0, 0.0, "%.4g", textFlags_)) {
+                            keys[i][column] = d;
+                            changed = true;
+                        }
+                    }
+                    ImGui::TableNextColumn();
+                    if (ImGui::SmallButton("-")) removed = i;
+                    ImGui::PopID();
+                }
+                ImGui::EndTable();
+            }
+            if (removed) {
+                v = CurveWithoutKey(v, *removed);
+                changed = true;
+            }
+            if (ImGui::SmallButton("add key")) {
+                v = CurveWithKey(v);
+                changed = true;
             }
             ImGui::TreePop();
         }
-        return false;
-    }
-    if (v.is_object() || v.is_array()) {
-        // Records, lists, templates, clips and materials: their parts, each with its control.
-        if (!ImGui::TreeNode(label, "%s (%zu)", Shown(label).c_str(), v.size())) return false;
-        bool changed = false;
-        if (v.is_object()) {
-            for (auto& [key, item] : v.items()) {
-                std::string id = key + "##" + label;
-                changed |= EditValue(id.c_str(), item, engine::ValueKind::Plain, nullptr);
-            }
-        } else {
-            for (size_t i = 0; i < v.size(); ++i) {
-                std::string id = fmt::format("[{}]##{}", i, label);
-                changed |= EditValue(id.c_str(), v[i], engine::ValueKind::Plain, nullptr);
-            }
-        }
-        ImGui::TreePop();
+        ImGui::PopID();
         return changed;
     }
-    ImGui::TextDisabled("%s: none", Shown(label).c_str());
-    return false;
-}
+
+    /// An event: its listeners, each its object, component, operation and constant argument.
+    bool EditListeners(const char* label, Json& v) {
+        if (v.is_null()) v = Json::array();
+        if (!v.is_array()) {
+            ImGui::TextDisabled("%s: unreadable event", Shown(label).c_str());
+            return false;
+        }
+        bool changed = false;
+        if (ImGui::TreeNode(label, "%s (%zu listeners)", Shown(label).c_str(), v.size())) {
+            std::optional<size_t> removed;
+            for (size_t i = 0; i < v.size(); ++i) {
+                ImGui::PushID(static_cast<int>(i));
+                ImGui::Separator();
+                if (v[i].is_object()) {
+                    changed |= EditListener(v[i]);
+                } else {
+                    ImGui::TextDisabled("unreadable listener");
+                }
+                if (ImGui::SmallButton("remove listener")) removed = i;
+                ImGui::PopID();
+            }
+            if (removed) {
+                v.erase(*removed);
+                changed = true;
+            }
+            ImGui::Separator();
+            if (ImGui::SmallButton("add listener")) {
+                v.push_back({{"ref", ""}, {"component", ""}, {"method", ""}});
+                changed = true;
+            }
+            ImGui::TreePop();
+        }
+        return changed;
+    }
+
+    bool EditListener(Json& listener) {
+        bool changed = false;
+        std::string path = StringAt(listener, "ref");
+        if (PathPicker("object", path)) {
+            listener["ref"] = path;
+            changed = true;
+        }
+        engine::SceneObject* target = path.empty() ? nullptr : runtime_.FindObject(path);
+        const std::string component = StringAt(listener, "component");
+        if (ImGui::BeginCombo("component", component.empty() ? "(pick one)" : component.c_str())) {
+            if (target) {
+                for (const auto& c : target->components()) {
+                    const std::string name = c->TypeName();
+                    if (!c->Type() || c->Type()->operations.empty()) continue;
+                    if (ImGui::Selectable(name.c_str(), name == component)) {
+                        listener["component"] = name;
+                        changed = true;
+                    }
+                }
+            }
+            ImGui::EndCombo();
+        }
+        const engine::TypeInfo* type =
+            engine::TypeRegistry::Global().Find(StringAt(listener, "component"));
+        const std::string method = StringAt(listener, "method");
+        if (ImGui::BeginCombo("method", method.empty() ? "(pick one)" : method.c_str())) {
+            if (type) {
+                for (const engine::OperationInfo& op : type->operations) {
+                    if (ImGui::Selectable(op.name.c_str(), op.name == method)) {
+                        listener = ListenerCalling(std::move(listener), op);
+                        changed = true;
+                    }
+                }
+            }
+            ImGui::EndCombo();
+        }
+        const engine::OperationInfo* op =
+            type ? type->FindOperation(StringAt(listener, "method")) : nullptr;
+        if (op && op->parameter && op->readArgument) {
+            bool constant = listener.contains("arg");
+            if (ImGui::Checkbox("constant argument", &constant)) {
+                if (constant) {
+                    listener["arg"] = op->defaultArgument ? op->defaultArgument() : Json();
+                } else {
+                    listener.erase("arg");
+                }
+                changed = true;
+            }
+            if (constant) {
+                if (HasControl(*op)) {
+                    changed |= EditArgument("argument", listener["arg"], *op);
+                } else {
+                    std::string text = listener["arg"].dump();
+                    if (InputString("argument (as scene data)", text, textFlags_)) {
+                        Json parsed = Json::parse(text, nullptr, false);
+                        listener["arg"] = parsed.is_discarded() ? Json(text) : parsed;
+                        changed = true;
+                    }
+                }
+            }
+        }
+        return changed;
+    }
+
+    engine::Runtime& runtime_;
+    ImGuiInputTextFlags textFlags_;
+};
 
 /// The window's key for an engine key (the keys the inspector's text fields use).
 SDL_Keycode ToSdlKey(engine::KeyCode key) {
@@ -262,6 +487,53 @@ SDL_Keycode ToSdlKey(engine::KeyCode key) {
 
 }  // namespace
 
+Json CurveWithKey(Json curve) {
+    if (!IsCurve(curve)) curve = Json{{"keys", Json::array()}};
+    Json& keys = curve["keys"];
+    Json key{{"time", 0.0}, {"value", 0.0}, {"inTangent", 0.0}, {"outTangent", 0.0}};
+    if (!keys.empty()) {
+        key["time"] = NumberAt(keys.back(), "time") + 1.0;
+        key["value"] = NumberAt(keys.back(), "value");
+    }
+    keys.push_back(std::move(key));
+    return curve;
+}
+
+Json CurveWithoutKey(Json curve, size_t index) {
+    if (IsCurve(curve) && index < curve["keys"].size()) curve["keys"].erase(index);
+    return curve;
+}
+
+Json ListenerCalling(Json listener, const engine::OperationInfo& operation) {
+    listener["method"] = operation.name;
+    listener.erase("arg");
+    if (operation.parameter && operation.readArgument && operation.defaultArgument)
+        listener["arg"] = operation.defaultArgument();
+    return listener;
+}
+
+std::string ListenersIncomplete(const Json& listeners, const engine::Runtime& runtime) {
+    if (!listeners.is_array()) return "not a list of listeners";
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        const Json& l = listeners[i];
+        const std::string path = StringAt(l, "ref"), component = StringAt(l, "component"),
+                          method = StringAt(l, "method");
+        const engine::SceneObject* object = path.empty() ? nullptr : runtime.FindObject(path);
+        const engine::TypeInfo* type = engine::TypeRegistry::Global().Find(component);
+        std::string missing;
+        if (!object) {
+            missing = path.empty() ? "pick its object" : "no object at '" + path + "'";
+        } else if (!type || !object->GetComponent(component)) {
+            missing =
+                component.empty() ? "pick its component" : "'" + path + "' has no " + component;
+        } else if (!type->FindOperation(method)) {
+            missing = method.empty() ? "pick its method" : component + " has no " + method;
+        }
+        if (!missing.empty()) return fmt::format("listener {}: {}", i + 1, missing);
+    }
+    return "";
+}
+
 Inspector::Inspector(engine::Runtime& runtime, std::function<std::string()> dumpNow,
                      std::string scenesDir)
     : runtime_(runtime),
@@ -269,8 +541,6 @@ Inspector::Inspector(engine::Runtime& runtime, std::function<std::string()> dump
       scenesDir_(std::move(scenesDir)),
       steps_(engine::ScriptedInput::Live("the inspector")),
       history_(engine::kFrameStepCount + 1) {
-    // The panels' own small font (the game's are large, for its interface).
-    font_ = ImGui::GetIO().Fonts->AddFontDefault();
     sink_ = runtime_.log().AddSink([this](const engine::LogEntry& entry) {
         std::lock_guard lock(logMutex_);
         log_.push_back(entry);
@@ -398,11 +668,26 @@ bool Inspector::HearScripted(const engine::DeviceEvent& event, int height, Uint3
             e.motion.x = static_cast<Sint32>(event.value.x);
             e.motion.y = static_cast<Sint32>(static_cast<float>(height) - event.value.y);
             return Hear(e, height);
-        case Kind::Text:
+        case Kind::Text: {
+            // As the window delivers typing: in events of at most SDL's text size, each cut
+            // between whole UTF-8 characters.
             e.type = SDL_TEXTINPUT;
             e.text.windowID = windowId;
-            std::snprintf(e.text.text, sizeof e.text.text, "%s", event.text.c_str());
-            return Hear(e, height);
+            std::string_view text = event.text;
+            bool taken = false;
+            while (!text.empty()) {
+                size_t size = std::min(text.size(), sizeof e.text.text - 1);
+                while (size < text.size() &&
+                       (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+                    --size;
+                std::snprintf(e.text.text, sizeof e.text.text, "%.*s", static_cast<int>(size),
+                              text.data());
+                taken = Hear(e, height);
+                if (!taken) break;
+                text.remove_prefix(size);
+            }
+            return taken;
+        }
         case Kind::Backspace:
         case Kind::Submit: {
             // A press of the key, let go of in the next frame.
@@ -414,8 +699,13 @@ bool Inspector::HearScripted(const engine::DeviceEvent& event, int height, Uint3
             releaseNextFrame_.push_back(e.key.keysym.scancode);
             return true;
         }
-        case Kind::Mouse:
         case Kind::Wheel:
+            // Scrolls the panel under the pointer, as the window's wheel does.
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.windowID = windowId;
+            e.wheel.y = static_cast<Sint32>(event.value.y);
+            return Hear(e, height);
+        case Kind::Mouse:
             return open_;
         default:
             return false;
@@ -424,6 +714,13 @@ bool Inspector::HearScripted(const engine::DeviceEvent& event, int height, Uint3
 
 void Inspector::BeforeNewFrame() {
     ImGuiIO& io = ImGui::GetIO();
+    if (open_ && !font_) {
+        // The panels' own small font (the game's are large, for its interface), added to the
+        // atlas when first opened: a closed inspector adds nothing to the window's start.
+        font_ = io.Fonts->AddFontDefault();
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     io.MousePos = mouseX_ >= 0.0f ? ImVec2(mouseX_, mouseY_) : ImVec2(-FLT_MAX, -FLT_MAX);
     for (int i = 0; i < 3; ++i) {
         // A press and release between two frames is still a click.
@@ -578,6 +875,7 @@ void Inspector::DrawComponent(engine::Component& component, size_t index) {
         }
     }
     if (open && type) {
+        ValueEditor fields(runtime_, true);
         for (const engine::FieldInfo& field : type->fields) {
             Json value = field.readOnly ? field.write(&component) : field.Save(&component);
             const bool changed = edited_.contains({path, typeName, field.name});
@@ -589,16 +887,28 @@ void Inspector::DrawComponent(engine::Component& component, size_t index) {
                 std::string label = field.name + " (working)";
                 ImGui::PushStyleColor(ImGuiCol_Text, kWorkingColor);
                 Json copy = value;
-                EditValue(label.c_str(), copy, field.kind, enumeration);
+                fields.Edit(label.c_str(), copy, field.kind, enumeration);
                 ImGui::PopStyleColor();
                 ImGui::EndDisabled();
                 continue;
             }
+            // An event's listeners being edited stay here until each names what it calls.
+            const std::string key = path + "/" + typeName + "." + field.name;
+            auto unset = unsetEvents_.find(key);
+            if (unset != unsetEvents_.end()) value = unset->second;
             if (changed) ImGui::PushStyleColor(ImGuiCol_Text, kChangedColor);
             std::string label = changed ? field.name + " *" : field.name;
             label += "##" + field.name;
-            const bool set = EditValue(label.c_str(), value, field.kind, enumeration);
+            bool set = fields.Edit(label.c_str(), value, field.kind, enumeration);
             if (changed) ImGui::PopStyleColor();
+            if (set && field.kind == engine::ValueKind::Event) {
+                if (ListenersIncomplete(value, runtime_).empty()) {
+                    unsetEvents_.erase(key);
+                } else {
+                    unsetEvents_[key] = value;
+                    set = false;
+                }
+            }
             if (set) {
                 Step({{"set", path},
                       {"component", typeName},
@@ -607,8 +917,18 @@ void Inspector::DrawComponent(engine::Component& component, size_t index) {
                 edited_.insert({path, typeName, field.name});
                 editedObjects_.insert(path);
             }
+            unset = unsetEvents_.find(key);
+            if (unset != unsetEvents_.end()) {
+                ImGui::PushID(key.c_str());
+                ImGui::TextColored(kChangedColor, "not set yet: %s",
+                                   ListenersIncomplete(unset->second, runtime_).c_str());
+                ImGui::SameLine();
+                if (ImGui::SmallButton("discard")) unsetEvents_.erase(unset);
+                ImGui::PopID();
+            }
         }
-        // The operations scene data can call, with their one argument typed as scene data.
+        // The operations scene data can call, each with its one argument.
+        ValueEditor arguments(runtime_, false);
         for (const engine::OperationInfo& op : type->operations) {
             ImGui::PushID(op.name.c_str());
             if (op.parameter && !op.readArgument) {
@@ -616,23 +936,38 @@ void Inspector::DrawComponent(engine::Component& component, size_t index) {
                 ImGui::PopID();
                 continue;
             }
-            std::string& arg = arguments_[path + "/" + typeName + "." + op.name];
+            const std::string key = path + "/" + typeName + "." + op.name;
+            auto found = arguments_.find(key);
+            if (found == arguments_.end()) {
+                Argument fresh;
+                if (op.parameter && op.defaultArgument) fresh.value = op.defaultArgument();
+                found = arguments_.emplace(key, std::move(fresh)).first;
+            }
+            Argument& arg = found->second;
+            const bool control = op.parameter && ValueEditor::HasControl(op);
             if (ImGui::Button(op.name.c_str())) {
                 Json step{{"call", path}, {"component", typeName}, {"method", op.name}};
                 bool ok = true;
-                if (op.parameter) {
-                    Json parsed = Json::parse(arg, nullptr, false);
+                if (control) {
+                    step["arg"] = arg.value;
+                } else if (op.parameter) {
+                    Json parsed = Json::parse(arg.text, nullptr, false);
                     // A bare word is taken as a string.
-                    if (parsed.is_discarded()) parsed = arg;
+                    if (parsed.is_discarded()) parsed = arg.text;
                     step["arg"] = parsed;
-                    ok = !arg.empty();
+                    ok = !arg.text.empty();
                 }
                 if (ok) Step(step);
             }
             if (op.parameter) {
                 ImGui::SameLine();
-                ImGui::SetNextItemWidth(-1);
-                InputString("##arg", arg, 0, "argument (as scene data)");
+                ImGui::PushItemWidth(-FLT_MIN);
+                if (control) {
+                    arguments.EditArgument("##arg", arg.value, op);
+                } else {
+                    InputString("##arg", arg.text, 0, "argument (as scene data)");
+                }
+                ImGui::PopItemWidth();
             }
             ImGui::PopID();
         }
@@ -727,7 +1062,8 @@ void Inspector::DrawSave(int, int) {
         std::string scene = runtime_.sceneName().empty() ? "scene" : runtime_.sceneName();
         savePath_ = (std::filesystem::path(scenesDir_) / (scene + "-tuned.json")).string();
     }
-    InputString("file", savePath_);
+    // Selected whole when clicked: typing names another file.
+    InputString("file", savePath_, ImGuiInputTextFlags_AutoSelectAll);
     ImGui::Checkbox("replace an existing file", &replaceFile_);
     auto save = [&](bool asTemplate) {
         std::filesystem::path path = savePath_;

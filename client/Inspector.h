@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>
@@ -25,12 +26,28 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/ScriptedInput.h"
 
 struct ImFont;
 
 namespace client {
+
+// The inspector's edits of curves and events, on their scene form: what its controls produce is
+// set as a scripted `set` step would set it.
+
+/// The curve with one more key: a second past the last, at its value, flat (a key at 0 with value
+/// 0 in an empty curve).
+engine::Json CurveWithKey(engine::Json curve);
+/// The curve without its key at `index` (unchanged when there is none).
+engine::Json CurveWithoutKey(engine::Json curve, size_t index);
+/// The listener set to call `operation`: an operation with a parameter is given a constant
+/// argument of its type's default (where it has one), one without loses its argument.
+engine::Json ListenerCalling(engine::Json listener, const engine::OperationInfo& operation);
+/// What keeps a list of listeners from being set yet ("" when nothing): each must name a loaded
+/// object, a component that object has and one of that component's operations.
+std::string ListenersIncomplete(const engine::Json& listeners, const engine::Runtime& runtime);
 
 class Inspector {
   public:
@@ -107,8 +124,16 @@ class Inspector {
     std::string search_;
     std::set<Edited> edited_;
     std::set<std::string> editedObjects_;
-    /// What has been typed as each operation's argument.
-    std::map<std::string, std::string> arguments_;
+    /// Each operation's argument as entered: its value, or its scene data as typed where its
+    /// type has no control of its own.
+    struct Argument {
+        engine::Json value;
+        std::string text;
+    };
+    std::map<std::string, Argument> arguments_;
+    /// Events whose listeners are being edited and cannot be set yet (a listener that does not
+    /// name its object, component and operation), by "path/Type.field".
+    std::map<std::string, engine::Json> unsetEvents_;
 
     // The log, as its sink hears it (from any thread).
     int sink_ = 0;

@@ -68,7 +68,8 @@ class FontMeasure : public engine::TextMeasure {
 /// those `uvOf` gives) or in plain colour.
 void DrawFan(ImDrawList* list, const std::vector<engine::Vector2>& fan, ImVec2 topLeft,
              ImVec2 bottomRight, ImTextureID texture, ImU32 color,
-             const std::function<engine::Vector2(const engine::Vector2&)>& uvOf = nullptr) {
+             const std::function<engine::Vector2(const engine::Vector2&)>& uvOf = nullptr,
+             float rotation = 0.0f) {
     // Nothing to see (a faded-out overlay) costs no pixels.
     if (fan.size() < 3 || (color & IM_COL32_A_MASK) == 0) return;
     if (texture) list->PushTextureID(texture);
@@ -77,9 +78,17 @@ void DrawFan(ImDrawList* list, const std::vector<engine::Vector2>& fan, ImVec2 t
     list->PrimReserve(triangles * 3, static_cast<int>(fan.size()));
     // Read after reserving: a full 16-bit index range starts anew there.
     const auto first = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
+    // Turned anticlockwise on the screen, which is clockwise in ImGui's y-down pixels.
+    const float turn = -glm::radians(rotation);
+    const float cosine = std::cos(turn), sine = std::sin(turn);
+    const ImVec2 centre((topLeft.x + bottomRight.x) * 0.5f, (topLeft.y + bottomRight.y) * 0.5f);
     for (const engine::Vector2& p : fan) {
         ImVec2 at(topLeft.x + (bottomRight.x - topLeft.x) * p.x,
                   bottomRight.y - (bottomRight.y - topLeft.y) * p.y);
+        if (rotation != 0.0f) {
+            const float dx = at.x - centre.x, dy = at.y - centre.y;
+            at = ImVec2(centre.x + dx * cosine - dy * sine, centre.y + dx * sine + dy * cosine);
+        }
         const engine::Vector2 uv = uvOf ? uvOf(p) : p;
         list->PrimWriteVtx(at, texture ? ImVec2(uv.x, uv.y) : white, color);
     }
@@ -182,7 +191,7 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
                 image->sprite.empty() ? 0 : textures_.Get("sprites/" + image->sprite + ".png");
             DrawFan(list, image->DrawnArea(), a, b,
                     reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)),
-                    ToImColor(image->color, e.alpha));
+                    ToImColor(image->color, e.alpha), nullptr, e.rotation);
         } else if (!image && ((button && button->enabled()) || (field && field->enabled()))) {
             // A control without an image of its own gets a plain panel; one whose image is
             // switched off shows nothing (a spent ability's button, say).

@@ -76,3 +76,11 @@ button frag FRAG 30
     "$out/ring.png"
 "$im" -size 32x32 xc:none -fill white -stroke 'rgba(0,0,0,0.7)' -strokewidth 2 \
     -draw 'circle 16,16 16,4' "$out/dot.png"
+
+# The damage direction arc: a short stretch of a wide ring, bulging outwards (up), that fades
+# towards its ends (tinted red in the HUD).
+"$im" -size 256x64 xc:none -fill none -stroke white -strokewidth 12 \
+    -draw 'circle 128,296 128,18' -blur 0x2 \
+    \( -size 64x128 gradient:white-black -rotate 90 \( +clone -flop \) +append \
+       -resize 256x64! -evaluate pow 0.6 -alpha copy \) \
+    -compose DstIn -composite "$out/damage-arc.png"

@@ -185,6 +185,9 @@ Json MatchScene(int shooters, float strafeSpeed) {
             const float yaw = glm::degrees(std::atan2(kSpawn.x - p.x, kSpawn.z - p.z));
             shooter["rotation"] = {0, yaw, 0};
             for (Json& c : shooter["components"]) {
+                // Its steps on its own source, as in the match.
+                if (c["type"] == "Footsteps")
+                    c["source"] = {{"ref", "Enemies/" + name}, {"component", "AudioSource"}};
                 if (c["type"] != "AIShooter") continue;
                 c["animator"] = {{"ref", "Enemies/" + name + "/Body"}};
                 c["attackRange"] = kAttackRange;

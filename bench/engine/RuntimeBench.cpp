@@ -88,6 +88,26 @@ void BM_FrameDispatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+/// The floor for dispatch: the same components, called directly (no virtual call) in a plain
+/// loop over an array of pointers in creation order.
+void BM_DirectCallsSameObjects(benchmark::State& state) {
+    std::vector<Counter*> counters;
+    auto runtime = MakeRuntime(state.range(0), &counters);
+    for (auto _ : state) {
+        for (Counter* c : counters)
+            c->Counter::Update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+/// The frame's fixed cost: a whole frame of a runtime without any object.
+void BM_EmptyFrame(benchmark::State& state) {
+    auto runtime = MakeRuntime(0);
+    for (auto _ : state)
+        runtime->Frame();
+}
+
 void BM_PlainVirtualLoop(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainBase>> objects;
     for (int64_t i = 0; i < state.range(0); ++i)
@@ -141,7 +161,9 @@ void BM_PlainCallQueue(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_EmptyFrame);
 BENCHMARK(BM_FrameDispatch)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_DirectCallsSameObjects)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_PlainVirtualLoop)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_PlainVirtualLoopComponentSized)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_RoutineResume)->Arg(1000)->Arg(100000);

@@ -4,6 +4,7 @@
 /// number, records as objects, lists as arrays, references as {"ref": "Path", "component"?: "T"}.
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -124,7 +125,13 @@ struct Codec<Quaternion> {
             float q[4];
             for (int i = 0; i < 4; ++i)
                 c.At(fmt::format("[{}]", i), [&] { q[i] = detail::ReadFloat(v[i], c); });
-            out = glm::normalize(Quaternion(q[3], q[0], q[1], q[2]));
+            // One already of unit length (as dumps and saved scenes write one) is kept to the
+            // bit; normalising it again would move its last bits.
+            const Quaternion read(q[3], q[0], q[1], q[2]);
+            const float lengthSquared = glm::dot(read, read);
+            out = std::abs(lengthSquared - 1.0f) <= 4.0f * std::numeric_limits<float>::epsilon()
+                      ? read
+                      : glm::normalize(read);
             return;
         }
         c.Fail("expected Euler angles [x, y, z] or a quaternion [x, y, z, w]");
@@ -267,6 +274,7 @@ struct Codec<std::vector<T>> {
 
 template <>
 struct Codec<Ref<SceneObject>> {
+    static constexpr ValueKind kKind = ValueKind::Reference;
     static void Read(Ref<SceneObject>& out, const Json& v, ReadContext& c) {
         out = detail::ReadObjectRef(v, c);
     }
@@ -278,6 +286,7 @@ struct Codec<Ref<SceneObject>> {
 /// "component".
 template <class T>
 struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static constexpr ValueKind kKind = ValueKind::Reference;
     static void Read(Ref<T>& out, const Json& v, ReadContext& c) {
         Component* found = detail::ReadComponentRef(v, c, typeid(T), [](Component* candidate) {
             return dynamic_cast<T*>(candidate) != nullptr;
@@ -298,6 +307,7 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 /// Curves: {"keys": [{"time", "value", "inTangent", "outTangent"}, ...]}.
 template <>
 struct Codec<Curve> {
+    static constexpr ValueKind kKind = ValueKind::Curve;
     static void Read(Curve& out, const Json& v, ReadContext& c);
     static Json Write(const Curve& v);
 };

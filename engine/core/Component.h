@@ -180,15 +180,8 @@ constexpr bool KeepsDefaultHandler() {
 /// there is no virtual call and the compiler may inline it.
 template <class T, Pass P>
 void RunPassOf(Component* const* items, size_t count) {
-    constexpr size_t kPrefetchAhead = 8;
     for (size_t i = 0; i < count; ++i) {
         Component* c = items[i];
-        // Components live apart on the heap: fetch a few ahead while this one runs.
-        if (i + kPrefetchAhead < count) {
-            const char* ahead = reinterpret_cast<const char*>(items[i + kPrefetchAhead]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);  // a component's own fields start past the base's
-        }
         if (!c->runnable_) continue;
         T* self = static_cast<T*>(c);
         try {

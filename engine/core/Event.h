@@ -89,7 +89,15 @@ class Event : public EventBase {
   private:
     template <class... A>
     void CallCodeListeners(A&... argument) const {
-        auto listeners = codeListeners_;  // a listener may add or remove listeners
+        if (codeListeners_.empty()) return;
+        // The listeners as they were when the event was raised: a listener may add or remove
+        // listeners. The outermost raise copies them into storage it keeps, so that an event
+        // raised every frame (every shot) allocates nothing once that storage has grown.
+        const bool outermost = !raising_;
+        std::vector<std::pair<int, Callback>> nested;
+        std::vector<std::pair<int, Callback>>& listeners = outermost ? called_ : nested;
+        listeners.assign(codeListeners_.begin(), codeListeners_.end());
+        raising_ = true;
         for (auto& [id, callback] : listeners) {
             try {
                 callback(argument...);
@@ -97,10 +105,17 @@ class Event : public EventBase {
                 ReportFailure(nullptr, "event listener", std::current_exception());
             }
         }
+        if (outermost) {
+            raising_ = false;
+            called_.clear();
+        }
     }
 
     std::vector<std::pair<int, Callback>> codeListeners_;
     int nextId_ = 1;
+    /// The outermost raise's copy of the listeners, and whether a raise is under way.
+    mutable std::vector<std::pair<int, Callback>> called_;
+    mutable bool raising_ = false;
 };
 
 namespace detail {
@@ -113,6 +128,7 @@ Json WriteListeners(const std::vector<SceneListener>& listeners);
 /// Events in scene data: arrays of listeners {"ref", "component", "method", "arg"?}.
 template <class Arg>
 struct Codec<Event<Arg>> {
+    static constexpr ValueKind kKind = ValueKind::Event;
     static void Read(Event<Arg>& out, const Json& v, ReadContext& c) {
         std::type_index argument = typeid(void);
         if constexpr (!std::is_void_v<Arg>) argument = typeid(std::remove_cvref_t<Arg>);

@@ -5,12 +5,16 @@ namespace engine {
 void MainThreadQueue::Post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(work));
+    anyPending_.store(true, std::memory_order_release);
 }
 
 std::vector<std::function<void()>> MainThreadQueue::TakeAll() {
-    std::lock_guard lock(mutex_);
     std::vector<std::function<void()>> taken;
+    // Work posted after this look arrives with the next frame's, as it would after the lock.
+    if (!anyPending_.load(std::memory_order_acquire)) return taken;
+    std::lock_guard lock(mutex_);
     taken.swap(pending_);
+    anyPending_.store(false, std::memory_order_relaxed);
     return taken;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 /// Hand-off from background threads to the main thread.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -39,6 +40,8 @@ class MainThreadQueue {
     mutable std::mutex mutex_;
     std::condition_variable workEnded_;
     std::vector<std::function<void()>> pending_;
+    /// Whether pending_ holds anything: a frame with nothing posted takes no lock.
+    std::atomic<bool> anyPending_{false};
     int inFlight_ = 0;
 };
 

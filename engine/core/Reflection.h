@@ -32,7 +32,7 @@ class Routine;
 struct SceneFile;
 
 /// What a field's value is, where its JSON alone does not say (tools pick their controls by it).
-enum class ValueKind { Plain, Enumeration, Color, Rotation };
+enum class ValueKind { Plain, Enumeration, Color, Rotation, Reference, Curve, Event };
 
 /// The values a float field takes: finite, from `min` to `max`. Anything else (NaN, an infinity,
 /// a value the component cannot use) is a load error naming the field. Every float field of the
@@ -73,6 +73,10 @@ struct OperationInfo {
     /// The parameter's type, or nullopt for an operation without one.
     std::optional<std::type_index> parameter;
     std::string parameterName;  // for messages
+    /// What the parameter's value is, and a default-made one in its scene form (none when it
+    /// cannot be made): tools choose the argument's control by them.
+    ValueKind parameterKind = ValueKind::Plain;
+    std::function<Json()> defaultArgument;
     /// Reads a constant argument from scene data (listeners with "arg", scripted calls).
     std::function<std::shared_ptr<void>(const Json& value, ReadContext& context)> readArgument;
     /// Calls it; `argument` points at a value of the parameter's type (nullptr when none). An
@@ -408,7 +412,12 @@ class TypeBuilder : public RecordBuilder<T> {
             using B = detail::Bare<P>;
             op.parameter = std::type_index(typeid(B));
             op.parameterName = typeid(B).name();
-            if constexpr (detail::HasCodec<B>) op.readArgument = &detail::ReadArgument<B>;
+            op.parameterKind = detail::KindOf<B>();
+            if constexpr (detail::HasCodec<B>) {
+                op.readArgument = &detail::ReadArgument<B>;
+                if constexpr (std::is_default_constructible_v<B>)
+                    op.defaultArgument = [] { return detail::SaveValue<B>(B{}); };
+            }
             op.invoke = [method](Component& self, const void* argument) {
                 B& value = *static_cast<B*>(const_cast<void*>(argument));
                 Call(static_cast<T&>(self), method, value);

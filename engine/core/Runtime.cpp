@@ -204,6 +204,7 @@ void Runtime::DeliverPosted() {
 }
 
 void Runtime::RunStarts() {
+    if (startQueue_.empty()) return;
     // Starts may create components that become eligible at once: run until none is left.
     while (true) {
         std::vector<Component*> queue;
@@ -597,6 +598,7 @@ void Runtime::Destroy(Component* component, float delaySeconds) {
 }
 
 void Runtime::FlushDestroys() {
+    if (destroyQueue_.empty() && !destroyedSinceSweep_) return;
     // Destroyed handlers may destroy more: go on until nothing due is left.
     while (true) {
         std::vector<PendingDestroy> due;

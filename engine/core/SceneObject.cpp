@@ -218,9 +218,20 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
         }
         if (activeInHierarchy_ != now) return;  // a handler changed it again
     }
-    auto children = ownTransform_.children();
-    for (Transform* child : children)
-        child->gameObject().UpdateActiveInHierarchy(now);
+    // The children as they were, since a handler may add or move some: a snapshot on one stack
+    // that every level of the walk shares, so that switching a pooled effect on and off, shot
+    // after shot, allocates nothing once the stack has grown.
+    static thread_local std::vector<Transform*> walk;
+    const size_t first = walk.size();
+    const std::vector<Transform*>& children = ownTransform_.children();
+    walk.insert(walk.end(), children.begin(), children.end());
+    const size_t end = walk.size();
+    struct Unwind {
+        size_t first;
+        ~Unwind() { walk.resize(first); }
+    } unwind{first};
+    for (size_t i = first; i < end; ++i)
+        walk[i]->gameObject().UpdateActiveInHierarchy(now);
 }
 
 std::string SceneObject::Path() const {

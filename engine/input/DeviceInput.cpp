@@ -71,6 +71,7 @@ bool TouchControlsShownAfter(bool shown, const DeviceEvent& event) {
 }
 
 void DeviceInput::Deliver(Runtime& runtime) {
+    if (queue_.empty()) return;
     // Events pushed while these are handed over (by a handler) wait for the next frame.
     std::vector<DeviceEvent> events;
     events.swap(queue_);

@@ -21,6 +21,14 @@ void InputState::SetKey(KeyCode key, bool down) {
     if (k.raw == down) return;
     k.raw = down;
     (down ? k.pressedSinceLatch : k.releasedSinceLatch) = true;
+    QueueKey(static_cast<int>(key));
+}
+
+void InputState::QueueKey(int code) {
+    Key& k = keys_[static_cast<size_t>(code)];
+    if (k.queued) return;
+    k.queued = true;
+    changingKeys_.push_back(code);
 }
 
 void InputState::TapKey(KeyCode key) {
@@ -31,11 +39,13 @@ void InputState::TapKey(KeyCode key) {
 
 void InputState::SetAxis(std::string_view name, float value) {
     pendingOverrides_.insert_or_assign(std::string(name), value);
+    overridesChanged_ = true;
 }
 
 void InputState::ClearAxisOverride(std::string_view name) {
     if (const auto it = pendingOverrides_.find(name); it != pendingOverrides_.end()) {
         pendingOverrides_.erase(it);
+        overridesChanged_ = true;
     }
 }
 
@@ -83,6 +93,7 @@ void InputState::TouchUp(int fingerId, const Vector2& pixels, bool canceled) {
 
 void InputState::LatchTouches() {
     touches_.clear();
+    if (rawTouches_.empty()) return;
     std::vector<RawTouch> kept;
     kept.reserve(rawTouches_.size());
     for (RawTouch& raw : rawTouches_) {
@@ -169,8 +180,16 @@ void InputState::MoveAxis(KeyAxis& axis, float deltaTime) {
 }
 
 void InputState::Latch(float unscaledDeltaTime) {
-    for (Key& k : keys_)
+    // Only the keys that an event or an edge of the last latch touched: the rest hold still.
+    // The list is walked by index, as keys whose edge this latch makes go back on it.
+    const size_t changing = changingKeys_.size();
+    for (size_t i = 0; i < changing; ++i) {
+        Key& k = keys_[static_cast<size_t>(changingKeys_[i])];
         LatchKey(k);
+        k.queued = k.Changing();
+    }
+    std::erase_if(changingKeys_,
+                  [this](int code) { return !keys_[static_cast<size_t>(code)].queued; });
     for (KeyAxis& axis : keyAxes_)
         MoveAxis(axis, unscaledDeltaTime);
 
@@ -179,7 +198,10 @@ void InputState::Latch(float unscaledDeltaTime) {
     mouseDx_ = 0.0f;
     mouseDy_ = 0.0f;
 
-    overrides_ = pendingOverrides_;
+    if (overridesChanged_) {
+        overrides_ = pendingOverrides_;
+        overridesChanged_ = false;
+    }
     LatchTouches();
 }
 

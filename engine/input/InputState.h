@@ -119,6 +119,13 @@ class InputState {
         bool up = false;
         /// Pressed and released between two latches: held this frame, up the next.
         bool upNextFrame = false;
+        /// On the list of keys the next latch visits.
+        bool queued = false;
+        /// Whether the next latch changes anything: an event since the last, or an edge (down,
+        /// up, a tap's release) that the next latch ends.
+        bool Changing() const {
+            return pressedSinceLatch || releasedSinceLatch || down || up || upNextFrame;
+        }
     };
 
     /// An axis driven by a pair of keys on each side.
@@ -144,9 +151,13 @@ class InputState {
     void LatchTouches();
     bool Held(KeyCode key) const;
     void LatchKey(Key& key);
+    /// Puts `code` on the list of keys the next latch visits (once).
+    void QueueKey(int code);
     void MoveAxis(KeyAxis& axis, float deltaTime);
 
     std::array<Key, kKeyCodeCount> keys_{};
+    /// The keys the next latch visits; every other key reads the same as in this frame.
+    std::vector<int> changingKeys_;
     std::array<KeyAxis, 2> keyAxes_{{
         {"Horizontal", KeyCode::RightArrow, KeyCode::D, KeyCode::LeftArrow, KeyCode::A},
         {"Vertical", KeyCode::UpArrow, KeyCode::W, KeyCode::DownArrow, KeyCode::S},
@@ -159,6 +170,7 @@ class InputState {
     // Direct settings as written, and as the current frame sees them.
     std::map<std::string, float, std::less<>> pendingOverrides_;
     std::map<std::string, float, std::less<>> overrides_;
+    bool overridesChanged_ = false;  // since the last latch
     CursorLockMode cursorLockMode_ = CursorLockMode::None;
     bool cursorVisible_ = true;
     bool touchControlsShown_ = false;

@@ -21,6 +21,10 @@ class Renderer : public Component {
     /// The material it draws with now: its own copy once made, else the shared one.
     Ref<Material> materialInUse() const { return own_ ? Ref<Material>(own_.get()) : shared_; }
 
+    /// Light added to everything it draws, over its materials' own (a hit's flash, say): black
+    /// adds nothing. A moment's state of this renderer alone, neither stored nor dumped.
+    Color highlight{0.0f, 0.0f, 0.0f, 0.0f};
+
     /// The fields every renderer shares, for the registration of each kind.
     template <class T>
     static void DescribeRenderer(TypeBuilder<T>& t) {

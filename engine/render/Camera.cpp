@@ -104,6 +104,7 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
         [](Camera& x, float v) { x.SetAspect(v); }, Range{0.001f, 1000.0f});
     t.Field("nearClipPlane", &Camera::nearClipPlane, Range{0.0001f, 1e06f});
     t.Field("farClipPlane", &Camera::farClipPlane, Range{0.001f, 1e07f});
+    t.Field("shakeAngles", &Camera::shakeAngles);
 }
 
 }  // namespace engine

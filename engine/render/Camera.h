@@ -17,6 +17,10 @@ class Camera : public Component {
     float fieldOfView = 60.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
+    /// A turn of the drawn picture on top of its object's rotation, Euler degrees (x pitch, y yaw,
+    /// z roll): a recoil's kick or a jolt. Only the picture turns; the rays and points the
+    /// camera computes, and so aim and picking, keep to its object.
+    Vector3 shakeAngles{0.0f, 0.0f, 0.0f};
 
     /// Width over height: the screen's unless set.
     float aspect() const;

@@ -143,6 +143,7 @@ std::vector<InterfaceElement> Interface::Layout() {
                 centre *= window / canvas->referenceResolution;
             e.rect.size = rect->size * e.scale;
             e.rect.min = centre - e.rect.size * 0.5f;
+            e.rotation = rect->rotation;
         } else {
             const PixelRect* parentRect = nullptr;
             for (Transform* t = object->transform().parent(); t && !parentRect; t = t->parent()) {

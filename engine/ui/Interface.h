@@ -52,6 +52,8 @@ struct InterfaceElement {
     PixelRect rect;
     /// Multiplies sizes given in the canvas's pixels (fonts).
     float scale = 1.0f;
+    /// Degrees its image turns anticlockwise about the rect's centre (its ScreenRect's rotation).
+    float rotation = 0.0f;
     /// The canvas groups' combined opacity.
     float alpha = 1.0f;
     /// A label placed from the world: `rect` is its anchor point (zero size).

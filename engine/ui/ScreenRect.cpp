@@ -8,6 +8,7 @@ void ScreenRect::Describe(TypeBuilder<ScreenRect>& t) {
     t.Name("ScreenRect");
     t.Field("screenPosition", &ScreenRect::screenPosition);
     t.Field("size", &ScreenRect::size);
+    t.Field("rotation", &ScreenRect::rotation);
 }
 
 }  // namespace engine

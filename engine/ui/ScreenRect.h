@@ -14,6 +14,9 @@ class ScreenRect : public Component {
     Vector2 screenPosition{0.0f, 0.0f};
     /// Width and height in pixels.
     Vector2 size{100.0f, 100.0f};
+    /// Degrees its image is turned anticlockwise about its centre as drawn (a pointer round the
+    /// crosshair); presses still land on the level rectangle.
+    float rotation = 0.0f;
 
     void SetScreenPosition(const Vector2& position) { screenPosition = position; }
     /// Takes a camera's screen point as it is; its depth (z) is dropped.

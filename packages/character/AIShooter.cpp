@@ -28,6 +28,8 @@ constexpr int kArcSegments = 24;
 constexpr float kArcLandingSlack = 2.0f;
 /// A thrown grenade leaves from this far ahead of its eyes, clear of its own body.
 constexpr float kThrowReach = 0.8f;
+/// How far past the target a missed shot can still strike the world.
+constexpr float kMissReach = 30.0f;
 
 bool IsPartOf(const engine::Transform& t, const engine::Transform& root) {
     return &t == &root || t.IsChildOf(root);
@@ -137,7 +139,7 @@ engine::SceneObject* AIShooter::ThrowGrenade() {
         engine::Instantiate(grenade, from, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     // It comes down just before its own fuse runs out, so it neither rolls far nor bursts in
     // the air.
-    const Grenade* body = thrown.GetComponent<Grenade>();
+    Grenade* body = thrown.GetComponent<Grenade>();
     const float fuse = body ? body->fuseTime : 3.0f;
     const float flightTime = std::max(0.5f, fuse - throwLeadTime);
     const engine::Vector3 velocity = LaunchVelocity(from, lastSeenPosition, flightTime);
@@ -147,6 +149,7 @@ engine::SceneObject* AIShooter::ThrowGrenade() {
     }
     if (auto* rigidBody = thrown.GetComponent<engine::RigidBody>())
         rigidBody->SetVelocity(velocity);
+    if (body) body->thrower = &gameObject();
     --grenades;
     engine::Vector3 facing = lastSeenPosition - transform().position();
     facing.y = 0.0f;
@@ -239,24 +242,45 @@ engine::Vector3 AIShooter::MuzzlePosition() const {
 void AIShooter::Shoot(const engine::Vector3& from, const engine::Vector3& at) {
     ++shotsFired;
     const bool lands = engine::Random::value() < hitChance;
-    engine::Vector3 end = at;
+    FiredShot fired;
+    fired.shooter = &gameObject();
+    fired.muzzle = muzzle.Get();
+    fired.from = from;
+    fired.to = at;
     if (lands) {
         if (Damageable* victim = FindDamageable(target->gameObject())) {
+            fired.victim = &dynamic_cast<engine::Component&>(*victim).gameObject();
+            fired.struck = true;
+            const engine::Vector3 along = at - from;
+            if (glm::length(along) > 1e-4f) fired.normal = -glm::normalize(along);
             LandShot(*victim, gameObject(), "", damage);
             ++hits;
         }
     } else {
-        // A miss goes past the target's shoulder.
-        end = at + transform().right() * 0.8f;
+        // A miss goes past the target's shoulder, on to whatever stands behind it.
+        const engine::Vector3 past = at + transform().right() * 0.8f;
+        fired.to = past;
+        const engine::Vector3 along = past - from;
+        const float length = glm::length(along);
+        engine::RaycastHit hit;
+        if (length > 1e-4f &&
+            engine::Physics::Raycast(
+                from, along / length, hit, length + kMissReach,
+                static_cast<uint32_t>(layerMask) & ~engine::LayerMask::Of(kPlayerLayer))) {
+            fired.to = hit.point;
+            fired.struck = true;
+            fired.normal = hit.normal;
+        }
     }
     if (engine::AudioSource* sound = shotSound.Get()) sound->PlayOneShot(sound->clip);
     if (engine::LineRenderer* line = tracer.Get()) {
         line->SetPositionCount(2);
-        line->SetPosition(0, from);
-        line->SetPosition(1, end);
+        line->SetPosition(0, fired.from);
+        line->SetPosition(1, fired.to);
         line->SetEnabled(true);
         tracerOffAt_ = engine::Time::time() + tracerTime;
     }
+    ShotsFired().Invoke(fired);
 }
 
 void AIShooter::TakeHit(float amount) {

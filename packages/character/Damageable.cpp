@@ -19,11 +19,16 @@ Damageable* FindDamageable(engine::SceneObject& object) {
 namespace {
 struct ShotEvents {
     engine::Event<const LandedShot&> landed;
+    engine::Event<const FiredShot&> fired;
 };
 }  // namespace
 
 engine::Event<const LandedShot&>& ShotsLanded() {
     return engine::Runtime::Require().ClassState<ShotEvents>().landed;
+}
+
+engine::Event<const FiredShot&>& ShotsFired() {
+    return engine::Runtime::Require().ClassState<ShotEvents>().fired;
 }
 
 void LandShot(Damageable& target, engine::SceneObject& shooter, std::string weapon, float damage) {

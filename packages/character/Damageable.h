@@ -5,10 +5,12 @@
 #include <string>
 
 #include "engine/core/Event.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 class SceneObject;
-}
+class Transform;
+}  // namespace engine
 
 namespace character {
 
@@ -43,6 +45,30 @@ engine::Event<const LandedShot&>& ShotsLanded();
 
 /// Hits `target` (a component) with `damage` and tells the listeners of ShotsLanded.
 void LandShot(Damageable& target, engine::SceneObject& shooter, std::string weapon, float damage);
+
+/// One shot as it was fired, after its ray: where it left and where it ended. Effects (the
+/// muzzle's flash, sparks where it struck, the camera's recoil) hear of every shot through this.
+struct FiredShot {
+    /// The object of whoever fired (the character holding the weapon, or the AI shooter).
+    engine::SceneObject* shooter = nullptr;
+    /// The point it left from, and the object it leaves from when it has one (a weapon's muzzle),
+    /// which a flash follows while it shows.
+    engine::Vector3 from{0.0f};
+    engine::Transform* muzzle = nullptr;
+    /// Where it ended: the point it struck, or the end of its reach.
+    engine::Vector3 to{0.0f};
+    /// Whether it struck a surface at `to`, facing `normal`.
+    bool struck = false;
+    engine::Vector3 normal{0.0f, 1.0f, 0.0f};
+    /// The object of the Damageable it hit, or nullptr (a wall, the ground, a miss).
+    engine::SceneObject* victim = nullptr;
+    /// Degrees the shooter's view kicks up with it (the weapon's recoil).
+    float recoil = 0.0f;
+};
+
+/// Raised for every shot fired, by the player's weapons and the AI shooters alike, after the
+/// shot's own work (damage, ShotsLanded) is done; one per run of the game.
+engine::Event<const FiredShot&>& ShotsFired();
 
 /// What the third-person camera asks of the character's ability: whether it is in use.
 class AbilityUse {

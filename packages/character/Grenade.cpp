@@ -86,8 +86,14 @@ void Grenade::Blast(const engine::Vector3& at) {
             known->second = std::max(known->second, damage);
         }
     }
-    for (auto [target, damage] : hits)
-        target->TakeHit(damage);
+    engine::SceneObject* by = thrower.Get();
+    for (auto [target, damage] : hits) {
+        if (by && &dynamic_cast<engine::Component&>(*target).gameObject() != by) {
+            LandShot(*target, *by, "Grenade", damage);
+        } else {
+            target->TakeHit(damage);
+        }
+    }
 }
 
 void Grenade::Describe(engine::TypeBuilder<Grenade>& t) {
@@ -102,6 +108,7 @@ void Grenade::Describe(engine::TypeBuilder<Grenade>& t) {
     t.Field("blastEffectTime", &Grenade::blastEffectTime);
     t.Field("blastSound", &Grenade::blastSound);
     t.Field("blastVolume", &Grenade::blastVolume, engine::Range{0.0f, 1.0f});
+    t.Field("thrower", &Grenade::thrower);
     t.Field("exploded", &Grenade::exploded);
     t.Operation("Explode", &Grenade::Explode);
 }

@@ -43,6 +43,10 @@ class Grenade : public engine::Component {
     engine::AudioClip blastSound;
     float blastVolume = 1.0f;
 
+    /// Who threw it (set by the throw): the blast's hits count as that one's, in the kill feed as
+    /// a "Grenade"; a thrower caught in its own blast is hurt all the same, uncounted.
+    engine::Ref<engine::SceneObject> thrower;
+
     /// Whether it has gone off.
     bool exploded = false;
 

@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "packages/character/Grenade.h"
 #include "packages/character/Inventory.h"
 #include "packages/character/Shooter.h"
 #include "packages/character/ShooterMeleeInput.h"
@@ -98,6 +99,7 @@ engine::SceneObject* GrenadeThrower::Throw() {
         engine::Instantiate(body, ThrowStart(), engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     if (auto* rigidBody = thrown.GetComponent<engine::RigidBody>())
         rigidBody->SetVelocity(ThrowVelocity());
+    if (auto* grenade = thrown.GetComponent<Grenade>()) grenade->thrower = &gameObject();
     if (Inventory* items = inventory.Get()) {
         auto used = std::find(items->items.begin(), items->items.end(), ItemOf(held));
         if (used != items->items.end()) items->items.erase(used);

@@ -15,7 +15,8 @@
 namespace character {
 
 namespace {
-/// The shot reaches this far past the aim point, so that the surface the aim ray met is hit.
+/// The shot reaches at least this far past the aim point, so that the surface the aim ray met is
+/// hit.
 constexpr float kReach = 0.05f;
 }  // namespace
 
@@ -36,8 +37,10 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
 
     // The aim point is what the aim ray meets (or its far end); the shot itself leaves the
     // muzzle for that point and stops at whatever stands in its way, so that cover in front of
-    // the gun stops it even where the camera sees past.
-    const engine::Transform& from = muzzle ? *muzzle : transform();
+    // the gun stops it even where the camera sees past. It goes on past the aim point, the
+    // weapon's range in all: a shot at the ground at a slant meets the box's surface a few
+    // centimetres farther than the aim ray met its collision margin.
+    engine::Transform& from = muzzle ? *muzzle : transform();
     // A gun in a hand is where this frame's pose holds it, also where nobody draws the body.
     engine::PoseAbove(from);
     const engine::Vector3 start = from.position();
@@ -47,13 +50,16 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
     const engine::Vector3 shot = end - start;
     const float length = glm::length(shot);
     engine::Collider* struck = nullptr;
-    if (length > 1e-4f &&
-        engine::Physics::Raycast(start, shot / length, hit, length + kReach, hitMask)) {
+    FiredShot fired;
+    if (length > 1e-4f && engine::Physics::Raycast(start, shot / length, hit,
+                                                   std::max(range, length + kReach), hitMask)) {
         end = hit.point;
         struck = hit.collider.Get();
+        fired.normal = hit.normal;
     }
     if (struck) {
         if (Damageable* target = FindDamageable(struck->gameObject())) {
+            fired.victim = &dynamic_cast<engine::Component&>(*target).gameObject();
             LandShot(*target, Owner(), DisplayName(), damage);
             ++hits;
         }
@@ -66,6 +72,13 @@ bool ShooterWeapon::Fire(const engine::Ray& aim) {
         line->SetEnabled(true);
         tracerOffAt_ = now + tracerTime;
     }
+    fired.shooter = &Owner();
+    fired.from = start;
+    fired.muzzle = &from;
+    fired.to = end;
+    fired.struck = struck != nullptr;
+    fired.recoil = recoil;
+    ShotsFired().Invoke(fired);
     if (ammo == 0) Reload();
     return true;
 }
@@ -135,6 +148,7 @@ void ShooterWeapon::Describe(engine::TypeBuilder<ShooterWeapon>& t) {
     t.Field("muzzle", &ShooterWeapon::muzzle);
     t.Field("shotSound", &ShooterWeapon::shotSound);
     t.Field("reloadSound", &ShooterWeapon::reloadSound);
+    t.Field("recoil", &ShooterWeapon::recoil);
     t.Field("isReloading", &ShooterWeapon::isReloading);
     t.Field("shotsFired", &ShooterWeapon::shotsFired);
     t.Field("hits", &ShooterWeapon::hits);

@@ -1,7 +1,8 @@
 #pragma once
 /// A weapon of the shooter: a scene object (usually a child of the character's rig) whose shots
 /// go along the aim ray it is given, as a ray cast against `hitMask` within `range`. A hit takes
-/// `damage` from whatever takes damage on the object hit; a tracer line shows every shot.
+/// `damage` from whatever takes damage on the object hit; a tracer line shows every shot, and
+/// ShotsFired tells the effects of it.
 
 #include <string>
 
@@ -46,6 +47,9 @@ class ShooterWeapon : public engine::Component {
     engine::Ref<engine::AudioSource> shotSound;
     /// Plays its clip as a one-shot when a reload starts (optional).
     engine::Ref<engine::AudioSource> reloadSound;
+    /// Degrees each shot kicks the holder's view up (the view recovers; the shot's own aim is
+    /// taken before the kick).
+    float recoil = 1.2f;
 
     // State.
     bool isReloading = false;

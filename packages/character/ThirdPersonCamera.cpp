@@ -1,16 +1,78 @@
 #include "packages/character/ThirdPersonCamera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/storage/PlayerSettings.h"
 #include "packages/character/Damageable.h"
 #include "packages/character/ShooterMeleeInput.h"
 #include "packages/character/ThirdPersonController.h"
 
 namespace character {
+
+namespace {
+/// The jolt's swings a second, and the recoil below which the view counts as at rest, degrees.
+constexpr float kKickFrequency = 9.0f;
+constexpr float kRestRecoil = 0.01f;
+}  // namespace
+
+void ThirdPersonCamera::OnEnable() {
+    firedListener_ = ShotsFired().AddListener([this](const FiredShot& shot) {
+        const engine::Transform* followed = target.Get();
+        if (!followed || shot.shooter != &followed->gameObject()) return;
+        recoil = std::min(maxRecoil, recoil + std::max(shot.recoil, 0.0f));
+    });
+    landedListener_ = ShotsLanded().AddListener([this](const LandedShot& shot) {
+        const engine::Transform* followed = target.Get();
+        if (!followed || shot.victim != &followed->gameObject() || !shot.shooter) return;
+        kickStartedAt_ = engine::Time::time();
+        // The picture swings away from the side the shot came from.
+        const engine::Vector3 toShooter =
+            shot.shooter->transform().position() - transform().position();
+        kickSide_ = glm::dot(toShooter, transform().right()) > 0.0f ? -1.0f : 1.0f;
+    });
+}
+
+void ThirdPersonCamera::OnDisable() {
+    ShotsFired().RemoveListener(firedListener_);
+    ShotsLanded().RemoveListener(landedListener_);
+    recoil = 0.0f;
+    kick = 0.0f;
+    kickStartedAt_ = -1.0f;
+    if (auto* camera = GetComponent<engine::Camera>()) camera->shakeAngles = engine::Vector3(0.0f);
+}
+
+void ThirdPersonCamera::LateUpdate() {
+    MoveCamera();
+    Shake();
+}
+
+void ThirdPersonCamera::Shake() {
+    const float now = engine::Time::time();
+    recoil *= std::exp(-recoilRecovery * engine::Time::deltaTime());
+    if (recoil < kRestRecoil) recoil = 0.0f;
+    engine::Vector3 jolt(0.0f);
+    kick = 0.0f;
+    if (kickStartedAt_ >= 0.0f) {
+        const float since = now - kickStartedAt_;
+        if (since < hitKickTime && hitKickTime > 0.0f) {
+            kick = hitKick * (1.0f - since / hitKickTime);
+            const float phase = 2.0f * glm::pi<float>() * kKickFrequency * since;
+            jolt = engine::Vector3(-0.3f * kick * std::abs(std::sin(phase)),
+                                   kickSide_ * kick * std::cos(phase),
+                                   kickSide_ * 0.5f * kick * std::cos(phase));
+        } else {
+            kickStartedAt_ = -1.0f;
+        }
+    }
+    if (auto* camera = GetComponent<engine::Camera>())
+        camera->shakeAngles = engine::Vector3(-recoil, 0.0f, 0.0f) + jolt;
+}
 
 void ThirdPersonCamera::Start() {
     const engine::Vector3 euler = transform().eulerAngles();
@@ -99,8 +161,14 @@ void ThirdPersonCamera::Describe(engine::TypeBuilder<ThirdPersonCamera>& t) {
     t.Field("maxPitch", &ThirdPersonCamera::maxPitch);
     t.Field("collisionMask", &ThirdPersonCamera::collisionMask);
     t.Field("wallOffset", &ThirdPersonCamera::wallOffset);
+    t.Field("recoilRecovery", &ThirdPersonCamera::recoilRecovery);
+    t.Field("maxRecoil", &ThirdPersonCamera::maxRecoil);
+    t.Field("hitKick", &ThirdPersonCamera::hitKick);
+    t.Field("hitKickTime", &ThirdPersonCamera::hitKickTime);
     t.Field("yaw", &ThirdPersonCamera::yaw);
     t.Field("pitch", &ThirdPersonCamera::pitch);
+    t.Field("recoil", &ThirdPersonCamera::recoil);
+    t.Field("kick", &ThirdPersonCamera::kick);
     t.Operation("MoveCamera", &ThirdPersonCamera::MoveCamera);
     t.Operation("SwapShoulder", &ThirdPersonCamera::SwapShoulder);
 }

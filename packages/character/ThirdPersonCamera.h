@@ -13,6 +13,13 @@
 /// (`minShoulder`) keeps the body off the centre of the screen at any pitch. A wall at that side
 /// that leaves less than `minShoulder` moves the camera over the other shoulder while it is there;
 /// a wall behind brings the camera in along its view, never sideways.
+///
+/// The character's own shots kick the picture up by their weapon's recoil (at most `maxRecoil`
+/// degrees), which returns to rest at `recoilRecovery` (the share left after a second is
+/// e^-recoilRecovery); a shot that hits the character jolts it sideways, away from the shooter's
+/// side, by up to `hitKick` degrees, dying out over `hitKickTime` seconds. Both turn only the
+/// drawn picture (the camera's shake angles), on the game clock: aim, picking and the orbit keep
+/// to the camera's own placement.
 
 #include "engine/Engine.h"
 #include "packages/character/Layers.h"
@@ -54,23 +61,41 @@ class ThirdPersonCamera : public engine::Component {
     /// Kept between the camera and a wall.
     float wallOffset = 0.2f;
 
+    float recoilRecovery = 12.0f;
+    float maxRecoil = 6.0f;
+    float hitKick = 2.5f;
+    float hitKickTime = 0.25f;
+
     // The orbit, degrees.
     float yaw = 0.0f;
     float pitch = 10.0f;
+    /// The recoil's kick now, and the hit's jolt now, degrees.
+    float recoil = 0.0f;
+    float kick = 0.0f;
 
     /// One camera move: look, follow over the shoulder, walls, then the ability's rule.
     void MoveCamera();
     /// Moves the view over the other shoulder.
     void SwapShoulder() { rightShoulder = !rightShoulder; }
 
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
-    void LateUpdate() override { MoveCamera(); }
+    void LateUpdate() override;
 
     static void Describe(engine::TypeBuilder<ThirdPersonCamera>& t);
 
   private:
+    /// Recovers the recoil, plays the jolt, and turns the picture by both.
+    void Shake();
     /// How far the camera can stand from `pivot` along `side` (up to `wanted`) short of a wall.
     float Room(const engine::Vector3& pivot, const engine::Vector3& side, float wanted) const;
+
+    int firedListener_ = -1;
+    int landedListener_ = -1;
+    float kickStartedAt_ = -1.0f;
+    /// +1: the jolt starts to the right; -1: to the left.
+    float kickSide_ = 1.0f;
 };
 
 }  // namespace character

@@ -1,7 +1,8 @@
 # The characters: Maria, Zain, Varuzur, Damien and the AI soldier, each a low-poly body dressed in
 # its own clothes and colours on the shared skeleton, with every clip.
 #   blender -b -P scripts/models/characters.py -- scenes/models/maria.glb
-# The file's name picks the character (maria, zain, varuzur, damien, soldier).
+# The file's name picks the character (maria, zain, varuzur, damien, soldier; the soldier's file
+# also holds its other uniforms, see SOLDIER_UNIFORMS).
 #
 # Each body part moves with exactly one bone (one joint per vertex); parts overlap at the joints
 # so bends show no gaps. Materials: "Skin", "Hair", the clothes, and for the four heroes the glow
@@ -178,14 +179,25 @@ def damien(mb):
     mb.box((0, 0, 1.02), (0.34, 0.22, 0.05), mat("Belt", P.LEATHER), "Hips")
 
 
-def soldier(mb):
+# The soldier's uniforms: its mesh "Body" in olive and, on the same skin, "BodyDesert" and
+# "BodyUrban", so that a squad is told apart at a glance: (uniform, vest, gear, skin).
+SOLDIER_UNIFORMS = {
+    "Body": ("", P.OLIVE, P.OLIVE_DARK, P.CHARCOAL, P.SKIN_TAN),
+    "BodyDesert": ("Desert", (0.72, 0.62, 0.44), (0.52, 0.43, 0.29), (0.36, 0.29, 0.20),
+                   P.SKIN_BROWN),
+    "BodyUrban": ("Urban", (0.46, 0.48, 0.52), (0.20, 0.22, 0.26), P.BLACK, P.SKIN_LIGHT),
+}
+
+
+def soldier(mb, uniform_name="Body"):
+    suffix, cloth, vest_colour, gear_colour, skin = SOLDIER_UNIFORMS[uniform_name]
     m = {"eye": mat("Eye", P.EYE)}
-    uniform = mat("Uniform", P.OLIVE)
-    look = {"top": uniform, "bottom": uniform, "skin": mat("Skin", P.SKIN_TAN),
+    uniform = mat("Uniform" + suffix, cloth)
+    look = {"top": uniform, "bottom": uniform, "skin": mat("Skin" + suffix, skin),
             "shoes": mat("Boots", P.BLACK), "hands": mat("Gloves", P.BLACK)}
     Body(m, width=1.08, chest=1.05, limbs=1.02).build(mb, look)
-    vest = mat("Vest", P.OLIVE_DARK)
-    gear = mat("Gear", P.CHARCOAL)
+    vest = mat("Vest" + suffix, vest_colour)
+    gear = mat("Gear" + suffix, gear_colour)
     # Helmet, a face mask below the eyes, plate vest with pouches, knee pads, a small pack
     mb.ball((0, 0.01, 1.73), (0.118, 0.128, 0.1), vest, "Head", segments=8, rings=4)
     mb.box((0, 0.01, 1.7), (0.25, 0.27, 0.02), vest, "Head")
@@ -211,6 +223,13 @@ def build(key):
     dress(mb)
     body = mb.build("Body")
     humanoid.skin(body, armature)
+    if key == "soldier":
+        for variant in SOLDIER_UNIFORMS:
+            if variant == "Body":
+                continue
+            other = artlib.MeshBuilder()
+            soldier(other, variant)
+            humanoid.skin(other.build(variant), armature)
     humanoid.grip_socket(armature, lambda a: clips.pose_at(a, clips.aim, 0.0))
     ability = clips.ABILITY.get(name)
     clips.bake(armature, clips.COMMON + ([ability] if ability else []))

@@ -64,12 +64,17 @@ def keyed(keys, t):
 
 REST = {}
 
-IDLE = {
-    "UpperArm.L": (2, -4, 0), "UpperArm.R": (2, 4, 0),
-    "LowerArm.L": (-12, 0, 0), "LowerArm.R": (-12, 0, 0),
-    "Hand.L": (0, 0, 0), "Hand.R": (0, 0, 0),
+# The gun carried at the right hip: the forearm forwards and the wrist turned so that a gun on
+# the grip points ahead and 35 degrees down (solved from the aiming pose, in which the grip's
+# axes are the body's), never out to the side or at the feet.
+CARRY = {"UpperArm.R": (-10, 4, 10), "LowerArm.R": (-60, 0, 0), "Hand.R": (-4.5, -35, -24.4)}
+
+IDLE = dict({
+    "UpperArm.L": (2, -4, 0),
+    "LowerArm.L": (-12, 0, 0),
+    "Hand.L": (0, 0, 0),
     "UpperLeg.L": (0, -3, 0), "UpperLeg.R": (0, 3, 0),
-}
+}, **CARRY)
 
 # The rifle held to the right shoulder, both hands on it.
 AIM = {
@@ -169,6 +174,9 @@ def gait(t, seconds, speed, stance, hip_top, sink, lift, toe, arm, elbow, lean, 
         back = sign * swing  # 1: this arm swung back
         pose["UpperArm." + side] = (arm * back, -6 * sign, 0)
         pose["LowerArm." + side] = (-elbow - 0.35 * elbow * max(0.0, -back), 0, 0)
+    # The right arm carries the gun, swinging a little with the stride.
+    for bone, (x, y, z) in CARRY.items():
+        pose[bone] = (x - (0.25 * arm * swing if bone == "UpperArm.R" else 0), y, z)
     return pose
 
 

@@ -1,8 +1,9 @@
-# Renders the match's world from straight above, for the minimap's ground: every piece of
-# scenes/models/world.glb that the scene places (ground tiles, buildings, trees, rocks, fences,
-# crates, barrels) where the scene puts it, seen by an orthographic camera, north (the scene's +z)
-# up and east (+x) to the right.
-#   blender -b -P scripts/models/minimap-ground.py -- SCENE.json WORLD.glb OUT.png MINX MINZ SIZE PX
+# Renders the match's world from straight above, for the minimap's ground: every model piece the
+# scene places (ground tiles, buildings, trees, rocks, fences, crates, the windmill, the guns lying
+# about) where the scene puts it, seen by an orthographic camera, north (the scene's +z) up and
+# east (+x) to the right. The characters (whose files are named on the command line) are left out.
+#   blender -b -P scripts/models/minimap-ground.py -- SCENE.json MODELS_DIR OUT.png MINX MINZ SIZE PX \
+#       [LEFT_OUT.glb ...]
 # The square from (MINX, MINZ) to (MINX + SIZE, MINZ + SIZE), in the scene's metres, fills the
 # PX x PX image; the minimap's `groundMin` and `groundSize` must name the same square.
 import json
@@ -20,12 +21,12 @@ if not hasattr(np, "bool") or np.bool is not bool:
 
 def args():
     argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
-    if len(argv) != 7:
-        sys.stderr.write("usage: blender -b -P minimap-ground.py -- SCENE.json WORLD.glb OUT.png "
-                         "MINX MINZ SIZE PX\n")
+    if len(argv) < 7:
+        sys.stderr.write("usage: blender -b -P minimap-ground.py -- SCENE.json MODELS_DIR OUT.png "
+                         "MINX MINZ SIZE PX [LEFT_OUT.glb ...]\n")
         sys.exit(2)
     return argv[0], argv[1], os.path.abspath(argv[2]), float(argv[3]), float(argv[4]), \
-        float(argv[5]), int(argv[6])
+        float(argv[5]), int(argv[6]), set(argv[7:])
 
 
 def without_comments(text):
@@ -58,7 +59,7 @@ def without_comments(text):
 
 
 def placements(scene_file):
-    """(node name, position, yaw degrees, scale) of every world piece the scene places."""
+    """(file, node name, position, yaw degrees, scale) of every model piece the scene places."""
     with open(scene_file) as f:
         scene = json.loads(without_comments(f.read()))
 
@@ -75,8 +76,9 @@ def placements(scene_file):
         scale = [size[0] * own[0], size[1] * own[1], size[2] * own[2]]
         for comp in o.get("components", []):
             mesh = comp.get("mesh", "") if comp.get("type") == "MeshFilter" else ""
-            if mesh.startswith("models/world.glb#"):
-                yield mesh.split("#", 1)[1], at, yaw, scale
+            if mesh.startswith("models/") and "#" in mesh:
+                path, node = mesh[len("models/"):].split("#", 1)
+                yield path, node, at, yaw, scale
         for child in o.get("children", []):
             yield from walk(child, at, yaw, scale)
 
@@ -85,21 +87,27 @@ def placements(scene_file):
 
 
 def main():
-    scene_file, world, out, min_x, min_z, size, px = args()
+    scene_file, models, out, min_x, min_z, size, px, left_out = args()
     bpy.ops.wm.read_factory_settings(use_empty=True)
-    bpy.ops.import_scene.gltf(filepath=world)
-    pieces = {o.name: o for o in bpy.context.scene.objects if o.type == "MESH"}
-    for o in pieces.values():
-        o.hide_render = True
+    wanted = [p for p in placements(scene_file) if p[0] not in left_out]
+    # Each file once; its pieces by node name, hidden (the placed copies are what shows).
+    pieces = {}
+    for path in sorted({p[0] for p in wanted}):
+        before = set(bpy.context.scene.objects)
+        bpy.ops.import_scene.gltf(filepath=os.path.join(models, path))
+        for o in set(bpy.context.scene.objects) - before:
+            o.hide_render = True
+            if o.type == "MESH":
+                pieces[(path, o.name)] = o
 
     # The runtime mirrors glTF's x, and Blender's importer turns glTF (x, y, z) into (x, -z, y):
     # a scene point (x, y, z) lies at Blender (-x, -z, y), and a turn about the scene's up by
     # yaw degrees (clockwise from above) is one about Blender's z by -yaw.
     count = 0
-    for name, (x, y, z), yaw, scale in placements(scene_file):
-        piece = pieces.get(name)
+    for path, name, (x, y, z), yaw, scale in wanted:
+        piece = pieces.get((path, name))
         if piece is None:
-            sys.stderr.write("minimap-ground: no %s in %s\n" % (name, world))
+            sys.stderr.write("minimap-ground: no %s in %s\n" % (name, path))
             sys.exit(1)
         copy = piece.copy()
         bpy.context.scene.collection.objects.link(copy)

@@ -35,6 +35,7 @@
 #include "engine/ui/Text.h"
 #include "packages/character/AIShooter.h"
 #include "packages/character/DrawHideWeapons.h"
+#include "packages/character/Grenade.h"
 #include "packages/character/GrenadeThrower.h"
 #include "packages/character/Inventory.h"
 #include "packages/character/ItemCollection.h"
@@ -401,6 +402,35 @@ TEST_F(MatchSceneTest, TheMinimapGroundFollowsThePlayerAndTurnsWithTheView) {
     EXPECT_NEAR(minimap.nextCentre.x, map.screenPosition.x + glm::dot(offset, side) * scale, 0.05f);
     EXPECT_NEAR(minimap.nextCentre.y, map.screenPosition.y + glm::dot(offset, ahead) * scale,
                 0.05f);
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
+// A grenade's blast counts as its thrower's: the player's grenade eliminates an AI shooter in the
+// player's name, an AI shooter's grenade eliminates the player in its own.
+TEST_F(MatchSceneTest, AGrenadeKillIsTheThrowers) {
+    StartMatch(7, CharacterIdentifier::MARIA);
+    runtime->Frame();
+    auto& feed = *Object("GameManager").GetComponent<MatchFeed>();
+    const engine::Template& frag =
+        Object("Maria").GetComponent<character::GrenadeThrower>()->fragGrenade;
+    auto blastBeside = [&](const std::string& victim, const std::string& thrower) {
+        const engine::Vector3 at =
+            Object(victim).transform().position() + engine::Vector3(1, 0.5f, 0);
+        engine::SceneObject& grenade =
+            runtime->Instantiate(frag, at, engine::Quaternion(1, 0, 0, 0));
+        grenade.GetComponent<character::Grenade>()->thrower = &Object(thrower);
+        grenade.GetComponent<character::Grenade>()->Explode();
+        runtime->Frame();
+    };
+    Object("Enemies/Enemy 3").GetComponent<character::AIShooter>()->currentHealth = 10;
+    blastBeside("Enemies/Enemy 3", "Maria");
+    EXPECT_EQ(feed.kills, 1);
+    EXPECT_EQ(feed.killFeed.back(), "You eliminated Enemy 3 (Grenade)");
+
+    Object("Maria").GetComponent<Cirvane::SimpleHealth>()->Health = 10;
+    blastBeside("Maria", "Enemies/Enemy 5");
+    EXPECT_EQ(feed.eliminatedBy, "Enemy 5");
+    EXPECT_EQ(feed.killFeed.back(), "Enemy 5 eliminated you");
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 

@@ -95,7 +95,7 @@ std::pair<int, std::string> PlayInXvfb(const std::string& arguments,
         if (attempt > 0) usleep(static_cast<useconds_t>(50000 + (getpid() % 7) * 20000));
         int first = 100 + static_cast<int>((getpid() * 7 + attempt * 131) % 800);
         result = Shell(environment + " ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"" +
-                       " xvfb-run -a -n " + std::to_string(first) + " -s '-screen 0 1024x768x24' " +
+                       " xvfb-run -a -n " + std::to_string(first) + " -s '-screen 0 1280x800x24' " +
                        TARVEX_BINARY + " play " + arguments);
         if (result.first == 0 || result.second.find("not available") == std::string::npos) break;
     }
@@ -480,6 +480,43 @@ TEST(WindowTest, ASkinnedMeshIsDrawnWhereItsBonesAreAndMovesWithThem) {
     EXPECT_GT(box.b, 60) << box.r << " " << box.g << " " << box.b;
 }
 
+TEST(WindowTest, CutOutsLeaveOutTheirCutPartsAndNormalMapsTurnTheLight) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/engine/scenes";
+    std::unique_ptr<Png> surfaces, shadow;
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "Surfaces", 3, surfaces));
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "CutoutShadow", 3, shadow));
+    auto brightness = [](Pixel p) { return p.r + p.g + p.b; };
+    {
+        Projection screen(scenes, "Surfaces");
+        ASSERT_TRUE(screen.ready());
+        auto at = [&](engine::Vector3 world) {
+            engine::Vector3 p = screen(world);
+            return surfaces->At(p.x, p.y);
+        };
+        // The leaf's low-alpha half is its file's u < 0.5, glTF x < 0: the runtime's +x side.
+        EXPECT_TRUE(Dominant(at({-1.5f - 0.25f, 0.5f, 0}), 'g')) << "the leaf's solid half";
+        EXPECT_TRUE(Dominant(at({-1.5f + 0.25f, 0.5f, 0}), 'b')) << "its cut half: the sky";
+        // The sun comes from the +x side; the bumpy square's normals lean towards -x.
+        const int bumpy = brightness(at({0, 0.5f, 0})), flat = brightness(at({1.5f, 0.5f, 0}));
+        EXPECT_GT(flat, 150) << "the plain square is lit";
+        EXPECT_LT(bumpy, flat * 3 / 4) << "the normal map turns the bumpy one from the sun";
+        EXPECT_GT(bumpy, 30) << "but not away from it";
+    }
+    {
+        Projection screen(scenes, "CutoutShadow");
+        ASSERT_TRUE(screen.ready());
+        auto at = [&](engine::Vector3 world) {
+            engine::Vector3 p = screen(world);
+            return shadow->At(p.x, p.y);
+        };
+        const int open = brightness(at({0, 0, -1.5f}));
+        EXPECT_LT(brightness(at({-0.5f, 0, 1})), open / 2) << "the solid half's shadow";
+        EXPECT_NEAR(brightness(at({0.5f, 0, 1})), open, 30) << "none under the cut half";
+    }
+}
+
 TEST(WindowTest, TheInspectorSetsAFieldAsAStepAndKeepsTheMouseFromTheGame) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
@@ -530,28 +567,212 @@ TEST(WindowTest, TheInspectorSetsAFieldAsAStepAndKeepsTheMouseFromTheGame) {
         EXPECT_EQ(replayed[i], played[i]) << "dump " << i;
 }
 
+namespace {
+
+/// The state dumps of a JSON Lines file.
+std::vector<engine::Json> ReadDumps(const std::string& path) {
+    std::vector<engine::Json> dumps;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        dumps.push_back(engine::Json::parse(line));
+    return dumps;
+}
+
+/// The fields of the first component of `type` on the object at `path` in a dump.
+engine::Json FieldsOf(const engine::Json& dump, const std::string& path, const std::string& type) {
+    for (const auto& object : dump["objects"]) {
+        if (object["path"] != path) continue;
+        for (const auto& c : object["components"])
+            if (c["type"] == type) return c["fields"];
+    }
+    return engine::Json();
+}
+
+/// Writes scripted input to a file of this process's own and returns its path.
+std::string WriteScript(const std::string& name, const engine::Json& steps) {
+    const std::string path =
+        (fs::temp_directory_path() / ("tarvex-" + name + "-" + std::to_string(getpid()) + ".json"))
+            .string();
+    std::ofstream(path) << steps.dump();
+    return path;
+}
+
+engine::Json ReadScript(const fs::path& path) {
+    std::ifstream in(path);
+    return engine::Json::parse(in, nullptr, true, true);
+}
+
+/// A click (a press and a release in one frame) at window pixels from the bottom-left.
+void AddClick(engine::Json& steps, int frame, int x, int y) {
+    steps.push_back({{"frame", frame}, {"pointer", "move"}, {"x", x}, {"y", y}});
+    steps.push_back({{"frame", frame + 1}, {"pointer", "down"}, {"x", x}, {"y", y}});
+    steps.push_back({{"frame", frame + 1}, {"pointer", "up"}, {"x", x}, {"y", y}});
+}
+
+}  // namespace
+
 TEST(WindowTest, PausedInTheInspectorTheGameHoldsWhileTheWindowGoesOn) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
     fs::path scenes = SourceDir() / "tests/client/scenes";
-    const std::string dumps =
-        (fs::temp_directory_path() / ("tarvex-paused-" + std::to_string(getpid()) + ".jsonl"))
-            .string();
-    auto [status, output] = PlayInXvfb(
-        "--scenes " + scenes.string() + " --scene Inspected --frames 30 --size " +
-        std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --input " +
-        (scenes / "pause.json").string() + " --dump " + dumps + " --data-dir " + DataDir());
+    // The Frame panel of a 640x360 window: "pause", and "step one frame" beside it.
+    constexpr int kPause = 337, kStep = 446, kRow = 70;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> clicks;  // frame, x
+        int lastFrame;
+    };
+    const Case cases[] = {
+        // The click is taken in frame 7's drawing: frame 7 is the game's last of the window's 30.
+        {"paused", {{5, kPause}}, 7},
+        // Paused with one frame to run: frame 8, then held.
+        {"one step", {{5, kStep}}, 8},
+        // A click in the stepped frame steps once more, and only once.
+        {"two steps", {{5, kStep}, {7, kStep}}, 9},
+    };
+    for (const Case& c : cases) {
+        engine::Json steps = engine::Json::array({{{"frame", 2}, {"key", "F1"}, {"down", true}},
+                                                  {{"frame", 3}, {"key", "F1"}, {"down", false}}});
+        for (auto [frame, x] : c.clicks)
+            AddClick(steps, frame, x, kRow);
+        const std::string script = WriteScript("paused", steps);
+        const std::string dumps =
+            (fs::temp_directory_path() / ("tarvex-paused-" + std::to_string(getpid()) + ".jsonl"))
+                .string();
+        auto [status, output] =
+            PlayInXvfb("--scenes " + scenes.string() + " --scene Inspected --frames 30 --size " +
+                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --input " +
+                       script + " --dump " + dumps + " --data-dir " + DataDir());
+        ASSERT_EQ(status, 0) << c.what << ": " << output;
+        auto played = ReadDumps(dumps);
+        fs::remove(dumps);
+        fs::remove(script);
+        ASSERT_FALSE(played.empty()) << c.what;
+        EXPECT_EQ(played.back()["frame"], c.lastFrame) << c.what;
+    }
+}
+
+TEST(WindowTest, ACurveKeyAndAListenerTunedInTheInspectorAreSetReplayedAndSaved) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    const std::string stem =
+        (fs::temp_directory_path() / ("tarvex-tuned-" + std::to_string(getpid()))).string();
+    const std::string saved = stem + "-saved.json";
+    // The tuning, then the inspector opened again, the file's name typed over the one it offers
+    // and "save scene as" pressed (the scene holds still from there on).
+    engine::Json steps = ReadScript(scenes / "tune.json");
+    steps.push_back({{"frame", 48}, {"key", "F1"}, {"down", true}});
+    steps.push_back({{"frame", 49}, {"key", "F1"}, {"down", false}});
+    AddClick(steps, 51, 105, 472);
+    // In one step, though longer than one of the window's text events.
+    steps.push_back({{"frame", 54}, {"type", saved}});
+    AddClick(steps, 56, 57, 426);
+    const std::string script = WriteScript("tune", steps);
+    const std::string frames = "62";
+
+    auto [status, output] = PlayInXvfb("--scenes " + scenes.string() + " --scene Tuned --frames " +
+                                       frames + " --size 1280x720 --seed 3 --input " + script +
+                                       " --dump " + stem + "-played.jsonl --dump-at 0.7 --record " +
+                                       stem + "-session.json --data-dir " + DataDir());
     ASSERT_EQ(status, 0) << output;
-    std::ifstream in(dumps);
-    std::string last;
-    for (std::string line; std::getline(in, line);)
-        last = line;
-    fs::remove(dumps);
-    ASSERT_FALSE(last.empty());
-    // The click ended in frame 7 and took effect in its drawing: frame 7 was the game's last of
-    // the window's 30.
-    engine::Json dump = engine::Json::parse(last);
-    EXPECT_EQ(dump["frame"], 7);
+    auto [replayStatus, replayOutput] = Shell(
+        std::string(TARVEX_BINARY) + " run Tuned --scenes " + scenes.string() + " --input " + stem +
+        "-session.json --dump " + stem + "-replayed.jsonl --dump-at 0.7 --data-dir " + DataDir());
+    ASSERT_EQ(replayStatus, 0) << replayOutput;
+    auto [checkStatus, checkOutput] =
+        Shell(std::string(TARVEX_BINARY) + " check --scenes " + scenes.string() + " " + saved);
+    auto [loadStatus, loadOutput] =
+        Shell(std::string(TARVEX_BINARY) + " run " + saved + " --scenes " + scenes.string() +
+              " --frames 1 --dump " + stem + "-loaded.jsonl --data-dir " + DataDir());
+    auto played = ReadDumps(stem + "-played.jsonl"), replayed = ReadDumps(stem + "-replayed.jsonl"),
+         loaded = ReadDumps(stem + "-loaded.jsonl");
+    for (const char* suffix :
+         {"-played.jsonl", "-replayed.jsonl", "-loaded.jsonl", "-session.json", "-saved.json"})
+        fs::remove(stem + suffix);
+    fs::remove(script);
+
+    ASSERT_EQ(played.size(), 2u);
+    // Each edit is set in the frame after its return, as a scripted set would be.
+    const engine::Json curve = FieldsOf(played[0], "Zone", "Cirvane.Zone")["ZoneCirclesSizeCurve"];
+    ASSERT_EQ(curve["keys"].size(), 2u);
+    EXPECT_EQ(curve["keys"][1]["value"], 0.25);
+    EXPECT_EQ(curve["keys"][1]["time"], 1.0);
+    const engine::Json onClick = FieldsOf(played[0], "Canvas/Catcher", "Button")["onClick"];
+    ASSERT_EQ(onClick.size(), 1u);
+    EXPECT_EQ(onClick[0]["method"], "SetValue");
+    EXPECT_EQ(onClick[0]["arg"], 0.5);
+    // The game's click, after the inspector closed, calls the tuned listener.
+    EXPECT_EQ(FieldsOf(played[0], "Canvas/Meter", "Slider")["value"], 0.0);
+    EXPECT_EQ(FieldsOf(played[1], "Canvas/Meter", "Slider")["value"], 0.5);
+    ASSERT_EQ(replayed.size(), played.size());
+    for (size_t i = 0; i < played.size(); ++i)
+        EXPECT_EQ(replayed[i], played[i]) << "dump " << i;
+
+    // The file saved from the window is clean scene data and loads to the state it was saved in.
+    EXPECT_EQ(checkStatus, 0) << checkOutput;
+    ASSERT_EQ(loadStatus, 0) << loadOutput;
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0]["objects"], played[1]["objects"]);
+}
+
+TEST(WindowTest, TheConsoleFiltersItsEntriesByLevelAndBySearch) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    // The scene's zone logs an error as it starts; the loading bar's login start warns 1.5 s
+    // after it is called. The console (1280x720: the lower left) shows each in its level's colour.
+    const Pixel kError{255, 115, 102}, kWarning{255, 217, 102};
+    struct Case {
+        const char* what;
+        engine::Json steps;
+        bool error, warning;
+    };
+    engine::Json untickError = engine::Json::array();
+    AddClick(untickError, 5, 157, 208);
+    engine::Json search = engine::Json::array();
+    AddClick(search, 5, 420, 208);
+    search.push_back({{"frame", 8}, {"type", "CIRCLES"}});
+    const Case cases[] = {
+        {"every entry", engine::Json::array(), true, true},
+        {"errors left out", untickError, false, true},
+        {"searched, whatever the case", search, true, false},
+    };
+    for (const Case& c : cases) {
+        engine::Json steps = engine::Json::array({{{"at", 0},
+                                                   {"call", "Loading"},
+                                                   {"component", "SliderRunTo1"},
+                                                   {"method", "StartLogin"}},
+                                                  {{"frame", 2}, {"key", "F1"}, {"down", true}},
+                                                  {{"frame", 3}, {"key", "F1"}, {"down", false}}});
+        for (const auto& step : c.steps)
+            steps.push_back(step);
+        const std::string script = WriteScript("console", steps);
+        const fs::path shot =
+            fs::temp_directory_path() / ("tarvex-console-" + std::to_string(getpid()) + ".png");
+        auto [status, output] = PlayInXvfb(
+            "--scenes " + scenes.string() + " --scene Tuned --frames 100 --size 1280x720 --input " +
+            script + " --screenshot " + shot.string() + " --data-dir " + DataDir());
+        fs::remove(script);
+        ASSERT_EQ(status, 0) << c.what << ": " << output;
+        Png png(shot);
+        fs::remove(shot);
+        ASSERT_TRUE(png.loaded()) << c.what;
+        // The console's entries, below its filters.
+        int errors = 0, warnings = 0;
+        auto near = [](const Pixel& p, const Pixel& q) {
+            return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) < 24;
+        };
+        for (int y = 0; y < 195; ++y) {
+            for (int x = 0; x < 630; ++x) {
+                const Pixel p = png.At(static_cast<float>(x), static_cast<float>(y));
+                errors += near(p, kError);
+                warnings += near(p, kWarning);
+            }
+        }
+        EXPECT_EQ(errors > 50, c.error) << c.what << ": " << errors << " error pixels";
+        EXPECT_EQ(warnings > 50, c.warning) << c.what << ": " << warnings << " warning pixels";
+    }
 }
 
 namespace {

@@ -121,6 +121,31 @@ TEST_F(EventTest, SceneListenersGetTheArgumentOrTheirConstantInOrder) {
     EXPECT_EQ(dump["components"][0]["fields"]["onSay"][1]["arg"], "constant");
 }
 
+// Each raise calls the listeners there were when it was raised, also when a listener adds or
+// removes listeners or raises the same event again.
+TEST_F(EventTest, ARaiseCallsTheListenersOfItsMomentEvenWhenTheyChangeOrRaiseAgain) {
+    Event<int> counted;
+    std::vector<std::string> calls;
+    int late = 0;
+    int second = 0;
+    counted.AddListener([&](int n) {
+        calls.push_back("first " + std::to_string(n));
+        if (n == 1) {
+            counted.RemoveListener(second);
+            late =
+                counted.AddListener([&](int m) { calls.push_back("late " + std::to_string(m)); });
+            counted.Invoke(2);
+        }
+    });
+    second = counted.AddListener([&](int n) { calls.push_back("second " + std::to_string(n)); });
+    counted.Invoke(1);
+    EXPECT_THAT(calls, ElementsAre("first 1", "first 2", "late 2", "second 1"));
+    calls.clear();
+    counted.Invoke(3);
+    EXPECT_THAT(calls, ElementsAre("first 3", "late 3"));
+    counted.RemoveListener(late);
+}
+
 namespace {
 enum class Mood { Calm = 0, Angry = 3 };
 

@@ -101,6 +101,8 @@ TEST_F(SceneWriterTest, ASavedSceneLoadsCleanAndGoesOnAsTheRunItCameFrom) {
     // Tuned in play: what the scene file did not say is kept too.
     Object("Other").GetComponent<Tuned>()->mode = Tuned::Mode::Fast;
     Object("Mover").transform().SetLocalRotation(Euler(3.3f, 177.7f, -41.1f));
+    // A rotation whose quaternion, normalised once more, moves in its last bits.
+    Object("Other").transform().SetLocalRotation(Euler(50.0f, 30.0f, 0.0f));
 
     std::vector<std::string> notes;
     Json saved = SceneWriter::Scene(*runtime, "Saved", &notes);

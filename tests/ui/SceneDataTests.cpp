@@ -17,6 +17,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -48,7 +49,10 @@ const char* kEveryControl = R"({"name": "Every", "objects": [
         {"name": "Go", "components": [{"type": "Button", "interactable": true,
             "onClick": [{"ref": "Listener", "component": "Test.Probe", "method": "Ping"}]}]},
         {"name": "Prompt", "components": [{"type": "ScreenRect", "screenPosition": [10, 20],
-            "size": [50, 10]}]}]},
+            "size": [50, 10]}]},
+        {"name": "Map", "components": [{"type": "RectMask2D"}, {"type": "RawImage",
+            "texture": "minimap/ground", "color": [1, 1, 1, 0.5], "uvRotation": 30,
+            "uvRect": {"x": 0.25, "y": 0.5, "width": 0.125, "height": 0.25}}]}]},
     {"name": "Voice", "components": [{"type": "AudioSource", "volume": 0.5, "loop": true,
         "playOnAwake": false, "clip": {"clip": "Welcome", "length": 2.5}}]},
     {"name": "Rig", "components": [{"type": "Animator",
@@ -134,6 +138,10 @@ TEST_F(SceneDataTest, EveryControlReadsBackAndSurvivesAWriteAndRead) {
     auto* email = Object("Canvas/Email").GetComponent<InputField>();
     EXPECT_EQ(email->DisplayText(), "*****");
     EXPECT_EQ(Object("Canvas/Prompt").GetComponent<ScreenRect>()->screenPosition, Vector2(10, 20));
+    auto* map = Object("Canvas/Map").GetComponent<RawImage>();
+    EXPECT_EQ(map->uvRect, (Rect{0.25f, 0.5f, 0.125f, 0.25f}));
+    EXPECT_EQ(map->uvRotation, 30.0f);
+    EXPECT_EQ(map->texture, "minimap/ground");
     auto* voice = Object("Voice").GetComponent<AudioSource>();
     EXPECT_EQ(voice->clip, (AudioClip{"Welcome", 2.5f}));
     EXPECT_FALSE(voice->isPlaying());

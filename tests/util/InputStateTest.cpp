@@ -51,6 +51,28 @@ TEST(InputStateTest, KeyWentDownHeldWentUpAcrossFrames) {
             EXPECT_EQ(reads, c.frames[i].reads) << c.name << ", frame " << i;
         }
     }
+    // All of them at once, each on its own key: a latch visits only the keys with something to
+    // change, and no key may take another's edges or miss its own.
+    InputState input;
+    const size_t count = std::size(cases);
+    auto keyOf = [](size_t i) { return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i); };
+    for (size_t frame = 0; frame < 5; ++frame) {
+        for (size_t i = 0; i < count; ++i) {
+            if (frame >= cases[i].frames.size()) continue;
+            for (char e : cases[i].frames[frame].events)
+                input.SetKey(keyOf(i), e == 'd');
+        }
+        input.Latch(kFrame);
+        for (size_t i = 0; i < count; ++i) {
+            if (frame >= cases[i].frames.size()) continue;
+            const KeyCode key = keyOf(i);
+            const std::string reads = {input.GetKey(key) ? 'h' : '-',
+                                       input.GetKeyDown(key) ? 'd' : '-',
+                                       input.GetKeyUp(key) ? 'u' : '-'};
+            EXPECT_EQ(reads, cases[i].frames[frame].reads)
+                << cases[i].name << " beside the others, frame " << frame;
+        }
+    }
 }
 
 TEST(InputStateTest, EventsAfterTheLatchWaitForTheNextFrame) {
