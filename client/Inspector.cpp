@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include <backends/imgui_impl_opengl3.h>
 #include <fmt/format.h>
