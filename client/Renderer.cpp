@@ -49,6 +49,10 @@ layout(location = 10) in uvec4 aJoints;
 layout(location = 11) in vec4 aWeights;
 uniform mat4 uJoints[MAX_JOINTS];
 #endif
+#if NORMAL_MAP
+layout(location = 12) in vec4 aTangent;
+out vec4 vTangent;
+#endif
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vWorld;
@@ -67,6 +71,9 @@ void main() {
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = mat3(model) * aNormal;
+#if NORMAL_MAP
+    vTangent = vec4(mat3(model) * aTangent.xyz, aTangent.w);
+#endif
     vUv = aUv;
     vColor = aColor * aVertexColor;
     vEmission = aEmission.rgb;
@@ -85,6 +92,14 @@ in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
 in vec4 vLight;
+#if NORMAL_MAP
+in vec4 vTangent;
+uniform sampler2D uNormalMap;
+uniform float uNormalScale;
+#endif
+#if CUTOUT
+uniform float uAlphaCutoff;
+#endif
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -123,12 +138,25 @@ float Lit(vec3 normal) {
 #endif
 }
 void main() {
-    vec3 normal = normalize(vNormal);
-    if (!gl_FrontFacing) normal = -normal;
     vec4 base = vColor;
 #if TEXTURED
     base *= texture(uTexture, vUv);
 #endif
+#if CUTOUT
+    if (base.a < uAlphaCutoff) discard;
+    base.a = 1.0;
+#endif
+    vec3 normal = normalize(vNormal);
+#if NORMAL_MAP
+    // The map's normal in the surface's frame: x along the tangent (increasing u), y along
+    // cross(normal, tangent) times the frame's handedness, z along the normal.
+    vec3 tangent = normalize(vTangent.xyz - normal * dot(normal, vTangent.xyz));
+    vec3 up = cross(normal, tangent) * vTangent.w;
+    vec3 bump = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
+    bump.xy *= uNormalScale;
+    normal = normalize(tangent * bump.x + up * bump.y + normal * bump.z);
+#endif
+    if (!gl_FrontFacing) normal = -normal;
     float facing = max(dot(normal, -uLightDirection), 0.0);
     vec3 light = uAmbient + uLightColor * facing * Lit(normal);
 #if POINTS
@@ -151,9 +179,18 @@ void main() {
 }
 )";
 
+/// The shadow pass's vertex shader; a cut-out one (CUTOUT 1) also passes what its fragment
+/// shader needs to leave out the cut parts.
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in mat4 aModel;
+#if CUTOUT
+layout(location = 2) in vec2 aUv;
+layout(location = 7) in vec4 aColor;
+layout(location = 9) in vec4 aVertexColor;
+out vec2 vUv;
+out float vAlpha;
+#endif
 #if SKINNED
 layout(location = 10) in uvec4 aJoints;
 layout(location = 11) in vec4 aWeights;
@@ -167,18 +204,34 @@ void main() {
 #else
     mat4 model = aModel;
 #endif
+#if CUTOUT
+    vUv = aUv;
+    vAlpha = aColor.a * aVertexColor.a;
+#endif
     gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
 }
 )";
 
-/// The head of a vertex shader: its version and whether it skins.
-std::string VertexHead(bool skinned) {
-    return fmt::format("#version 330 core\n#define SKINNED {}\n#define MAX_JOINTS {}\n",
-                       skinned ? 1 : 0, Renderer::kMaxJoints);
+/// The head of a shader: its version, whether it skins, and the features of its variant.
+std::string ShaderHead(bool skinned, bool normalMap = false, bool cutout = false) {
+    return fmt::format(
+        "#version 330 core\n#define SKINNED {}\n#define MAX_JOINTS {}\n"
+        "#define NORMAL_MAP {}\n#define CUTOUT {}\n",
+        skinned ? 1 : 0, Renderer::kMaxJoints, normalMap ? 1 : 0, cutout ? 1 : 0);
 }
 
-const char* const kDepthFragment = R"(#version 330 core
-void main() {}
+const char* const kDepthFragment = R"(
+#if CUTOUT
+in vec2 vUv;
+in float vAlpha;
+uniform sampler2D uTexture;
+uniform float uAlphaCutoff;
+#endif
+void main() {
+#if CUTOUT
+    if (vAlpha * texture(uTexture, vUv).a < uAlphaCutoff) discard;
+#endif
+}
 )";
 
 const char* const kLineVertex = R"(#version 330 core
@@ -260,8 +313,16 @@ class Frustum {
 
 Renderer::Renderer(std::filesystem::path scenesDir, Textures& textures)
     : scenesDir_(std::move(scenesDir)), textures_(textures) {
-    depthProgram_ = LinkProgram(VertexHead(false) + kDepthVertex, kDepthFragment);
-    skinnedDepthProgram_ = LinkProgram(VertexHead(true) + kDepthVertex, kDepthFragment);
+    for (int skinned = 0; skinned < 2; ++skinned) {
+        for (int cutout = 0; cutout < 2; ++cutout) {
+            GLuint& program = depthPrograms_[skinned][cutout];
+            program = LinkProgram(ShaderHead(skinned, false, cutout) + kDepthVertex,
+                                  ShaderHead(skinned, false, cutout) + kDepthFragment);
+            glUseProgram(program);
+            if (cutout) glUniform1i(At(program, "uTexture"), 0);
+        }
+    }
+    glUseProgram(0);
     lineProgram_ = LinkProgram(kLineVertex, kLineFragment);
     glGenBuffers(1, &instanceBuffer_);
 
@@ -297,8 +358,10 @@ Renderer::~Renderer() {
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
     for (auto& [variant, program] : litPrograms_)
         glDeleteProgram(program);
-    glDeleteProgram(depthProgram_);
-    glDeleteProgram(skinnedDepthProgram_);
+    for (auto& row : depthPrograms_) {
+        for (GLuint program : row)
+            glDeleteProgram(program);
+    }
     glDeleteProgram(lineProgram_);
 }
 
@@ -398,6 +461,9 @@ const Renderer::GpuModel* Renderer::Model(engine::Runtime& runtime, const std::s
             part.color = m.baseColor;
             part.emission = Color(m.emission, 1.0f);
             part.translucent = m.alphaMode == engine::ModelMaterial::AlphaMode::Blend;
+            // A cut-off of 0 would keep every pixel: drawn as opaque then.
+            if (m.alphaMode == engine::ModelMaterial::AlphaMode::Mask && m.alphaCutoff > 0.0f)
+                part.mesh.alphaCutoff = m.alphaCutoff;
             part.material = m.name;
             part.mesh.doubleSided = m.doubleSided;
             if (m.texture >= 0) {
@@ -407,10 +473,19 @@ const Renderer::GpuModel* Renderer::Model(engine::Runtime& runtime, const std::s
                     fmt::format("{}#image{}", ref.model->fileName(), m.texture), image.width,
                     image.height, image.rgba.data());
             }
+            if (m.normalTexture >= 0) {
+                const engine::ModelImage& image =
+                    ref.model->images()[static_cast<size_t>(m.normalTexture)];
+                part.mesh.normalMap = textures_.FromPixels(
+                    fmt::format("{}#image{}", ref.model->fileName(), m.normalTexture), image.width,
+                    image.height, image.rgba.data());
+                part.mesh.normalScale = m.normalScale;
+            }
         }
-        if (!part.translucent) part.color.a = 1.0f;
+        if (!part.translucent && part.mesh.alphaCutoff <= 0.0f) part.color.a = 1.0f;
         const auto first = data.indices.begin() + p.firstIndex;
         const bool plain = !part.translucent && !part.texture && !part.mesh.doubleSided &&
+                           !part.mesh.normalMap && part.mesh.alphaCutoff <= 0.0f &&
                            Vector3(part.emission) == Vector3(0.0f);
         if (plain) {
             // A part's vertices are its own (each glTF primitive brings its own).
@@ -455,6 +530,7 @@ const Renderer::GpuModel* Renderer::Model(engine::Runtime& runtime, const std::s
     glVertexAttribIPointer(10, 4, GL_UNSIGNED_SHORT, sizeof(V),
                            reinterpret_cast<void*>(offsetof(V, joints)));
     attribute(11, 4, offsetof(V, weights));
+    attribute(12, 4, offsetof(V, tangent));
     BindInstanceAttributes();
     glBindVertexArray(0);
     if (!plainIndices.empty()) {
@@ -547,8 +623,8 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
                                Color(Vector3(renderer->highlight), 0.0f);
             for (const GpuPart& part : gpuModel->parts) {
                 Instance instance{placement, part.color * tint, PartGlow(runtime, part) + glow};
-                batches_[BatchKey{&part.mesh, part.texture,
-                                  part.translucent || instance.color.a < 0.999f, casts, seen}]
+                batches_[BatchKey{&part.mesh, part.texture, part.SeeThrough(instance.color), casts,
+                                  seen}]
                     .push_back(instance);
             }
             continue;
@@ -629,13 +705,9 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
         glViewport(0, 0, shadowSize_, shadowSize_);
         glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_CULL_FACE);
-        glUseProgram(depthProgram_);
-        glUniformMatrix4fv(At(depthProgram_, "uViewProjection"), 1, GL_FALSE,
-                           glm::value_ptr(lightViewProjection));
+        shadowViewProjection_ = lightViewProjection;
+        currentDepth_ = 0;
         DrawBatches(true, false);
-        glUseProgram(skinnedDepthProgram_);
-        glUniformMatrix4fv(At(skinnedDepthProgram_, "uViewProjection"), 1, GL_FALSE,
-                           glm::value_ptr(lightViewProjection));
         DrawSkinned(true, false);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, width, height);
@@ -682,29 +754,64 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     glUseProgram(0);
 }
 
-GLuint Renderer::LitProgram(int shadows, bool textured, bool fog, bool skinned, bool points) {
-    const int variant =
-        shadows * 16 + (points ? 8 : 0) + (skinned ? 4 : 0) + (textured ? 2 : 0) + (fog ? 1 : 0);
+GLuint Renderer::LitProgram(int shadows, bool textured, bool fog, bool skinned, bool points,
+                            bool normalMap, bool cutout) {
+    const int variant = shadows * 64 + (cutout ? 32 : 0) + (normalMap ? 16 : 0) + (points ? 8 : 0) +
+                        (skinned ? 4 : 0) + (textured ? 2 : 0) + (fog ? 1 : 0);
     GLuint& program = litPrograms_[variant];
     if (!program) {
+        const std::string head = ShaderHead(skinned, normalMap, cutout);
         program =
-            LinkProgram(VertexHead(skinned) + kLitVertex,
-                        fmt::format("#version 330 core\n#define SHADOWS {}\n#define TEXTURED {}\n"
-                                    "#define FOG {}\n#define POINTS {}\n#define MAX_POINTS {}\n{}",
-                                    shadows, textured ? 1 : 0, fog ? 1 : 0, points ? 1 : 0,
-                                    engine::Light::kMaxPointLights, kLitFragment));
+            LinkProgram(head + kLitVertex,
+                        head + fmt::format("#define SHADOWS {}\n#define TEXTURED {}\n"
+                                           "#define FOG {}\n#define POINTS {}\n"
+                                           "#define MAX_POINTS {}\n{}",
+                                           shadows, textured ? 1 : 0, fog ? 1 : 0, points ? 1 : 0,
+                                           engine::Light::kMaxPointLights, kLitFragment));
         glUseProgram(program);
         glUniform1i(At(program, "uTexture"), 0);
         glUniform1i(At(program, "uShadowMap"), 1);
+        glUniform1i(At(program, "uNormalMap"), 2);
     }
     return program;
 }
 
-void Renderer::UseLit(bool textured, bool skinned) {
+void Renderer::UseLit(const GpuMesh& mesh, GLuint texture, bool skinned) {
     const LitFrame& f = frame_;
     const GLsizei points = static_cast<GLsizei>(f.pointPositions.size());
-    GLuint program = LitProgram(f.shadows, textured, f.fog, skinned, points > 0);
-    if (program == currentLit_) return;
+    const bool normalMap = mesh.normalMap != 0, cutout = mesh.alphaCutoff > 0.0f;
+    GLuint program =
+        LitProgram(f.shadows, texture != 0, f.fog, skinned, points > 0, normalMap, cutout);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (normalMap) {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, mesh.normalMap);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    const bool switched = program != currentLit_;
+    if (switched) UseLitFrame(program);
+    if (normalMap) glUniform1f(At(program, "uNormalScale"), mesh.normalScale);
+    if (cutout) glUniform1f(At(program, "uAlphaCutoff"), mesh.alphaCutoff);
+}
+
+void Renderer::UseDepth(const GpuMesh& mesh, GLuint texture, bool skinned) {
+    const bool cutout = mesh.alphaCutoff > 0.0f;
+    const GLuint program = depthPrograms_[skinned ? 1 : 0][cutout ? 1 : 0];
+    if (program != currentDepth_) {
+        currentDepth_ = program;
+        glUseProgram(program);
+        glUniformMatrix4fv(At(program, "uViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(shadowViewProjection_));
+    }
+    if (cutout) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glUniform1f(At(program, "uAlphaCutoff"), mesh.alphaCutoff);
+    }
+}
+
+void Renderer::UseLitFrame(GLuint program) {
+    const LitFrame& f = frame_;
+    const GLsizei points = static_cast<GLsizei>(f.pointPositions.size());
     currentLit_ = program;
     glUseProgram(program);
     glUniformMatrix4fv(At(program, "uViewProjection"), 1, GL_FALSE,
@@ -732,14 +839,15 @@ void Renderer::DrawBatches(bool shadowPass, bool translucent) {
     for (auto& [key, instances] : batches_) {
         if (instances.empty() || key.translucent != translucent) continue;
         if (shadowPass ? !key.castsShadows : !key.seen) continue;
-        if (!shadowPass) {
+        if (shadowPass) {
+            UseDepth(*key.mesh, key.texture, false);
+        } else {
             if (key.mesh->doubleSided || translucent) {
                 glDisable(GL_CULL_FACE);
             } else {
                 glEnable(GL_CULL_FACE);
             }
-            UseLit(key.texture != 0);
-            glBindTexture(GL_TEXTURE_2D, key.texture);
+            UseLit(*key.mesh, key.texture, false);
         }
         DrawElements(*key.mesh, instances.data(), instances.size());
     }
@@ -770,24 +878,26 @@ void Renderer::DrawElements(const GpuMesh& mesh, const Instance* instances, size
 void Renderer::DrawSkinned(bool shadowPass, bool translucent) {
     for (const SkinnedDraw& draw : skinned_) {
         if (shadowPass ? !draw.castsShadows : !draw.seen) continue;
-        GLuint program = skinnedDepthProgram_;
+        GLuint program = 0;
         bool jointsSet = false;
         for (size_t p = 0; p < draw.model->parts.size(); ++p) {
             const GpuPart& part = draw.model->parts[p];
             const Instance instance{glm::mat4(1.0f), part.color * draw.tint,
                                     draw.partGlows[p] + draw.glow};
-            if ((part.translucent || instance.color.a < 0.999f) != translucent) continue;
-            if (!shadowPass) {
+            if (part.SeeThrough(instance.color) != translucent) continue;
+            if (shadowPass) {
+                UseDepth(part.mesh, part.texture, true);
+            } else {
                 if (part.mesh.doubleSided || translucent) {
                     glDisable(GL_CULL_FACE);
                 } else {
                     glEnable(GL_CULL_FACE);
                 }
-                UseLit(part.texture != 0, true);
-                if (program != currentLit_) jointsSet = false;
-                program = currentLit_;
-                glBindTexture(GL_TEXTURE_2D, part.texture);
+                UseLit(part.mesh, part.texture, true);
             }
+            const GLuint used = shadowPass ? currentDepth_ : currentLit_;
+            if (used != program) jointsSet = false;
+            program = used;
             if (!jointsSet) {
                 glUniformMatrix4fv(At(program, "uJoints"), static_cast<GLsizei>(draw.joints.size()),
                                    GL_FALSE, glm::value_ptr(draw.joints.front()));

@@ -6,8 +6,10 @@
 /// Implemented:
 /// - the built-in primitives, OBJ models and the meshes of glTF files (read once, kept on the
 ///   GPU), a glTF mesh part by part with its own material: base colour (times the vertex
-///   colours), base-colour texture, emission, and alpha mode (BLEND drawn see-through, MASK as
-///   opaque);
+///   colours), base-colour texture, normal map (in the frame of the file's tangents or of
+///   tangents computed from the UVs), emission, and alpha mode (BLEND drawn see-through; MASK a
+///   cut-out: pixels whose alpha is below the material's cut-off are left out, of the picture
+///   and of the shadow map);
 /// - skinned meshes (SkinnedMeshRenderer) bent on the GPU: each vertex by up to four of its
 ///   bones' matrices, which come from the bones' objects every frame; one draw call per part,
 ///   and none for a character the camera does not see;
@@ -26,9 +28,8 @@
 /// - renderers that a level-of-detail group does not show this frame are skipped, and so is a
 ///   renderer whose bounds lie outside the camera's view (in the shadow pass: outside the shadow
 ///   map's box).
-/// Missing: spot lights, point lights' shadows, normal maps, alpha-tested (MASK) cut-outs, more
-/// than kMaxJoints bones a skin, sorting see-through objects back to front, LineRenderer colour
-/// gradients and width curves.
+/// Missing: spot lights, point lights' shadows, more than kMaxJoints bones a skin, sorting
+/// see-through objects back to front, LineRenderer colour gradients and width curves.
 
 #include <filesystem>
 #include <map>
@@ -74,6 +75,11 @@ class Renderer {
         GLuint firstIndex = 0;
         bool doubleSided = false;
         engine::Vector3 boundsMin{0.0f}, boundsMax{0.0f};  // of its vertices, in its own space
+        /// A model part's normal map (0: none) and its scale.
+        GLuint normalMap = 0;
+        float normalScale = 1.0f;
+        /// A cut-out's alpha below which its pixels are left out, in both passes (0: not cut).
+        float alphaCutoff = 0.0f;
     };
     /// A part of a model file's mesh: its range of the mesh's indices and its material.
     struct GpuPart {
@@ -85,6 +91,11 @@ class Renderer {
         /// The file's name for its material: a shared material of the run by that name switches
         /// the part's glow with its "_EMISSION" keyword.
         std::string material;
+        /// Whether it is drawn see-through with this colour: a BLEND part, or a part that is not
+        /// a cut-out in a colour of alpha below 1.
+        bool SeeThrough(const engine::Color& c) const {
+            return translucent || (mesh.alphaCutoff <= 0.0f && c.a < 0.999f);
+        }
     };
     struct GpuModel {
         GLuint vao = 0, vbo = 0, ebo = 0;
@@ -139,9 +150,14 @@ class Renderer {
     /// The mesh of a glTF mesh source ("models/car.glb#Body"), nullptr when it cannot be drawn.
     const GpuModel* Model(engine::Runtime& runtime, const std::string& source);
     /// The lit program of a variant, compiled on first use.
-    GLuint LitProgram(int shadows, bool textured, bool fog, bool skinned, bool points);
+    GLuint LitProgram(int shadows, bool textured, bool fog, bool skinned, bool points,
+                      bool normalMap, bool cutout);
     /// Makes the frame's lit program for a batch current, with the frame's values.
-    void UseLit(bool textured, bool skinned = false);
+    void UseLit(const GpuMesh& mesh, GLuint texture, bool skinned);
+    /// Gives a newly current lit program the frame's values.
+    void UseLitFrame(GLuint program);
+    /// Makes the shadow pass's program for a mesh current (a cut-out's with its texture).
+    void UseDepth(const GpuMesh& mesh, GLuint texture, bool skinned);
     void DrawBatches(bool shadowPass, bool translucent);
     void DrawSkinned(bool shadowPass, bool translucent);
     void DrawElements(const GpuMesh& mesh, const Instance* instances, size_t count);
@@ -153,7 +169,10 @@ class Renderer {
     std::filesystem::path scenesDir_;
     Textures& textures_;
     std::map<int, GLuint> litPrograms_;  // by variant
-    GLuint depthProgram_ = 0, skinnedDepthProgram_ = 0, lineProgram_ = 0;
+    GLuint depthPrograms_[2][2] = {};    // by skinned, cut-out
+    GLuint lineProgram_ = 0;
+    GLuint currentDepth_ = 0;
+    glm::mat4 shadowViewProjection_{1.0f};
     LitFrame frame_{};
     GLuint currentLit_ = 0;
     GLuint instanceBuffer_ = 0;

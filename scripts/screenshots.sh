@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's screenshots, taken in the window under a virtual display (Xvfb): the login screen
-# (the opening scene once its loading bar has filled), the match, a fight in it (the skirmish
-# test's input: a gun picked up and fired at the sentry), a hit marked on the crosshair at low
+# (the opening scene once its loading bar has filled), the match (its first view, the character
+# holding the AK-47 at its hip), a fight in it (the skirmish test's input: a gun picked up and
+# fired at the sentry, a shot of the burst leaving the raised rifle), a hit marked on the crosshair at low
 # health (the same shots with health set to 14), the minimap with the player caught outside
 # the circle (the end screen's run without its health change), its end screen (a short skirmish, then
 # the player left with 3 health for the zone to catch, the clock sped up), the menu, and the
@@ -27,8 +28,8 @@ shot() {  # file frames [play options]
     echo "wrote docs/screenshots/$file"
 }
 shot login.png 360
-shot match.png 300 --scene mobileXXX
-shot fight.png 330 --scene mobileXXX --input "$root/tests/characters/skirmish.json"
+shot match.png 300 --scene mobileXXX --input "$root/scripts/match-input.json"
+shot fight.png 369 --scene mobileXXX --input "$root/tests/characters/skirmish.json"
 shot hit-marker.png 368 --scene mobileXXX --character zain --input "$root/scripts/hit-marker-input.json"
 shot minimap.png 880 --scene mobileXXX --character zain --input "$root/scripts/minimap-input.json"
 shot end-screen.png 1100 --scene mobileXXX --character zain --input "$root/scripts/end-screen-input.json"

@@ -173,6 +173,40 @@ Color ColorOf(const std::vector<double>& v, Color fallback) {
     return fallback;
 }
 
+/// Tangents for the vertices from `base` on, from the triangles from index `first` on: each
+/// corner sums its triangles' directions of increasing u and v, then the sum of u is made square
+/// to the normal. A glTF image's v runs down, so the map's up is the direction of decreasing v.
+void ComputeTangents(ModelMesh& out, uint32_t base, uint32_t first) {
+    const size_t count = out.vertices.size() - base;
+    std::vector<Vector3> alongU(count, Vector3(0.0f)), alongV(count, Vector3(0.0f));
+    for (size_t t = first; t + 2 < out.indices.size(); t += 3) {
+        const uint32_t i[3] = {out.indices[t], out.indices[t + 1], out.indices[t + 2]};
+        const ModelVertex &a = out.vertices[i[0]], &b = out.vertices[i[1]], &c = out.vertices[i[2]];
+        const Vector3 e1 = b.position - a.position, e2 = c.position - a.position;
+        const Vector2 d1 = b.uv - a.uv, d2 = c.uv - a.uv;
+        const float det = d1.x * d2.y - d2.x * d1.y;
+        if (std::abs(det) < 1e-12f) continue;  // no UV area: nothing to tell the way
+        const Vector3 u = (e1 * d2.y - e2 * d1.y) / det;
+        const Vector3 v = (e2 * d1.x - e1 * d2.x) / det;
+        for (uint32_t k : i) {
+            alongU[k - base] += u;
+            alongV[k - base] += v;
+        }
+    }
+    for (size_t k = 0; k < count; ++k) {
+        ModelVertex& vertex = out.vertices[base + k];
+        const Vector3 n = vertex.normal;
+        Vector3 t = alongU[k] - n * glm::dot(n, alongU[k]);
+        if (glm::length(t) < 1e-8f) {
+            // Any direction along the surface will do where the UVs say none.
+            t = glm::cross(std::abs(n.y) < 0.99f ? Vector3(0, 1, 0) : Vector3(1, 0, 0), n);
+        }
+        t = glm::normalize(t);
+        const float w = glm::dot(glm::cross(n, t), -alongV[k]) < 0.0f ? -1.0f : 1.0f;
+        vertex.tangent = glm::vec4(t, w);
+    }
+}
+
 ModelMesh ReadMesh(const tinygltf::Model& gltf, const tinygltf::Mesh& mesh, const Accessors& read) {
     ModelMesh out;
     out.name = mesh.name;
@@ -208,7 +242,18 @@ ModelMesh ReadMesh(const tinygltf::Model& gltf, const tinygltf::Mesh& mesh, cons
                 out.vertices[base + i].normal =
                     Mirror(Vector3(n[i * 3], n[i * 3 + 1], n[i * 3 + 2]));
         }
-        if (int at = attribute("TEXCOORD_0"); at >= 0) {
+        const int tangentAt = attribute("TANGENT");
+        if (tangentAt >= 0) {
+            // The mirror turns the frame's handedness.
+            std::vector<float> t = perVertex(tangentAt, 4, "TANGENT");
+            for (size_t i = 0; i < count; ++i) {
+                const Vector3 along = Mirror(Vector3(t[i * 4], t[i * 4 + 1], t[i * 4 + 2]));
+                out.vertices[base + i].tangent =
+                    glm::vec4(along, t[i * 4 + 3] < 0.0f ? 1.0f : -1.0f);
+            }
+        }
+        const int uvAt = attribute("TEXCOORD_0");
+        if (int at = uvAt; at >= 0) {
             std::vector<float> uv = perVertex(at, 2, "TEXCOORD_0");
             for (size_t i = 0; i < count; ++i)
                 out.vertices[base + i].uv = Vector2(uv[i * 2], uv[i * 2 + 1]);
@@ -277,6 +322,11 @@ ModelMesh ReadMesh(const tinygltf::Model& gltf, const tinygltf::Mesh& mesh, cons
                 a.normal = b.normal = c.normal = n;
             }
         }
+        const bool normalMapped =
+            primitive.material >= 0 &&
+            static_cast<size_t>(primitive.material) < gltf.materials.size() &&
+            gltf.materials[static_cast<size_t>(primitive.material)].normalTexture.index >= 0;
+        if (normalMapped && tangentAt < 0 && uvAt >= 0) ComputeTangents(out, base, part.firstIndex);
         if (part.indexCount > 0) out.parts.push_back(part);
     }
     out.skinned = anyJoints;
@@ -352,6 +402,15 @@ std::shared_ptr<const Model> Model::Read(const std::string& bytes, const std::st
             if (source >= 0 && static_cast<size_t>(source) < model->images_.size() &&
                 !model->images_[static_cast<size_t>(source)].rgba.empty())
                 out.texture = source;
+        }
+        if (int t = m.normalTexture.index;
+            t >= 0 && static_cast<size_t>(t) < gltf.textures.size()) {
+            int source = gltf.textures[static_cast<size_t>(t)].source;
+            if (source >= 0 && static_cast<size_t>(source) < model->images_.size() &&
+                !model->images_[static_cast<size_t>(source)].rgba.empty()) {
+                out.normalTexture = source;
+                out.normalScale = static_cast<float>(m.normalTexture.scale);
+            }
         }
         out.emission = Vector3(ColorOf(m.emissiveFactor, Color(0.0f)));
         out.alphaMode = m.alphaMode == "BLEND"  ? ModelMaterial::AlphaMode::Blend

@@ -5,14 +5,18 @@
 /// The only file that speaks tinygltf is Model.cpp. What it takes from a file:
 /// - meshes (by the name of the node that holds them, or the mesh's own name), each primitive a
 ///   part with its material: positions, normals (computed per face when missing), the first UV
-///   set, the first colour set, and the first four joints and weights of a skinned mesh;
-/// - materials: base colour factor, base-colour texture (embedded images only), emissive factor,
-///   alpha mode (OPAQUE, MASK with its cutoff, BLEND) and double-sidedness;
+///   set, the first colour set, tangents (computed per triangle from the UVs for a part with a
+///   normal map when the file has none), and the first four joints and weights of a skinned
+///   mesh;
+/// - materials: base colour factor, base-colour texture and normal map with its scale (embedded
+///   images only), emissive factor, alpha mode (OPAQUE, MASK with its cutoff, BLEND) and
+///   double-sidedness;
 /// - nodes with their rest placement, skins with their joints and inverse bind matrices;
 /// - animations: translation, rotation and scale channels, with step, linear or cubic-spline
 ///   keys (a cubic spline is read through its key values, its tangents left out); a clip's
 ///   length is its last key's time.
-/// Missing: morph targets, cameras, lights, extensions, normal maps, external buffer or image
+/// Missing: morph targets, cameras, lights, extensions, occlusion and metal-roughness maps,
+/// external buffer or image
 /// files (a .glb holds its own data; a file that names another file is refused, so a model can
 /// never reach outside the scenes directory).
 ///
@@ -49,6 +53,9 @@ struct ModelVertex {
     Vector3 normal{0.0f, 1.0f, 0.0f};
     Vector2 uv{0.0f};
     Color color{1.0f};
+    /// The direction of increasing u along the surface (xyz, unit length) and the handedness of
+    /// the normal map's frame (w, 1 or -1): its up is cross(normal, tangent) * w.
+    glm::vec4 tangent{1.0f, 0.0f, 0.0f, 1.0f};
     /// Joint indices into the skin's joint list and their weights (summing to 1); all zero for
     /// a mesh without a skin.
     glm::u16vec4 joints{0};
@@ -66,6 +73,10 @@ struct ModelMaterial {
     Color baseColor{1.0f};
     /// Index into the model's images, or -1.
     int texture = -1;
+    /// The tangent-space normal map: index into the model's images, or -1; its scale multiplies
+    /// the map's x and y.
+    int normalTexture = -1;
+    float normalScale = 1.0f;
     Vector3 emission{0.0f};
     AlphaMode alphaMode = AlphaMode::Opaque;
     float alphaCutoff = 0.5f;

@@ -191,9 +191,12 @@ class MeshBuilder:
             poly.material_index = mi
             poly.use_smooth = False
         if self.uvs is not None:
+            # self.uvs(position, material): each face's corners mapped by its own material's rule
             layer = mesh.uv_layers.new(name="UVMap")
-            for loop in mesh.loops:
-                layer.data[loop.index].uv = self.uvs(self.verts[loop.vertex_index])
+            for poly in mesh.polygons:
+                mat = self.mats[self.face_mats[poly.index]]
+                for li in poly.loop_indices:
+                    layer.data[li].uv = self.uvs(self.verts[mesh.loops[li].vertex_index], mat)
         mesh.validate()
         mesh.update()
         obj = bpy.data.objects.new(name, mesh)

@@ -68,6 +68,7 @@ TAIL_LAMP = (0.85, 0.10, 0.08)
 # World
 GRASS = (0.42, 0.58, 0.27)
 GRASS_DARK = (0.33, 0.48, 0.21)
+GRASS_FAR = (0.36, 0.55, 0.27)  # linear: the plain grass beyond the match's field
 DIRT = (0.55, 0.42, 0.28)
 ROAD = (0.30, 0.30, 0.31)
 ROAD_LINE = (0.92, 0.86, 0.55)

@@ -1,9 +1,10 @@
 # The match's world pieces, one mesh node each, every one standing on its origin with its front
 # (a building's door) forwards (glTF +Z):
-#   Ground         a 40 m square tile of grass with dirt patches (a 256x256 texture embedded in
-#                  the file, seamless) and a 7 m road running through it front to back, with
-#                  edge lines and a dashed centre line, 1 cm above the grass; tiles laid side by
-#                  side join up, the road too
+#   Ground         the match's ground, one mesh on the world's origin: a 400 m field of 40 m
+#                  tiles of grass with dirt patches (a 256x256 seamless texture embedded in the
+#                  file), each with a 7 m road through its middle front to back (its own
+#                  texture: asphalt, edge lines and a dashed centre line), and plain grass around
+#                  it to the edge of the 1200 m world
 #   Tree, TreePine a broadleaf tree (6 m) and a pine (8 m)
 #   Rock           a boulder about 1.6 m across
 #   Crate          a 1 m wooden crate
@@ -27,7 +28,13 @@ import numpy as np  # noqa: E402
 
 TILE = 40.0
 TEX = 256
-ROAD_HALF = 3.5 / TILE  # a 7 m road, in texture units
+ROAD_WIDTH = 7.0
+ROAD_HALF = ROAD_WIDTH / 2 / TILE  # in the grass texture's units
+ROAD_TEX = (128, 64)  # across, along
+DASH_PERIOD = 5.0  # metres of road one road texture covers
+FIELD_TILES = (10, 10)
+FIELD_Y = -110.0  # the field's centre on Blender's Y (the world's z = 110)
+WORLD_HALF = 600.0
 
 
 def mat(name, srgb, **kw):
@@ -81,36 +88,72 @@ def ground_texture():
     return image
 
 
+def road_texture():
+    """A 5 m length of the 7 m road, repeating along it: asphalt with a little grain, an edge line
+    0.3 m in from each side and a 2.5 m dash of the centre line (u across, v along)."""
+    w, hgt = ROAD_TEX
+    y, x = np.mgrid[0:hgt, 0:w].astype(np.float64)
+    across = ((x + 0.5) / w - 0.5) * ROAD_WIDTH  # metres from the centre line
+    along = (y + 0.5) / hgt * DASH_PERIOD  # metres into the period
+    grain = np.random.RandomState(5).uniform(-1, 1, (hgt, w))
+    # In the colours the road had as geometry (its materials' linear colours): the texture's
+    # bytes are used as they stand
+    img = np.array(P.lin(P.ROAD)) * (1 + 0.04 * grain)[..., None]
+    edge = np.abs(np.abs(across) - (ROAD_WIDTH / 2 - 0.3)) < 0.075
+    dash = (np.abs(across) < 0.075) & (along >= 1.25) & (along < 3.75)
+    img = np.where((edge | dash)[..., None], np.array(P.lin(P.ROAD_LINE)), img)
+    rgba = np.concatenate([np.clip(img, 0, 1), np.ones((hgt, w, 1))], axis=2)
+    rgba = np.round(rgba * 255) / 255
+    image = bpy.data.images.new("RoadTexture", w, hgt, alpha=False)
+    image.pixels.foreach_set(rgba.astype(np.float32).ravel())
+    image.pack()
+    return image
+
+
 def ground():
+    """The match's whole ground in one mesh, standing on the world's origin: a field of
+    FIELD_TILES tiles, each 40 m of grass and dirt (one repeating texture) with a road through its
+    middle, front to back, and around it plain grass to the edge of the 1200 m world. Nothing is
+    drawn twice: the grass lies in strips between the roads."""
     mb = artlib.MeshBuilder()
-    m = artlib.textured_material("Ground", ground_texture())
-    n = 8
-    step = TILE / n
-    h = TILE / 2
-    for i in range(n):
-        for j in range(n):
-            x0, y0 = -h + i * step, -h + j * step
-            mb.add([(x0, y0, 0), (x0 + step, y0, 0), (x0 + step, y0 + step, 0),
-                    (x0, y0 + step, 0)], [(0, 1, 2, 3)], m)
-    # The road, as geometry a little above the ground so its lines stay sharp up close: a
-    # 7 m strip along the tile with edge lines and a dashed centre line (2.5 m dashes every 5 m,
-    # so tiles laid end to end join up)
-    asphalt = mat("Asphalt", P.ROAD, roughness=0.9)
-    paint = mat("RoadPaint", P.ROAD_LINE, roughness=0.6)
-    half = ROAD_HALF * TILE
-    for j in range(n):
-        y0 = -h + j * step
-        mb.add([(-half, y0, 0.01), (half, y0, 0.01), (half, y0 + step, 0.01),
-                (-half, y0 + step, 0.01)], [(0, 1, 2, 3)], asphalt)
-    for x in (-half + 0.3, half - 0.3):
-        mb.add([(x - 0.075, -h, 0.015), (x + 0.075, -h, 0.015), (x + 0.075, h, 0.015),
-                (x - 0.075, h, 0.015)], [(0, 1, 2, 3)], paint)
-    for k in range(int(TILE / 5)):
-        y0 = -h + k * 5 + 1.25
-        mb.add([(-0.075, y0, 0.015), (0.075, y0, 0.015), (0.075, y0 + 2.5, 0.015),
-                (-0.075, y0 + 2.5, 0.015)], [(0, 1, 2, 3)], paint)
-    # Texture u across the road (X), v along it (forwards)
-    mb.uvs = lambda p: ((p[0] + h) / TILE, (-p[1] + h) / TILE)
+    grass = artlib.textured_material("Ground", ground_texture())
+    road = artlib.textured_material("Road", road_texture())
+    # The colour the match's plain ground had (linear already)
+    plain = artlib.material("PlainGrass", P.GRASS_FAR, roughness=0.9)
+    nx, ny = FIELD_TILES
+    # The field in Blender's axes (the world's x is -X and its z is -Y): X from x0 to x1, Y from
+    # y0 to y1
+    x0, x1 = -nx * TILE / 2, nx * TILE / 2
+    y0, y1 = FIELD_Y - ny * TILE / 2, FIELD_Y + ny * TILE / 2
+    half = ROAD_WIDTH / 2
+
+    def quad(xa, xb, ya, yb, m, z=0.0):
+        mb.add([(xa, ya, z), (xb, ya, z), (xb, yb, z), (xa, yb, z)], [(0, 1, 2, 3)], m)
+
+    edges = [x0]
+    for i in range(nx):
+        centre = x0 + (i + 0.5) * TILE
+        edges += [centre - half, centre + half]
+        quad(centre - half, centre + half, y0, y1, road)
+    edges.append(x1)
+    for a, b in zip(edges[0::2], edges[1::2]):
+        quad(a, b, y0, y1, grass)
+    # The plain grass around the field, reaching half a metre under its border so that no crack
+    # shows along it
+    e, r, z = WORLD_HALF, 0.5, -0.01
+    quad(-e, e, y1 - r, e, plain, z)
+    quad(-e, e, -e, y0 + r, plain, z)
+    quad(-e, x0 + r, y0 + r, y1 - r, plain, z)
+    quad(x1 - r, e, y0 + r, y1 - r, plain, z)
+
+    def uv(p, m):
+        if m is road:  # u across the road, v along it, a texture every DASH_PERIOD metres
+            centre = x0 + (round((p[0] - x0) / TILE - 0.5) + 0.5) * TILE
+            return ((p[0] - centre) / ROAD_WIDTH + 0.5, (p[1] - y0) / DASH_PERIOD)
+        # One tile of the texture every 40 m, as the tiles were laid
+        return ((p[0] - x0) / TILE, (y1 - p[1]) / TILE)
+
+    mb.uvs = uv
     return mb.build("Ground")
 
 

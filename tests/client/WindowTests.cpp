@@ -480,6 +480,43 @@ TEST(WindowTest, ASkinnedMeshIsDrawnWhereItsBonesAreAndMovesWithThem) {
     EXPECT_GT(box.b, 60) << box.r << " " << box.g << " " << box.b;
 }
 
+TEST(WindowTest, CutOutsLeaveOutTheirCutPartsAndNormalMapsTurnTheLight) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    fs::path scenes = SourceDir() / "tests/engine/scenes";
+    std::unique_ptr<Png> surfaces, shadow;
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "Surfaces", 3, surfaces));
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "CutoutShadow", 3, shadow));
+    auto brightness = [](Pixel p) { return p.r + p.g + p.b; };
+    {
+        Projection screen(scenes, "Surfaces");
+        ASSERT_TRUE(screen.ready());
+        auto at = [&](engine::Vector3 world) {
+            engine::Vector3 p = screen(world);
+            return surfaces->At(p.x, p.y);
+        };
+        // The leaf's low-alpha half is its file's u < 0.5, glTF x < 0: the runtime's +x side.
+        EXPECT_TRUE(Dominant(at({-1.5f - 0.25f, 0.5f, 0}), 'g')) << "the leaf's solid half";
+        EXPECT_TRUE(Dominant(at({-1.5f + 0.25f, 0.5f, 0}), 'b')) << "its cut half: the sky";
+        // The sun comes from the +x side; the bumpy square's normals lean towards -x.
+        const int bumpy = brightness(at({0, 0.5f, 0})), flat = brightness(at({1.5f, 0.5f, 0}));
+        EXPECT_GT(flat, 150) << "the plain square is lit";
+        EXPECT_LT(bumpy, flat * 3 / 4) << "the normal map turns the bumpy one from the sun";
+        EXPECT_GT(bumpy, 30) << "but not away from it";
+    }
+    {
+        Projection screen(scenes, "CutoutShadow");
+        ASSERT_TRUE(screen.ready());
+        auto at = [&](engine::Vector3 world) {
+            engine::Vector3 p = screen(world);
+            return shadow->At(p.x, p.y);
+        };
+        const int open = brightness(at({0, 0, -1.5f}));
+        EXPECT_LT(brightness(at({-0.5f, 0, 1})), open / 2) << "the solid half's shadow";
+        EXPECT_NEAR(brightness(at({0.5f, 0, 1})), open, 30) << "none under the cut half";
+    }
+}
+
 TEST(WindowTest, TheInspectorSetsAFieldAsAStepAndKeepsTheMouseFromTheGame) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";

@@ -137,6 +137,56 @@ TEST_F(ModelTest, FilesAreMirroredIntoTheRuntimesFrameWithTheirMaterials) {
     EXPECT_NEAR((q * Vector3(0, 1, 0)).x, 1.0f, kNear);
 }
 
+TEST_F(ModelTest, MaterialsBringTheirCutOffsAndNormalMapsAndTheFramesToReadThem) {
+    const std::string bytes = ReadRegularFile(FixtureScenes() / "models/surfaces.glb", 1 << 20);
+    auto model = Model::Read(bytes, "surfaces.glb");
+    using Mode = ModelMaterial::AlphaMode;
+    struct Case {
+        const char* mesh;
+        Mode mode;
+        float cutoff;
+        bool texture, normalMap;
+        float normalScale;
+    };
+    const Case cases[] = {
+        {"Leaf", Mode::Mask, 0.4f, true, false, 1.0f},
+        {"Bumpy", Mode::Opaque, 0.5f, false, true, 0.5f},
+        {"Tangents", Mode::Opaque, 0.5f, false, true, 0.5f},
+        {"Flat", Mode::Opaque, 0.5f, false, false, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mesh);
+        const ModelMesh* mesh = model->FindMesh(c.mesh);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->parts.size(), 1u);
+        const ModelMaterial& m = model->materials()[static_cast<size_t>(mesh->parts[0].material)];
+        EXPECT_EQ(m.alphaMode, c.mode);
+        EXPECT_FLOAT_EQ(m.alphaCutoff, c.cutoff);
+        EXPECT_EQ(m.texture >= 0, c.texture);
+        EXPECT_EQ(m.normalTexture >= 0, c.normalMap);
+        EXPECT_FLOAT_EQ(m.normalScale, c.normalScale);
+        if (m.normalTexture >= 0) {
+            const ModelImage& map = model->images()[static_cast<size_t>(m.normalTexture)];
+            ASSERT_EQ(map.rgba.size(), 4u * 4u * 4u);
+            EXPECT_EQ(map.rgba[0], 204);  // leaning towards +u
+        }
+    }
+    EXPECT_TRUE(model->materials()[0].doubleSided) << "the leaf";
+    // The frame of the map, the file's (Tangents) or computed from the UVs (Bumpy), mirrored
+    // like everything else: u runs along glTF's +x, so the runtime's -x, and the map's up, the
+    // image's up (glTF's +y), stays +y = cross(normal, tangent) * w, which turns w to -1.
+    for (const char* name : {"Bumpy", "Tangents"}) {
+        SCOPED_TRACE(name);
+        for (const ModelVertex& v : model->FindMesh(name)->vertices) {
+            EXPECT_NEAR(v.tangent.x, -1.0f, kNear);
+            EXPECT_NEAR(std::abs(v.tangent.y) + std::abs(v.tangent.z), 0.0f, kNear);
+            EXPECT_FLOAT_EQ(v.tangent.w, -1.0f);
+            const Vector3 up = glm::cross(v.normal, Vector3(v.tangent)) * v.tangent.w;
+            EXPECT_NEAR(up.y, 1.0f, kNear);
+        }
+    }
+}
+
 TEST_F(ModelTest, BonesArePosedByTheClipOnTheGameClock) {
     Load("Walk", RigScene(R"("states": [{"name": "Walk", "clip": "Walk", "loop": true}])"));
     // Spine turns by 180 t degrees (t <= 0.5) towards +x, Hips walks t metres along +z, and the

@@ -11,6 +11,14 @@ rig.glb
   moves from (0, 1, 0) to (0, 1, 1); "Idle" (2 s): Spine still; "Run" (0.5 s): Hips from
   (0, 1, 0) to (0, 1, 2).
 broken.glb: a glTF header whose chunks stop short.
+surfaces.glb
+  Three 1 m squares standing on glTF's origin, facing +Z, with u running along +X and v down:
+  "Leaf"     material "Leaf": MASK with a cut-off of 0.4, double-sided, and a 4x4 texture whose
+             left half (u < 0.5) has alpha 0.2 and right half alpha 1;
+  "Bumpy"    material "Bumpy": a normal map (scale 0.5) leaning every normal towards +u (tangent
+             space (0.6, 0, 0.8)), no tangents in the file (the reader computes them);
+  "Tangents" material "Bumpy", with the tangents in the file: (1, 0, 0), handedness 1;
+  "Flat"     material "Flat": plain grey, opaque.
 
 Run it from this directory: python3 make_fixtures.py
 """
@@ -153,6 +161,76 @@ def rig():
     return gltf, bytes(b.data)
 
 
+def png(width, height, rgba_rows):
+    """An 8-bit RGBA PNG of rows of (r, g, b, a) tuples, top row first."""
+    import zlib
+
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rgba_rows)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def surfaces():
+    b = Buffer()
+    square = [(-0.5, 0.0, 0.0), (0.5, 0.0, 0.0), (0.5, 1.0, 0.0), (-0.5, 1.0, 0.0)]
+    uvs = [(0.0, 1.0), (1.0, 1.0), (1.0, 0.0), (0.0, 0.0)]  # v runs down the image
+    normals = [(0.0, 0.0, 1.0)] * 4
+
+    def mesh(name, material, tangents=None):
+        attributes = {
+            "POSITION": b.add("f", flat(square), FLOAT, "VEC3", 4, 34962, True),
+            "NORMAL": b.add("f", flat(normals), FLOAT, "VEC3", 4, 34962),
+            "TEXCOORD_0": b.add("f", flat(uvs), FLOAT, "VEC2", 4, 34962),
+        }
+        if tangents:
+            attributes["TANGENT"] = b.add("f", flat([tangents] * 4), FLOAT, "VEC4", 4, 34962)
+        return {"name": name, "primitives": [{
+            "attributes": attributes,
+            "indices": b.add("H", [0, 1, 2, 0, 2, 3], USHORT, "SCALAR", 6, 34963),
+            "material": material}]}
+
+    images = [
+        png(4, 4, [[(255, 255, 255, 51 if x < 2 else 255) for x in range(4)]] * 4),
+        png(4, 4, [[(204, 128, 230, 255)] * 4] * 4),
+    ]
+    views = []
+    for image in images:
+        while len(b.data) % 4:
+            b.data.append(0)
+        b.views.append({"buffer": 0, "byteOffset": len(b.data), "byteLength": len(image)})
+        b.data += image
+        views.append(len(b.views) - 1)
+    meshes = [mesh("Leaf", 0), mesh("Bumpy", 1), mesh("Tangents", 1, (1.0, 0.0, 0.0, 1.0)),
+              mesh("Flat", 2)]
+    gltf = {
+        "asset": {"version": "2.0", "generator": "make_fixtures.py"},
+        "scene": 0,
+        "scenes": [{"nodes": [0, 1, 2, 3]}],
+        "nodes": [{"name": m["name"], "mesh": i} for i, m in enumerate(meshes)],
+        "meshes": meshes,
+        "images": [{"bufferView": v, "mimeType": "image/png"} for v in views],
+        "textures": [{"source": 0}, {"source": 1}],
+        "materials": [
+            {"name": "Leaf", "alphaMode": "MASK", "alphaCutoff": 0.4, "doubleSided": True,
+             "pbrMetallicRoughness": {"baseColorFactor": [0.2, 0.8, 0.2, 1],
+                                      "baseColorTexture": {"index": 0}}},
+            {"name": "Bumpy", "normalTexture": {"index": 1, "scale": 0.5},
+             "pbrMetallicRoughness": {"baseColorFactor": [0.8, 0.8, 0.8, 1]}},
+            {"name": "Flat", "pbrMetallicRoughness": {"baseColorFactor": [0.8, 0.8, 0.8, 1]}},
+        ],
+        "accessors": b.accessors,
+        "bufferViews": b.views,
+        "buffers": [{"byteLength": len(b.data)}],
+    }
+    return gltf, bytes(b.data)
+
+
 def glb(gltf, binary):
     text = json.dumps(gltf, separators=(",", ":")).encode()
     text += b" " * (-len(text) % 4)
@@ -168,3 +246,5 @@ if __name__ == "__main__":
         f.write(data)
     with open("broken.glb", "wb") as f:
         f.write(data[:40])
+    with open("surfaces.glb", "wb") as f:
+        f.write(glb(*surfaces()))

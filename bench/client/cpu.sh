@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The work of a frame, where wall-clock times cannot be trusted (a machine shared with builds):
+# the CPU time the window's process spends per frame on its own thread (the game, the GL calls,
+# and the software renderer's vertex shading, triangle setup and binning, which run there) and on
+# the software renderer's drawing threads (pixels), for the match at each level in LEVELS, played
+# by this build and by the build of BASE (a checkout with its own build/tarvex and scenes/, as for
+# models.sh), interleaved. CPU time is sampled by perf at 1 kHz; each figure is the difference
+# between a play of FRAMES + 30 frames and one of 30 (start-up, loading and shader building left
+# out) over FRAMES, the median of PLAYS such pairs. The frame's wall time on a quiet machine is
+# about the own thread's time plus the drawing threads' time over their number.
+#
+#   BASE=/work/base CORES=2-14 LEVELS="Mid High" bench/client/cpu.sh
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+base=${BASE:?BASE must name the earlier checkout}
+cores=${CORES:-2-14}
+levels=${LEVELS:-Mid High}
+command -v perf >/dev/null || { echo "cpu.sh: needs perf (linux-perf)" >&2; exit 1; }
+mkdir -p "$work/base-scenes"
+cp -r "$base"/scenes/. "$work/base-scenes"/
+cp "$root"/bench/client/scenes/*.json "$work/base-scenes"/
+for level in $levels; do
+    echo "[{\"at\": 0.05, \"call\": \"Graphics\", \"component\": \"SettingManagerTemporary\", \"method\": \"Set$level\"}]" >"$work/$level.json"
+done
+variant() {  # the benchmark's match of a scenes directory, as models.sh makes it
+    python3 - "$1" <<'PY'
+import json, sys
+scenes = sys.argv[1]
+text = open(f"{scenes}/mobileXXX.json").read()
+text = "\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//"))
+scene = json.loads(text)
+scene["name"] = "BenchMatch"
+scene["objects"].append({"name": "Start", "components": [{"type": "Lowest_Quality_At_Start"}]})
+scene["objects"].append({"name": "Graphics", "components": [{"type": "SettingManagerTemporary"}]})
+json.dump(scene, open(f"{scenes}/BenchMatch.json", "w"))
+PY
+}
+variant "$scenes"
+variant "$work/base-scenes"
+# cpu_of LABEL EXE SCENES LEVEL N FRAMES: "own drawing" CPU milliseconds of one play
+cpu_of() {
+    local label=$1 exe=$2 dir=$3 level=$4 n=$5 count=$6
+    taskset -c "$cores" xvfb-run -a -s "-screen 0 1280x720x24" perf record -q -F 1000 \
+        -e cpu-clock -o "$work/$label-$n-$count.data" -- "$exe" play --scenes "$dir" \
+        --scene BenchMatch --frames "$count" --size 1280x720 --seed 1 --data-dir "$work/data" \
+        --input "$work/$level.json" >/dev/null 2>&1
+    perf report -i "$work/$label-$n-$count.data" --stdio -F sample,comm 2>/dev/null |
+        awk '/^ *[0-9]/ { if ($2 ~ /^llvmpipe/) d += $1; else o += $1 } END { print o + 0, d + 0 }'
+}
+for n in $(seq "$plays"); do
+    for level in $levels; do
+        for build in base models; do
+            if [ $build = base ]; then exe=$base/build/tarvex dir=$work/base-scenes
+            else exe=$tarvex dir=$scenes; fi
+            read -r o0 d0 < <(cpu_of "$build-$level" "$exe" "$dir" "$level" "$n" 30)
+            read -r o1 d1 < <(cpu_of "$build-$level" "$exe" "$dir" "$level" "$n" $((frames + 30)))
+            echo "$build $level $(( (o1 - o0) )) $(( (d1 - d0) ))" >>"$work/cpu.txt"
+        done
+    done
+done
+python3 - "$work/cpu.txt" "$frames" $levels <<'PY'
+import statistics, sys
+path, frames, levels = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+rows = [line.split() for line in open(path)]
+def med(build, level, col):
+    return statistics.median(int(r[col]) for r in rows if r[0] == build and r[1] == level) / frames
+print("| setting | own thread ms / frame | drawing threads ms / frame | own / before | drawing / before |")
+print("|---|---:|---:|---:|---:|")
+for level in levels:
+    b_own, b_draw = med("base", level, 2), med("base", level, 3)
+    for build, name in (("base", "before"), ("models", "models")):
+        own, draw = med(build, level, 2), med(build, level, 3)
+        print(f"| {name}, {level} | {own:.2f} | {draw:.2f} | {own / b_own:.2f}x | {draw / b_draw:.2f}x |")
+PY
