@@ -17,7 +17,7 @@ void HitMarker::OnDisable() {
 
 void HitMarker::OnShot(const character::LandedShot& shot) {
     engine::SceneObject* player = matchStartup ? matchStartup->localCharacter.Get() : nullptr;
-    if (!player || shot.shooter != player) return;
+    if (!player || shot.shooter != player || shot.victim == player) return;
     // A kill's mark is not cut short by a later plain hit.
     const float now = engine::Time::time();
     if (shot.killed) {

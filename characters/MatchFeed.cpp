@@ -71,6 +71,14 @@ void MatchFeed::OnShot(const character::LandedShot& shot) {
     engine::SceneObject* player = matchStartup ? matchStartup->localCharacter.Get() : nullptr;
     if (!player) return;
     const bool byPlayer = shot.shooter == player;
+    if (shot.shooter == shot.victim) {  // caught in one's own blast: no hit, and no kill
+        if (shot.killed && shot.victim == player) {
+            playerGone_ = true;
+            eliminatedBy = player->name();
+            AddEntry("You eliminated yourself (" + shot.weapon + ")");
+        }
+        return;
+    }
     if (byPlayer) {
         ++hitsLanded;
         damageDealt += shot.damage;

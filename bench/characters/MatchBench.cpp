@@ -146,7 +146,9 @@ engine::Vector3 ShooterPosition(int k, int n) {
 // ---- the runtime's match ----
 
 Json ReadScene(const std::string& file) {
-    std::ifstream in(std::string(TARVEX_SCENES_DIR) + "/" + file);
+    const std::string path = std::string(TARVEX_SCENES_DIR) + "/" + file;
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
     std::stringstream text;
     text << in.rdbuf();
     return Json::parse(text.str(), nullptr, true, true);
@@ -190,6 +192,8 @@ Json MatchScene(int shooters, float strafeSpeed) {
                 c["animator"] = {{"ref", "Enemies/" + name + "/Body"}};
                 c["attackRange"] = kAttackRange;
                 c["strafeSpeed"] = strafeSpeed;
+                // The plain loop throws none.
+                c["grenades"] = 0;
                 c["tracer"] = {{"ref", "Enemies/" + name}, {"component", "LineRenderer"}};
                 c["muzzle"] = {{"ref", "Enemies/" + name + kMuzzleUnderBody}};
             }
@@ -219,8 +223,13 @@ struct RuntimeMatch {
         runtime->log().SetKeepEntries(false);
         // The player holds the AK-47 and never runs dry; its shots do no damage, so that all N
         // shooters stay in the fight for the whole measurement (in both loops).
-        engine::SceneObject& player = *runtime->FindObject("Zain");
-        auto* shooter = player.GetComponent<character::Shooter>();
+        engine::SceneObject* player = runtime->FindObject("Zain");
+        if (!player)
+            throw std::runtime_error("the match spawned no \"Zain\" (scenes/mobileXXX.json)");
+        auto* shooter = player->GetComponent<character::Shooter>();
+        if (!shooter || !shooter->Equip(2) || !shooter->Current())
+            throw std::runtime_error(
+                "Zain's Shooter cannot equip the AK-47, item 2 (scenes/templates/Zain.json)");
         shooter->Equip(2);
         shooter->Current()->magazineSize = shooter->Current()->ammo = 1 << 30;
         shooter->Current()->damage = kPlayerDamage;
@@ -574,12 +583,19 @@ float StrafeSpeed(const benchmark::State& state) {
 }
 
 void Runtime(benchmark::State& state) {
-    RuntimeMatch match(static_cast<int>(state.range(0)), StrafeSpeed(state));
+    std::unique_ptr<RuntimeMatch> match;
+    try {
+        match =
+            std::make_unique<RuntimeMatch>(static_cast<int>(state.range(0)), StrafeSpeed(state));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
     const QueryCount before = queries;
     for (auto _ : state)
-        match.Frame();
+        match->Frame();
     Report(state, before);
-    state.counters["shooting"] = match.ShootingShooters();
+    state.counters["shooting"] = match->ShootingShooters();
 }
 
 void PlainLoop(benchmark::State& state) {

@@ -88,7 +88,9 @@ void Grenade::Blast(const engine::Vector3& at) {
     }
     engine::SceneObject* by = thrower.Get();
     for (auto [target, damage] : hits) {
-        if (by && &dynamic_cast<engine::Component&>(*target).gameObject() != by) {
+        if (by) {
+            // A thrower caught in its own blast is reported too (shooter and victim the same), so
+            // that its end is told as its own; listeners count no hit for it.
             LandShot(*target, *by, "Grenade", damage);
         } else {
             target->TakeHit(damage);

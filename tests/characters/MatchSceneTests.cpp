@@ -434,6 +434,41 @@ TEST_F(MatchSceneTest, AGrenadeKillIsTheThrowers) {
     EXPECT_EQ(Errors(), 0u) << AllLog();
 }
 
+// A player caught in their own blast is hurt with no hit, mark or kill counted, and one that dies
+// of it is told so, not that the zone did it.
+TEST_F(MatchSceneTest, OnesOwnGrenadeIsNoHitAndEndsOneAsOnesOwn) {
+    StartMatch(7, CharacterIdentifier::MARIA);
+    runtime->Frame();
+    auto& feed = *Object("GameManager").GetComponent<MatchFeed>();
+    auto& marker = *Object("GameManager").GetComponent<HitMarker>();
+    auto& health = *Object("Maria").GetComponent<Cirvane::SimpleHealth>();
+    const engine::Template& frag =
+        Object("Maria").GetComponent<character::GrenadeThrower>()->fragGrenade;
+    auto ownBlast = [&] {
+        const engine::Vector3 at =
+            Object("Maria").transform().position() + engine::Vector3(1, 0.5f, 0);
+        engine::SceneObject& grenade =
+            runtime->Instantiate(frag, at, engine::Quaternion(1, 0, 0, 0));
+        grenade.GetComponent<character::Grenade>()->thrower = &Object("Maria");
+        grenade.GetComponent<character::Grenade>()->Explode();
+        runtime->Frame();
+    };
+    health.Health = 1000;
+    ownBlast();
+    EXPECT_LT(health.Health, 1000);
+    EXPECT_EQ(feed.hitsLanded, 0);
+    EXPECT_EQ(feed.damageDealt, 0.0f);
+    EXPECT_EQ(marker.hitMarks, 0);
+
+    health.Health = 10;
+    ownBlast();
+    runtime->Frame();
+    EXPECT_EQ(feed.kills, 0);
+    EXPECT_EQ(feed.eliminatedBy, "Maria");
+    EXPECT_EQ(feed.killFeed.back(), "You eliminated yourself (Grenade)");
+    EXPECT_EQ(Errors(), 0u) << AllLog();
+}
+
 // The HUD's grenade counts follow the inventory: up at a pick-up, down at a throw; the on-screen
 // buttons take grenades in hand as G and H do; an ammunition box raises the drawn gun's reserve.
 TEST_F(MatchSceneTest, TheHudCountsGrenadesAndAnAmmoBoxRaisesTheReserve) {
