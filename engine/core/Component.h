@@ -74,6 +74,8 @@ class Component : public Tracked {
     /// Enabled, on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
 
+    /// Its place in the runtime's creation sequence: a component made later has a larger one.
+    uint64_t creationOrder() const { return order_; }
     /// The registered type (nullptr for a type that was never registered).
     const TypeInfo* Type() const { return type_; }
     /// The registered type name, or "Component" for unregistered types.

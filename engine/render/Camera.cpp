@@ -1,6 +1,8 @@
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Codecs.h"
 #include "engine/core/Runtime.h"
@@ -89,9 +91,29 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screenPoint) const {
                                         screenPoint.z));
 }
 
+namespace {
+/// The runtime's enabled cameras on active objects (between their OnEnable and OnDisable), in
+/// creation order.
+struct LiveCameras {
+    std::vector<Camera*> cameras;
+};
+}  // namespace
+
+void Camera::OnEnable() {
+    auto& live = runtime().ClassState<LiveCameras>().cameras;
+    auto at = std::upper_bound(
+        live.begin(), live.end(), creationOrder(),
+        [](uint64_t order, const Camera* c) { return order < c->creationOrder(); });
+    live.insert(at, this);
+}
+
+void Camera::OnDisable() {
+    std::erase(runtime().ClassState<LiveCameras>().cameras, this);
+}
+
 Camera* Camera::main() {
-    for (Camera* camera : Runtime::Require().FindAll<Camera>()) {
-        if (camera->enabled() && camera->gameObject().CompareTag("MainCamera")) return camera;
+    for (Camera* camera : Runtime::Require().ClassState<LiveCameras>().cameras) {
+        if (camera->gameObject().CompareTag("MainCamera")) return camera;
     }
     return nullptr;
 }

@@ -51,8 +51,12 @@ class Camera : public Component {
     /// the four sides): what is drawn of a moving thing, and what need not be posed.
     bool SeesSphere(const Vector3& centre, float radius) const;
 
-    /// The first enabled camera on an active object tagged "MainCamera", or nullptr.
+    /// The first enabled camera on an active object tagged "MainCamera", or nullptr. Looked up
+    /// among the live cameras only (a few), not the whole scene, so it is cheap to call each frame.
     static Camera* main();
+
+    void OnEnable() override;
+    void OnDisable() override;
 
     static void Describe(TypeBuilder<Camera>& t);
 

@@ -107,6 +107,15 @@ TEST_F(CameraTest, MainIsTheFirstEnabledTaggedCameraOnAnActiveObject) {
     EXPECT_EQ(Camera::main(), &on);
     off.SetEnabled(true);
     EXPECT_EQ(Camera::main(), &off);
+    // Creation order holds whatever order they were enabled in, and a destroyed one is gone.
+    inactive.gameObject().SetActive(true);
+    EXPECT_EQ(Camera::main(), &off);
+    runtime->Destroy(&off.gameObject());
+    runtime->Destroy(&inactive.gameObject());
+    runtime->Frame();
+    EXPECT_EQ(Camera::main(), &on);
+    on.gameObject().SetTag("Untagged");
+    EXPECT_EQ(Camera::main(), nullptr);
     (void)untagged;
 }
 
