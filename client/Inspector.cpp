@@ -512,8 +512,18 @@ Json ListenerCalling(Json listener, const engine::OperationInfo& operation) {
     return listener;
 }
 
-std::string ListenersIncomplete(const Json& listeners, const engine::Runtime& runtime) {
-    if (!listeners.is_array()) return "not a list of listeners";
+std::string ListenersIncomplete(const Json& value, const engine::Runtime& runtime) {
+    if (!IsListeners(value)) {
+        // Records and lists: the listeners inside them.
+        if (value.is_object() || value.is_array()) {
+            for (const Json& item : value) {
+                if (std::string missing = ListenersIncomplete(item, runtime); !missing.empty())
+                    return missing;
+            }
+        }
+        return "";
+    }
+    const Json& listeners = value;
     for (size_t i = 0; i < listeners.size(); ++i) {
         const Json& l = listeners[i];
         const std::string path = StringAt(l, "ref"), component = StringAt(l, "component"),
@@ -892,20 +902,21 @@ void Inspector::DrawComponent(engine::Component& component, size_t index) {
                 ImGui::EndDisabled();
                 continue;
             }
-            // An event's listeners being edited stay here until each names what it calls.
+            // A value whose listeners (an event's, or those of an event inside a record) are
+            // being edited stays here until each names what it calls.
             const std::string key = path + "/" + typeName + "." + field.name;
-            auto unset = unsetEvents_.find(key);
-            if (unset != unsetEvents_.end()) value = unset->second;
+            auto unset = unsetFields_.find(key);
+            if (unset != unsetFields_.end()) value = unset->second;
             if (changed) ImGui::PushStyleColor(ImGuiCol_Text, kChangedColor);
             std::string label = changed ? field.name + " *" : field.name;
             label += "##" + field.name;
             bool set = fields.Edit(label.c_str(), value, field.kind, enumeration);
             if (changed) ImGui::PopStyleColor();
-            if (set && field.kind == engine::ValueKind::Event) {
+            if (set) {
                 if (ListenersIncomplete(value, runtime_).empty()) {
-                    unsetEvents_.erase(key);
+                    unsetFields_.erase(key);
                 } else {
-                    unsetEvents_[key] = value;
+                    unsetFields_[key] = value;
                     set = false;
                 }
             }
@@ -917,13 +928,13 @@ void Inspector::DrawComponent(engine::Component& component, size_t index) {
                 edited_.insert({path, typeName, field.name});
                 editedObjects_.insert(path);
             }
-            unset = unsetEvents_.find(key);
-            if (unset != unsetEvents_.end()) {
+            unset = unsetFields_.find(key);
+            if (unset != unsetFields_.end()) {
                 ImGui::PushID(key.c_str());
                 ImGui::TextColored(kChangedColor, "not set yet: %s",
                                    ListenersIncomplete(unset->second, runtime_).c_str());
                 ImGui::SameLine();
-                if (ImGui::SmallButton("discard")) unsetEvents_.erase(unset);
+                if (ImGui::SmallButton("discard")) unsetFields_.erase(unset);
                 ImGui::PopID();
             }
         }

@@ -45,9 +45,10 @@ engine::Json CurveWithoutKey(engine::Json curve, size_t index);
 /// The listener set to call `operation`: an operation with a parameter is given a constant
 /// argument of its type's default (where it has one), one without loses its argument.
 engine::Json ListenerCalling(engine::Json listener, const engine::OperationInfo& operation);
-/// What keeps a list of listeners from being set yet ("" when nothing): each must name a loaded
-/// object, a component that object has and one of that component's operations.
-std::string ListenersIncomplete(const engine::Json& listeners, const engine::Runtime& runtime);
+/// What keeps a value from being set yet ("" when nothing): each listener in it (of an event, or
+/// of an event inside a record or a list) must name a loaded object, a component that object has
+/// and one of that component's operations.
+std::string ListenersIncomplete(const engine::Json& value, const engine::Runtime& runtime);
 
 class Inspector {
   public:
@@ -131,9 +132,9 @@ class Inspector {
         std::string text;
     };
     std::map<std::string, Argument> arguments_;
-    /// Events whose listeners are being edited and cannot be set yet (a listener that does not
+    /// Fields whose listeners are being edited and cannot be set yet (a listener that does not
     /// name its object, component and operation), by "path/Type.field".
-    std::map<std::string, engine::Json> unsetEvents_;
+    std::map<std::string, engine::Json> unsetFields_;
 
     // The log, as its sink hears it (from any thread).
     int sink_ = 0;

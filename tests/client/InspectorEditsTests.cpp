@@ -92,7 +92,10 @@ TEST_F(InspectorEditsTest, AListenerIsHeldBackUntilItNamesAnObjectAComponentAndA
         {Json::array({with("method", "Click")}), "listener 1: Slider has no Click"},
         {Json::array({complete, Json{{"ref", ""}, {"component", ""}, {"method", ""}}}),
          "listener 2: pick its object"},
-        {Json::object(), "not a list of listeners"},
+        // Those of an event inside a record, among its other fields.
+        {Json{{"count", 3}, {"Events", {{"OnStart", Json::array({with("ref", "")})}}}},
+         "listener 1: pick its object"},
+        {Json{{"count", 3}, {"Events", {{"OnStart", Json::array({complete})}}}}, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(client::ListenersIncomplete(c.listeners, *runtime), c.problem) << c.listeners;
