@@ -704,11 +704,14 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glViewport(0, 0, shadowSize_, shadowSize_);
         glClear(GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_CULL_FACE);
         shadowViewProjection_ = lightViewProjection;
         currentDepth_ = 0;
+        // The light's view is mirrored against the camera's (a right-handed look-at), so the faces
+        // towards the light are the back ones by the camera's winding.
+        glCullFace(GL_FRONT);
         DrawBatches(true, false);
         DrawSkinned(true, false);
+        glCullFace(GL_BACK);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, width, height);
     }
@@ -839,14 +842,16 @@ void Renderer::DrawBatches(bool shadowPass, bool translucent) {
     for (auto& [key, instances] : batches_) {
         if (instances.empty() || key.translucent != translucent) continue;
         if (shadowPass ? !key.castsShadows : !key.seen) continue;
+        // Closed meshes cast with their faces towards the light: the map keeps the nearest depth
+        // anyway, and the faces turned away cost triangle setup for nothing.
+        if (key.mesh->doubleSided || translucent) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+        }
         if (shadowPass) {
             UseDepth(*key.mesh, key.texture, false);
         } else {
-            if (key.mesh->doubleSided || translucent) {
-                glDisable(GL_CULL_FACE);
-            } else {
-                glEnable(GL_CULL_FACE);
-            }
             UseLit(*key.mesh, key.texture, false);
         }
         DrawElements(*key.mesh, instances.data(), instances.size());
@@ -885,14 +890,14 @@ void Renderer::DrawSkinned(bool shadowPass, bool translucent) {
             const Instance instance{glm::mat4(1.0f), part.color * draw.tint,
                                     draw.partGlows[p] + draw.glow};
             if (part.SeeThrough(instance.color) != translucent) continue;
+            if (part.mesh.doubleSided || translucent) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+            }
             if (shadowPass) {
                 UseDepth(part.mesh, part.texture, true);
             } else {
-                if (part.mesh.doubleSided || translucent) {
-                    glDisable(GL_CULL_FACE);
-                } else {
-                    glEnable(GL_CULL_FACE);
-                }
                 UseLit(part.mesh, part.texture, true);
             }
             const GLuint used = shadowPass ? currentDepth_ : currentLit_;

@@ -113,8 +113,12 @@ class MeshBuilder:
             self.faces.append(tuple(base + i for i in f))
             self.face_mats.append(mi)
 
-    def box(self, center, size, mat, group=None, top_scale=(1.0, 1.0), xform=None):
-        """A box, or with `top_scale` a frustum narrowing (or widening) towards +Z."""
+    BOX_SIDES = ("-z", "+z", "-y", "+x", "+y", "-x")
+
+    def box(self, center, size, mat, group=None, top_scale=(1.0, 1.0), xform=None, sides=None):
+        """A box, or with `top_scale` a frustum narrowing (or widening) towards +Z; `sides`, if
+        given, names the faces to keep (of BOX_SIDES), so that a part set against another leaves
+        out the faces nobody sees."""
         cx, cy, cz = center
         hx, hy, hz = size[0] / 2, size[1] / 2, size[2] / 2
         tx, ty = hx * top_scale[0], hy * top_scale[1]
@@ -123,6 +127,11 @@ class MeshBuilder:
              (cx - tx, cy - ty, cz + hz), (cx + tx, cy - ty, cz + hz),
              (cx + tx, cy + ty, cz + hz), (cx - tx, cy + ty, cz + hz)]
         f = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
+        if sides is not None:
+            unknown = set(sides) - set(self.BOX_SIDES)
+            if unknown:
+                raise ValueError("box sides %s: not among %s" % (sorted(unknown), self.BOX_SIDES))
+            f = [q for q, name in zip(f, self.BOX_SIDES) if name in sides]
         self.add(v, f, mat, group, xform)
 
     def prism(self, a, b, ra, rb, mat, group=None, sides=6, caps=True, squash=1.0,

@@ -266,22 +266,28 @@ def fence():
 
 def window(mb, face, pos, size, glass, frame):
     """A window on a wall: `face` is the wall's outward axis ('-y', '+y', '-x', '+x'); `pos` its
-    centre on the wall's surface."""
+    centre on the wall's surface. Only the faces that can be seen are made: the frame's front and
+    sides, the glass and the mullion as their front faces, the sill's top and front (18 triangles,
+    where four whole boxes were 48)."""
     w, h = size
     x, y, z = pos
     depth = 0.08
+    back = {"-y": "+y", "+y": "-y", "-x": "+x", "+x": "-x"}[face]
+    frame_sides = [f for f in artlib.MeshBuilder.BOX_SIDES if f != back]
     if face in ("-y", "+y"):
         s = -1 if face == "-y" else 1
-        mb.box((x, y + s * depth / 2, z), (w + 0.16, depth, h + 0.16), frame)
-        mb.box((x, y + s * (depth + 0.01), z), (w, 0.02, h), glass)
-        mb.box((x, y + s * (depth + 0.02), z), (0.06, 0.02, h), frame)
-        mb.box((x, y + s * 0.12, z - h / 2 - 0.1), (w + 0.3, 0.24, 0.06), frame)
+        mb.box((x, y + s * depth / 2, z), (w + 0.16, depth, h + 0.16), frame, sides=frame_sides)
+        mb.box((x, y + s * (depth + 0.01), z), (w, 0.02, h), glass, sides=[face])
+        mb.box((x, y + s * (depth + 0.02), z), (0.06, 0.02, h), frame, sides=[face])
+        mb.box((x, y + s * 0.12, z - h / 2 - 0.1), (w + 0.3, 0.24, 0.06), frame,
+               sides=[face, "+z"])
     else:
         s = -1 if face == "-x" else 1
-        mb.box((x + s * depth / 2, y, z), (depth, w + 0.16, h + 0.16), frame)
-        mb.box((x + s * (depth + 0.01), y, z), (0.02, w, h), glass)
-        mb.box((x + s * (depth + 0.02), y, z), (0.02, 0.06, h), frame)
-        mb.box((x + s * 0.12, y, z - h / 2 - 0.1), (0.24, w + 0.3, 0.06), frame)
+        mb.box((x + s * depth / 2, y, z), (depth, w + 0.16, h + 0.16), frame, sides=frame_sides)
+        mb.box((x + s * (depth + 0.01), y, z), (0.02, w, h), glass, sides=[face])
+        mb.box((x + s * (depth + 0.02), y, z), (0.02, 0.06, h), frame, sides=[face])
+        mb.box((x + s * 0.12, y, z - h / 2 - 0.1), (0.24, w + 0.3, 0.06), frame,
+               sides=[face, "+z"])
 
 
 def gable_roof(mb, width, depth, eave, ridge, overhang, m):
