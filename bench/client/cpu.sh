@@ -10,6 +10,7 @@
 # about the own thread's time plus the drawing threads' time over their number.
 #
 #   BASE=/work/base CORES=2-14 LEVELS="Mid High" bench/client/cpu.sh
+#   SAME_SCENES=1 BASE=...   both builds play BASE's scenes: the cost of the code, not of the art
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 base=${BASE:?BASE must name the earlier checkout}
@@ -51,7 +52,7 @@ for n in $(seq "$plays"); do
     for level in $levels; do
         for build in base models; do
             if [ $build = base ]; then exe=$base/build/tarvex dir=$work/base-scenes
-            else exe=$tarvex dir=$scenes; fi
+            else exe=$tarvex dir=$scenes; [ -n "${SAME_SCENES:-}" ] && dir=$work/base-scenes; fi
             read -r o0 d0 < <(cpu_of "$build-$level" "$exe" "$dir" "$level" "$n" 30)
             read -r o1 d1 < <(cpu_of "$build-$level" "$exe" "$dir" "$level" "$n" $((frames + 30)))
             echo "$build $level $(( (o1 - o0) )) $(( (d1 - d0) ))" >>"$work/cpu.txt"
