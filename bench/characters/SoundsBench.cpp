@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/Types.h"
-#include "bench/characters/AllocationCount.h"
+#include "bench/zone/HeapCount.h"
 #include "engine/Engine.h"
 #include "engine/media/AudioSource.h"
 #include "engine/scene/SceneLibrary.h"
@@ -112,7 +112,7 @@ void Frames(benchmark::State& state) {
     Walk walk(state.range(0) != 0);
     const int stepsBefore = walk.steps->steps;
     const int shotsBefore = walk.gun->shotsFired;
-    const int64_t allocationsBefore = bench_allocations::Count();
+    const int64_t allocationsBefore = bench_heap::Allocations();
     int64_t frames = 0;
     for (auto _ : state) {
         walk.Frame();
@@ -120,7 +120,7 @@ void Frames(benchmark::State& state) {
     }
     const double n = static_cast<double>(frames);
     state.counters["allocs/frame"] =
-        static_cast<double>(bench_allocations::Count() - allocationsBefore) / n;
+        static_cast<double>(bench_heap::Allocations() - allocationsBefore) / n;
     state.counters["steps/frame"] = (walk.steps->steps - stepsBefore) / n;
     state.counters["shots/frame"] = (walk.gun->shotsFired - shotsBefore) / n;
     state.SetLabel(state.range(0) ? "sounds on" : "sounds off");

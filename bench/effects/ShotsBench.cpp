@@ -14,15 +14,13 @@
 #include <glm/geometric.hpp>
 
 #include "app/Types.h"
+#include "bench/zone/HeapCount.h"
 #include "characters/CharacterChoice.h"
 #include "engine/Engine.h"
 #include "engine/core/Pool.h"
 #include "packages/character/AIShooter.h"
 #include "packages/character/Shooter.h"
 #include "packages/character/ShooterWeapon.h"
-
-/// Allocations from the ordinary heap so far (AllocationCount.cpp replaces operator new).
-long long AllocationsSoFar();
 
 namespace {
 
@@ -72,9 +70,9 @@ struct ShootingMatch {
             shots % 2 ? enemy->transform().position() + engine::Vec3::up
                       : hero->transform().position() + hero->transform().forward() * 3.0f;
         const engine::Vector3 from = ak->muzzle->position();
-        const long long before = AllocationsSoFar();
+        const int64_t before = bench_heap::Allocations();
         ak->Fire({from, glm::normalize(at - from)});
-        const long long made = AllocationsSoFar() - before;
+        const int64_t made = bench_heap::Allocations() - before;
         ++shots;
         runtime->Frame();
         return made;

@@ -10,8 +10,10 @@
 
 namespace {
 std::atomic<int64_t> gLive{0};
+std::atomic<int64_t> gAllocations{0};
 
 void Count(void* p) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
     gLive.fetch_add(static_cast<int64_t>(malloc_usable_size(p)));
 }
 void Uncount(void* p) {
@@ -27,6 +29,9 @@ int64_t Held() {
     const engine::detail::PoolUsage pools = engine::detail::CurrentPoolUsage();
     return gLive.load() - static_cast<int64_t>(pools.chunkBytes) +
            static_cast<int64_t>(pools.blockBytes);
+}
+int64_t Allocations() {
+    return gAllocations.load(std::memory_order_relaxed);
 }
 }  // namespace bench_heap
 
