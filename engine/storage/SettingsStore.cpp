@@ -24,7 +24,8 @@ namespace engine {
 
 namespace {
 
-// The stored file keeps no key order of its own (the engine's ordered Json is for scenes and dumps).
+// The stored file keeps no key order of its own (the engine's ordered Json is for scenes and
+// dumps).
 using FileJson = nlohmann::json;
 
 constexpr int kFormatVersion = 1;
