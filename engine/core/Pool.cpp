@@ -1,84 +1,72 @@
 #include "engine/core/Pool.h"
 
-#include <array>
-#include <cstdlib>
-#include <mutex>
 #include <new>
-#include <vector>
 
 namespace engine::detail {
 
 namespace {
+std::size_t ClassOf(std::size_t size) {
+    return (size + BlockPool::kGranule - 1) / BlockPool::kGranule - 1;
+}
+}  // namespace
 
-constexpr std::size_t kGranule = 16;
-constexpr std::size_t kLargestClass = 1024;
-constexpr std::size_t kClasses = kLargestClass / kGranule;
-constexpr std::size_t kChunkBytes = 64 * 1024;
-
-struct FreeBlock {
-    FreeBlock* next;
-};
-
-/// One size class: a free list in front of the unused tail of the newest chunk.
-struct SizeClass {
-    FreeBlock* free = nullptr;
-    char* next = nullptr;
-    char* end = nullptr;
-};
-
-class Pool {
-  public:
-    void* Allocate(std::size_t size) {
-        std::size_t index = (size + kGranule - 1) / kGranule - 1;
-        std::size_t blockSize = (index + 1) * kGranule;
-        std::lock_guard lock(mutex_);
-        SizeClass& c = classes_[index];
-        usage_.blockBytes += blockSize;
-        if (c.free) {
-            FreeBlock* block = c.free;
-            c.free = block->next;
-            return block;
-        }
-        // Compared by what is left: before the first chunk both pointers are null.
-        if (static_cast<std::size_t>(c.end - c.next) < blockSize) {
-            // The ordinary heap's blocks are 16-byte aligned already.
-            char* chunk = static_cast<char*>(::operator new(kChunkBytes));
-            chunks_.push_back(chunk);
-            usage_.chunkBytes += kChunkBytes;
-            c.next = chunk;
-            c.end = chunk + kChunkBytes;
-        }
-        void* block = c.next;
-        c.next += blockSize;
-        return block;
-    }
-
-    void Free(void* block, std::size_t size) noexcept {
-        std::size_t index = (size + kGranule - 1) / kGranule - 1;
-        std::lock_guard lock(mutex_);
-        usage_.blockBytes -= (index + 1) * kGranule;
-        auto* freed = static_cast<FreeBlock*>(block);
-        freed->next = classes_[index].free;
-        classes_[index].free = freed;
-    }
-
-    PoolUsage Usage() {
-        std::lock_guard lock(mutex_);
-        return usage_;
-    }
-
-  private:
-    std::mutex mutex_;
-    PoolUsage usage_;
-    std::array<SizeClass, kClasses> classes_{};
-    std::vector<char*> chunks_;  // kept for the life of the process
-};
-
-Pool& ThePool() {
-    static Pool* pool = new Pool();  // never destroyed: blocks may be freed during exit
-    return *pool;
+BlockPool::~BlockPool() {
+    for (char* chunk : chunks_)
+        ::operator delete(chunk);
 }
 
+void* BlockPool::Allocate(std::size_t size) {
+    const std::size_t index = ClassOf(size);
+    const std::size_t blockSize = (index + 1) * kGranule;
+    std::lock_guard lock(mutex_);
+    usage_.blockBytes += blockSize;
+    if (FreeBlock* block = free_[index]) {
+        free_[index] = block->next;
+        return block;
+    }
+    // Every size class takes its new blocks from one stream, so that what is made one after
+    // another sits side by side whatever its size: an object, then its components. Compared by
+    // what is left: before the first chunk both pointers are null.
+    if (static_cast<std::size_t>(end_ - next_) < blockSize) {
+        // The rest of the chunk, smaller than this block, becomes a free block of its own size.
+        if (const std::size_t rest = static_cast<std::size_t>(end_ - next_); rest > 0) {
+            PushFree(next_, ClassOf(rest));
+        }
+        // The ordinary heap's blocks are 16-byte aligned already.
+        char* chunk = static_cast<char*>(::operator new(kChunkBytes));
+        chunks_.push_back(chunk);
+        usage_.chunkBytes += kChunkBytes;
+        next_ = chunk;
+        end_ = chunk + kChunkBytes;
+    }
+    void* block = next_;
+    next_ += blockSize;
+    return block;
+}
+
+void BlockPool::Free(void* block, std::size_t size) noexcept {
+    const std::size_t index = ClassOf(size);
+    std::lock_guard lock(mutex_);
+    usage_.blockBytes -= (index + 1) * kGranule;
+    PushFree(block, index);
+}
+
+PoolUsage BlockPool::Usage() {
+    std::lock_guard lock(mutex_);
+    return usage_;
+}
+
+void BlockPool::PushFree(void* block, std::size_t index) noexcept {
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = free_[index];
+    free_[index] = freed;
+}
+
+namespace {
+BlockPool& ThePool() {
+    static BlockPool* pool = new BlockPool();  // never destroyed: blocks may be freed during exit
+    return *pool;
+}
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -91,8 +79,8 @@ constexpr bool kBypassPool = false;
 
 void* PoolAllocate(std::size_t size) {
     if (size == 0) size = 1;
-    if (kBypassPool || size > kLargestClass) {
-        return ::operator new (size, std::align_val_t{kGranule});
+    if (kBypassPool || size > BlockPool::kLargestClass) {
+        return ::operator new (size, std::align_val_t{BlockPool::kGranule});
     }
     return ThePool().Allocate(size);
 }
@@ -100,8 +88,8 @@ void* PoolAllocate(std::size_t size) {
 void PoolFree(void* block, std::size_t size) noexcept {
     if (!block) return;
     if (size == 0) size = 1;
-    if (kBypassPool || size > kLargestClass) {
-        ::operator delete (block, std::align_val_t{kGranule});
+    if (kBypassPool || size > BlockPool::kLargestClass) {
+        ::operator delete (block, std::align_val_t{BlockPool::kGranule});
         return;
     }
     ThePool().Free(block, size);

@@ -1,14 +1,19 @@
 #pragma once
-/// Memory for scene objects and components: blocks of a few size classes, handed out in order from
-/// large chunks. Objects made one after another (a scene's, a spawned crowd's) sit side by side,
-/// so the per-frame passes walk memory in order instead of hopping across the heap.
+/// Memory for scene objects, components and routine frames: blocks in size classes of 16 bytes,
+/// new ones handed out in order from large chunks, one stream for every size. What is made one
+/// after another (an object and its components, a scene's, a spawned crowd's) sits side by side,
+/// so the per-frame passes walk memory in order instead of hopping across the heap, and a
+/// component's object is next to it. Freed blocks are reused by blocks of the same size.
 
+#include <array>
 #include <cstddef>
+#include <mutex>
+#include <vector>
 
 namespace engine::detail {
 
-/// A block of at least `size` bytes, 16-byte aligned. Sizes beyond the largest class come from
-/// the ordinary heap. Thread-safe.
+/// A block of at least `size` bytes, 16-byte aligned, from the process's pool. Sizes beyond the
+/// largest class come from the ordinary heap. Thread-safe.
 void* PoolAllocate(std::size_t size);
 /// Gives back a block from PoolAllocate of the same size.
 void PoolFree(void* block, std::size_t size) noexcept;
@@ -20,5 +25,38 @@ struct PoolUsage {
     std::size_t blockBytes = 0;
 };
 PoolUsage CurrentPoolUsage();
+
+/// The pool behind PoolAllocate (one per process). Thread-safe; its chunks are kept until it is
+/// destroyed.
+class BlockPool {
+  public:
+    static constexpr std::size_t kGranule = 16;
+    static constexpr std::size_t kLargestClass = 1024;
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
+
+    BlockPool() = default;
+    ~BlockPool();
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+    /// 1 <= size <= kLargestClass.
+    void* Allocate(std::size_t size);
+    void Free(void* block, std::size_t size) noexcept;
+    PoolUsage Usage();
+
+  private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    static constexpr std::size_t kClasses = kLargestClass / kGranule;
+    void PushFree(void* block, std::size_t index) noexcept;
+
+    std::mutex mutex_;
+    PoolUsage usage_;
+    std::array<FreeBlock*, kClasses> free_{};  // each size class's freed blocks, last freed first
+    char* next_ = nullptr;                     // the unused tail of the newest chunk
+    char* end_ = nullptr;
+    std::vector<char*> chunks_;
+};
 
 }  // namespace engine::detail

@@ -179,10 +179,14 @@ void Transform::Describe(TypeBuilder<Transform>& t) {
 // ---- SceneObject ----
 
 SceneObject::SceneObject(Runtime& runtime, std::string name)
-    : runtime_(&runtime), name_(std::move(name)) {
+    : name_(std::move(name)), runtime_(&runtime) {
     ownTransform_.object_ = this;
     ownTransform_.type_ = TypeRegistry::Global().Find(typeid(Transform));
     components_.push_back(ComponentPtr(&ownTransform_, detail::ComponentDeleter{false}));
+}
+
+SceneObject::~SceneObject() {
+    components_.clear();
 }
 
 void SceneObject::SetLayer(int layer) {

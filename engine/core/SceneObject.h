@@ -81,11 +81,12 @@ class Transform final : public Component {
     friend class Runtime;
     friend class SceneBuilder;
 
-    Vector3 localPosition_{0.0f};
+    // position() reads the last two: they end the object, next to its components.
+    std::vector<Transform*> children_;
     Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 localScale_{1.0f};
+    Vector3 localPosition_{0.0f};
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
 };
 
 namespace detail {
@@ -104,6 +105,9 @@ using ComponentPtr = std::unique_ptr<Component, detail::ComponentDeleter>;
 /// duration of a call.
 class SceneObject final : public Tracked {
   public:
+    /// Its components go before its transform, as they may still read it.
+    ~SceneObject() override;
+
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
@@ -163,19 +167,22 @@ class SceneObject final : public Tracked {
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
-    Runtime* runtime_;
+    // What a frame reads (the runtime, the active flags, the placement) comes last: the
+    // object's components follow it in memory (see engine/core/Pool.h), so a pass over them
+    // touches a few lines at the seam instead of the names at the front.
     std::string name_;
     std::string tag_ = "Untagged";
+    std::vector<ComponentPtr> components_;
     int layer_ = 0;
+    int scene_ = 0;  // which loaded scene holds it (the runtime's index)
+    uint64_t order_ = 0;
+    Runtime* runtime_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
     bool destroyed_ = false;
     bool keepOnLoad_ = false;
-    int scene_ = 0;  // which loaded scene holds it (the runtime's index)
-    uint64_t order_ = 0;
     Transform ownTransform_;  // in the object's own memory: every placement read goes through it
-    std::vector<ComponentPtr> components_;
 };
 
 // ---- templates ----

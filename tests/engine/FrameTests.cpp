@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Pool.h"
+
 #include "tests/engine/Recorder.h"
 
 using namespace engine;
@@ -263,4 +265,34 @@ TEST_F(FrameTest, ReferencesReadAsNoneOnceDestroyed) {
     EXPECT_THROW(probeRef->Ping(), MissingReferenceError);
     EXPECT_THROW(never->Ping(), MissingReferenceError);
     EXPECT_EQ(runtime->FindFirst<Probe>(), nullptr);
+}
+
+TEST(BlockPool, NewBlocksOfEverySizeFollowEachOtherAndFreedOnesGoToTheirSize) {
+    detail::BlockPool pool;
+    auto address = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+    // An object, its component, the next object: one stream whatever the sizes.
+    void* object = pool.Allocate(288);
+    void* component = pool.Allocate(100);  // rounded up to 112
+    void* next = pool.Allocate(288);
+    EXPECT_EQ(address(component), address(object) + 288);
+    EXPECT_EQ(address(next), address(component) + 112);
+    EXPECT_EQ(pool.Usage().blockBytes, 688u);
+
+    pool.Free(component, 100);
+    pool.Free(object, 288);
+    EXPECT_EQ(pool.Allocate(112), component);
+    EXPECT_EQ(pool.Allocate(288), object);
+    EXPECT_EQ(address(pool.Allocate(16)), address(next) + 288);  // a size with nothing freed
+
+    // The end of a chunk too small for a block is not lost: it serves the next block that fits.
+    const size_t used = 688 + 16;
+    const size_t rest = (detail::BlockPool::kChunkBytes - used) % 1024;
+    void* filler = nullptr;
+    for (size_t left = detail::BlockPool::kChunkBytes - used; left >= 1024; left -= 1024)
+        filler = pool.Allocate(1024);
+    ASSERT_NE(filler, nullptr);
+    void* far = pool.Allocate(1024);  // does not fit in the rest: a new chunk
+    EXPECT_NE(address(far), address(filler) + 1024);
+    EXPECT_EQ(address(pool.Allocate(rest)), address(filler) + 1024);
+    EXPECT_EQ(pool.Usage().chunkBytes, 2 * detail::BlockPool::kChunkBytes);
 }
