@@ -591,6 +591,17 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     }
     // What the camera sees, and what can throw a shadow into the shadow map.
     const Frustum seenBox(viewProjection), castingBox(lightViewProjection);
+    // Whether any of a placed box lies within the shadow distance (the lit programs read no
+    // shadow beyond it).
+    auto WithinShadowDistance = [&](const glm::mat4& placement, const Vector3& low,
+                                    const Vector3& high) {
+        const Vector3 centre(placement * glm::vec4((low + high) * 0.5f, 1.0f));
+        const float scale =
+            std::max({glm::length(Vector3(placement[0])), glm::length(Vector3(placement[1])),
+                      glm::length(Vector3(placement[2]))});
+        return glm::distance(centre, cameraPosition) - glm::length(high - low) * 0.5f * scale <=
+               shadowDistance;
+    };
 
     // Gather every mesh the camera sees or whose shadow falls in the map into its batch.
     for (auto& [key, instances] : batches_)
@@ -611,9 +622,10 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
         const Vector3 low = gpuModel ? gpuModel->boundsMin : mesh->boundsMin;
         const Vector3 high = gpuModel ? gpuModel->boundsMax : mesh->boundsMax;
         const bool seen = casting != Casting::ShadowsOnly && seenBox.SeesBox(placement, low, high);
-        const bool casts =
-            shadows && casting != Casting::Off && castingBox.SeesBox(placement, low, high);
+        const bool inShadowBox = shadows && castingBox.SeesBox(placement, low, high);
+        const bool casts = inShadowBox && casting != Casting::Off;
         if (!seen && !casts) continue;
+        const bool receives = inShadowBox && WithinShadowDistance(placement, low, high);
         if (gpuModel) {
             // A model's parts in their own materials, tinted by the renderer's.
             const Color tint = material ? material->color : Color(1.0f);
@@ -623,8 +635,9 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
                                Color(Vector3(renderer->highlight), 0.0f);
             for (const GpuPart& part : gpuModel->parts) {
                 Instance instance{placement, part.color * tint, PartGlow(runtime, part) + glow};
-                batches_[BatchKey{&part.mesh, part.texture, part.SeeThrough(instance.color), casts,
-                                  seen}]
+                const bool seeThrough = part.SeeThrough(instance.color);
+                batches_[BatchKey{&part.mesh, part.texture, seeThrough, casts, seen,
+                                  receives && !seeThrough}]
                     .push_back(instance);
             }
             continue;
@@ -637,8 +650,9 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
             texture = textures_.Get(material->texture);
         }
         instance.emission += Color(Vector3(renderer->highlight), 0.0f);
-        batches_[BatchKey{mesh, texture, instance.color.a < 0.999f, casts, seen}].push_back(
-            instance);
+        const bool seeThrough = instance.color.a < 0.999f;
+        batches_[BatchKey{mesh, texture, seeThrough, casts, seen, receives && !seeThrough}]
+            .push_back(instance);
     }
     // Skinned renderers the camera sees (only those are posed), each with its bones' matrices of
     // this frame.
@@ -654,17 +668,19 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
         float radius = 0.0f;
         renderer->BoundingSphere(centre, radius);
         const engine::Material* material = renderer->materialInUse().Get();
-        SkinnedDraw draw{renderer,
-                         model,
-                         material ? material->color : Color(1.0f),
-                         (material && material->IsKeywordEnabled(kEmission)
-                              ? Color(Vector3(material->emissionColor), 0.0f)
-                              : Color(0.0f)) +
-                             Color(Vector3(renderer->highlight), 0.0f),
-                         shadows && renderer->shadowCastingMode != Casting::Off &&
-                             castingBox.SeesSphere(centre, radius),
-                         renderer->shadowCastingMode != Casting::ShadowsOnly,
-                         {}};
+        const bool inShadowBox = shadows && castingBox.SeesSphere(centre, radius);
+        SkinnedDraw draw{
+            renderer,
+            model,
+            material ? material->color : Color(1.0f),
+            (material && material->IsKeywordEnabled(kEmission)
+                 ? Color(Vector3(material->emissionColor), 0.0f)
+                 : Color(0.0f)) +
+                Color(Vector3(renderer->highlight), 0.0f),
+            inShadowBox && renderer->shadowCastingMode != Casting::Off,
+            renderer->shadowCastingMode != Casting::ShadowsOnly,
+            inShadowBox && glm::distance(centre, cameraPosition) - radius <= shadowDistance,
+            {}};
         renderer->JointMatrices(draw.joints);
         for (const GpuPart& part : model->parts)
             draw.partGlows.push_back(PartGlow(runtime, part));
@@ -781,12 +797,12 @@ GLuint Renderer::LitProgram(int shadows, bool textured, bool fog, bool skinned, 
     return program;
 }
 
-void Renderer::UseLit(const GpuMesh& mesh, GLuint texture, bool skinned) {
+void Renderer::UseLit(const GpuMesh& mesh, GLuint texture, bool skinned, bool receivesShadows) {
     const LitFrame& f = frame_;
     const GLsizei points = static_cast<GLsizei>(f.pointPositions.size());
     const bool normalMap = mesh.normalMap != 0, cutout = mesh.alphaCutoff > 0.0f;
-    GLuint program =
-        LitProgram(f.shadows, texture != 0, f.fog, skinned, points > 0, normalMap, cutout);
+    GLuint program = LitProgram(receivesShadows ? f.shadows : 0, texture != 0, f.fog, skinned,
+                                points > 0, normalMap, cutout);
     glBindTexture(GL_TEXTURE_2D, texture);
     if (normalMap) {
         glActiveTexture(GL_TEXTURE2);
@@ -854,7 +870,7 @@ void Renderer::DrawBatches(bool shadowPass, bool translucent) {
         if (shadowPass) {
             UseDepth(*key.mesh, key.texture, false);
         } else {
-            UseLit(*key.mesh, key.texture, false);
+            UseLit(*key.mesh, key.texture, false, key.receivesShadows);
         }
         DrawElements(*key.mesh, instances.data(), instances.size());
     }
@@ -900,7 +916,7 @@ void Renderer::DrawSkinned(bool shadowPass, bool translucent) {
             if (shadowPass) {
                 UseDepth(part.mesh, part.texture, true);
             } else {
-                UseLit(part.mesh, part.texture, true);
+                UseLit(part.mesh, part.texture, true, draw.receivesShadows && !translucent);
             }
             const GLuint used = shadowPass ? currentDepth_ : currentLit_;
             if (used != program) jointsSet = false;

@@ -27,7 +27,11 @@
 /// - LineRenderers as camera-facing strips of their width, all in one draw call;
 /// - renderers that a level-of-detail group does not show this frame are skipped, and so is a
 ///   renderer whose bounds lie outside the camera's view (in the shadow pass: outside the shadow
-///   map's box).
+///   map's box);
+/// - shadows are read only where they can fall: a solid object wholly outside the shadow map's
+///   box or beyond the level's shadow distance is drawn with the lit program without shadows (the
+///   same picture: every pixel of it would read "lit"), and see-through surfaces take no shadows
+///   (their pixels blend over what lies behind them, whose own shadows show through).
 /// Missing: spot lights, point lights' shadows, more than kMaxJoints bones a skin, sorting
 /// see-through objects back to front, LineRenderer colour gradients and width curves.
 
@@ -107,7 +111,7 @@ class Renderer {
         const engine::SkinnedMeshRenderer* renderer;
         const GpuModel* model;
         engine::Color tint, glow;
-        bool castsShadows, seen;
+        bool castsShadows, seen, receivesShadows;
         std::vector<glm::mat4> joints;
         std::vector<engine::Color> partGlows;
     };
@@ -117,16 +121,18 @@ class Renderer {
         engine::Color emission;
     };
     /// Objects drawn together: one mesh, one texture, solid or see-through, and whether they
-    /// cast shadows and are seen.
+    /// cast shadows, are seen, and may have a shadow fall on them.
     struct BatchKey {
         const GpuMesh* mesh;
         GLuint texture;
         bool translucent;
         bool castsShadows = true;
         bool seen = true;
+        bool receivesShadows = true;
         bool operator<(const BatchKey& o) const {
-            return std::tie(translucent, mesh, texture, castsShadows, seen) <
-                   std::tie(o.translucent, o.mesh, o.texture, o.castsShadows, o.seen);
+            return std::tie(translucent, mesh, texture, castsShadows, seen, receivesShadows) <
+                   std::tie(o.translucent, o.mesh, o.texture, o.castsShadows, o.seen,
+                            o.receivesShadows);
         }
     };
 
@@ -152,8 +158,9 @@ class Renderer {
     /// The lit program of a variant, compiled on first use.
     GLuint LitProgram(int shadows, bool textured, bool fog, bool skinned, bool points,
                       bool normalMap, bool cutout);
-    /// Makes the frame's lit program for a batch current, with the frame's values.
-    void UseLit(const GpuMesh& mesh, GLuint texture, bool skinned);
+    /// Makes the frame's lit program for a batch current, with the frame's values; without
+    /// `receivesShadows`, the program that reads no shadow map.
+    void UseLit(const GpuMesh& mesh, GLuint texture, bool skinned, bool receivesShadows);
     /// Gives a newly current lit program the frame's values.
     void UseLitFrame(GLuint program);
     /// Makes the shadow pass's program for a mesh current (a cut-out's with its texture).

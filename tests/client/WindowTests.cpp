@@ -414,6 +414,41 @@ TEST(WindowTest, ARendererCastsItsShadowAsItsModeSays) {
         << "the shadow of a cube the camera does not see";
 }
 
+TEST(WindowTest, WhatStandsOnTheGroundCastsItsShadowBesideItsFoot) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    // A shadow that starts at an object's foot is the one the faces towards the light cast: a
+    // map made from the faces turned away holds, next to the foot, depths within the shadow
+    // bias of the ground's and loses the shadow there (cubes in the air keep theirs either way).
+    // The scene beside the game's soldier, in a folder of this test's own.
+    const fs::path scenes =
+        fs::temp_directory_path() / ("tarvex-standing-" + std::to_string(getpid()));
+    fs::create_directories(scenes / "models");
+    fs::copy_file(SourceDir() / "tests/client/scenes/StandingShadows.json",
+                  scenes / "StandingShadows.json", fs::copy_options::overwrite_existing);
+    fs::copy_file(SourceDir() / "scenes/models/soldier.glb", scenes / "models/soldier.glb",
+                  fs::copy_options::overwrite_existing);
+    std::unique_ptr<Png> shot;
+    Shoot(scenes, "StandingShadows", 2, shot);
+    Projection screen(scenes, "StandingShadows");
+    fs::remove_all(scenes);
+    ASSERT_TRUE(shot && screen.ready());
+    auto brightness = [&](engine::Vector3 world) {
+        engine::Vector3 p = screen(world);
+        const Pixel pixel = shot->At(p.x, p.y);
+        return pixel.r + pixel.g + pixel.b;
+    };
+    const int open = brightness({0, 0, -1.5f});
+    EXPECT_GT(open, 250) << "the open ground is lit";
+    // The sun comes from -x, low: the crate (x -2..-1) and the soldier (at x 1.5) lay their
+    // shadows over the ground on their +x side, from their foot on.
+    for (float x : {-0.9f, -0.8f, 0.0f})
+        EXPECT_LT(brightness({x, 0, 0}), open / 2) << "the crate's shadow at x " << x;
+    for (float x : {1.8f, 1.9f, 2.5f, 3.0f})
+        EXPECT_LT(brightness({x, 0, 0}), open / 2) << "the soldier's shadow at x " << x;
+    EXPECT_GT(brightness({-2.3f, 0, 0}), open * 3 / 4) << "none on the crate's sunny side";
+}
+
 TEST(WindowTest, PointLightsBrightenTheGroundWithinTheirRange) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
