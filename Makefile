@@ -2,6 +2,9 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 TARVEX_WERROR ?= OFF
+# Unity builds (batches of sources; see cmake/Tarvex.cmake): a clean build in about half the
+# time. TARVEX_UNITY=OFF when a build directory is first made compiles file by file.
+TARVEX_UNITY ?= ON
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps configure build play test bench format clean asan test-asan fuzz fuzz-smoke arm64 test-arm64 deps-arm64
@@ -13,7 +16,7 @@ deps:
 
 $(BUILD_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	    -DTARVEX_WERROR=$(TARVEX_WERROR) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+	    -DTARVEX_WERROR=$(TARVEX_WERROR) -DTARVEX_UNITY=$(TARVEX_UNITY) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -38,7 +41,7 @@ deps-arm64:
 $(ARM64_BUILD_DIR)/build.ninja: CMakeLists.txt cmake/aarch64-linux-gnu.cmake | deps-arm64
 	cmake -S . -B $(ARM64_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DTARVEX_CLIENT=OFF \
-	    -DTARVEX_WERROR=$(TARVEX_WERROR) -DTARVEX_HOST_BUILD=$(abspath $(BUILD_DIR))
+	    -DTARVEX_WERROR=$(TARVEX_WERROR) -DTARVEX_UNITY=$(TARVEX_UNITY) -DTARVEX_HOST_BUILD=$(abspath $(BUILD_DIR))
 
 arm64: deps-arm64 $(ARM64_BUILD_DIR)/build.ninja
 	cmake --build $(ARM64_BUILD_DIR) -j $(JOBS)
@@ -64,7 +67,7 @@ FUZZ_BUILD_DIR ?= $(ASAN_BUILD_DIR)
 $(ASAN_BUILD_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARVEX_SANITIZE=ON \
-	    -DTARVEX_FUZZ=ON -DTARVEX_BENCHMARKS=OFF -DTARVEX_WERROR=$(TARVEX_WERROR)
+	    -DTARVEX_FUZZ=ON -DTARVEX_BENCHMARKS=OFF -DTARVEX_WERROR=$(TARVEX_WERROR) -DTARVEX_UNITY=$(TARVEX_UNITY)
 
 asan: deps $(ASAN_BUILD_DIR)/build.ninja
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)

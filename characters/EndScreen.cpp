@@ -8,7 +8,6 @@
 #include "engine/ui/Text.h"
 
 namespace {
-constexpr int kLastStanding = 2;
 
 /// "4:07" for 247 seconds.
 std::string MinutesAndSeconds(float seconds) {
@@ -28,7 +27,7 @@ void EndScreen::Show(int outcome) {
     const MatchFeed& feed = *matchFeed;
     shown = true;
     playerCount = feed.playerCount;
-    placement = outcome == kLastStanding ? 1 : feed.AliveShooters() + 1;
+    placement = outcome == MatchOutcome::kLastStanding ? 1 : feed.AliveShooters() + 1;
     kills = feed.kills;
     damageDealt = feed.damageDealt;
     timeSurvived = feed.timeSurvived;

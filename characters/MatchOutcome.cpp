@@ -4,12 +4,6 @@
 #include "engine/ui/Text.h"
 #include "packages/character/AIShooter.h"
 
-namespace {
-constexpr int kPlaying = 0;
-constexpr int kOut = 1;
-constexpr int kLastStanding = 2;
-}  // namespace
-
 void MatchOutcome::Start() {
     for (auto* shooter : engine::FindObjectsOfType<character::AIShooter>())
         shooters_.emplace_back(shooter);

@@ -25,8 +25,13 @@ class MatchOutcome : public engine::Component {
     std::string outText = "YOU ARE OUT";
     std::string winText = "LAST ONE STANDING";
 
+    /// The values of `outcome`.
+    static constexpr int kPlaying = 0;
+    static constexpr int kOut = 1;
+    static constexpr int kLastStanding = 2;
+
     /// 0 while the match goes on, 1 out, 2 the last one standing.
-    int outcome = 0;
+    int outcome = kPlaying;
 
     void Start() override;
     void Update() override;

@@ -17,6 +17,18 @@ if(NOT TARVEX_FULL_DEBUG_INFO)
     endforeach()
 endif()
 
+# Unity builds: each target's sources compiled in batches, so the headers every file includes are
+# parsed once per batch instead of once per file (a clean build in about half the time; a changed
+# file recompiles its batch). `make` turns them on; TARVEX_UNITY=OFF compiles file by file, which
+# is quicker for small edits. Names in anonymous namespaces must then differ across a target's
+# files, as they would in any one file.
+option(TARVEX_UNITY "Compile each target's sources in batches" OFF)
+set(TARVEX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+if(TARVEX_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TARVEX_UNITY_BATCH_SIZE})
+endif()
+
 # Precompiled headers: the third-party and standard headers that nearly every file includes
 # (the JSON library alone is most of what a component's file parses). They are compiled twice
 # per build: once for the libraries (position-independent code) and once, with GoogleTest, for
@@ -67,6 +79,11 @@ function(tarvex_warnings target)
                                              -Wno-missing-field-initializers)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wshadow=local)
+        # A class of one file that holds a type of that file's anonymous namespace is fine; GCC
+        # warns of it when the file is not the compiled one, as in a unity batch.
+        if(TARVEX_UNITY)
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
     else()
         target_compile_options(${target} PRIVATE -Wshadow-uncaptured-local)
     endif()

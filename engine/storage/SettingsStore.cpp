@@ -24,7 +24,9 @@ namespace engine {
 
 namespace {
 
-using Json = nlohmann::json;
+// The stored file keeps no key order of its own (the engine's ordered Json is for scenes and
+// dumps).
+using FileJson = nlohmann::json;
 
 constexpr int kFormatVersion = 1;
 
@@ -78,10 +80,10 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
 namespace {
 
 /// The value of one stored entry, or nothing when it cannot be read back as what it says it is.
-std::optional<std::variant<int, float, std::string>> ReadEntry(const Json& entry) {
+std::optional<std::variant<int, float, std::string>> ReadEntry(const FileJson& entry) {
     if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) return {};
-    const Json& kind = entry["type"];
-    const Json& value = entry["value"];
+    const FileJson& kind = entry["type"];
+    const FileJson& value = entry["value"];
     if (kind == "int" && value.is_number_integer()) {
         // Out of range is a bad entry, never a wrapped number.
         bool inRange = value.is_number_unsigned()
@@ -111,7 +113,7 @@ void SettingsStore::Load() {
         problem = e.what();
     }
     if (problem.empty()) {
-        Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+        FileJson doc = FileJson::parse(text, nullptr, /*allow_exceptions=*/false);
         if (doc.is_discarded()) {
             problem = "is not valid JSON";
         } else if (!doc.is_object() || !doc.contains("version") ||
@@ -222,7 +224,7 @@ void SettingsStore::Put(const std::string& key, std::optional<Value> value) {
 }
 
 void SettingsStore::SaveLocked() const {
-    Json values = Json::object();
+    FileJson values = FileJson::object();
     for (auto& [key, value] : values_) {
         if (auto* i = std::get_if<int>(&value)) {
             values[key] = {{"type", "int"}, {"value", *i}};
@@ -232,7 +234,7 @@ void SettingsStore::SaveLocked() const {
             values[key] = {{"type", "string"}, {"value", std::get<std::string>(value)}};
         }
     }
-    Json doc = {{"version", kFormatVersion}, {"values", values}};
+    FileJson doc = {{"version", kFormatVersion}, {"values", values}};
     if (file_.has_parent_path()) EnsureDataDir(file_.parent_path());
     WriteFileAtomically(file_, doc.dump(2) + "\n");
 }

@@ -104,55 +104,58 @@ TEST_F(MatchSceneTest, LoadsWithItsTemplatesAndSpawnsTheChosenCharacter) {
     }
 }
 
-TEST_F(MatchSceneTest, TheZoneWearsTheIdlePlayerDownAndTheHudSaysSo) {
-    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        StartMatch(seed);
-        auto* zone = runtime->FindFirst<Zone>();
-        ASSERT_NE(zone, nullptr);
-        EXPECT_GE(zone->FirstZoneCircle.size(), 2u);
-        EXPECT_GE(zone->LastZoneCircle.size(), 2u);
-        ASSERT_EQ(zone->ZoneCircles.size(), 6u);
-        const float firstRadius = zone->CurrentSafeZone.Radius;
-        auto& countdown = *Object("Canvas/ZoneTime").GetComponent<engine::Text>();
-        EXPECT_EQ(countdown.text(), "ZONE SHRINKS IN: \n<b><color=red>20</color></b>");
-        EXPECT_EQ(Object("Canvas/HealthLabel").GetComponent<engine::Text>()->text(),
-                  "Health: <color=green>100</color>");
+// A long match, one seed a case: the seeds' zones end in different places, and each case can run
+// beside the others.
+class MatchZoneTest : public MatchSceneTest, public testing::WithParamInterface<uint64_t> {};
 
-        RunUntil(100);
-        EXPECT_LT(zone->CurrentSafeZone.Radius, firstRadius);
-        RunUntil(600);
-        EXPECT_EQ(zone->CurStep(), 5);
-        EXPECT_EQ(zone->CurrentSafeZone.Radius, zone->ZoneCircles[5].PositionAndRadius.Radius);
-        EXPECT_EQ(countdown.text(), "");
-        auto& model = Object("CurrentZoneCircle").transform();
-        EXPECT_EQ(model.position(), zone->CurrentSafeZone.Position);
-        EXPECT_EQ(model.localScale().x, 2 * zone->CurrentSafeZone.Radius);
-        // Every last circle lies far from the spawn point: caught outside, the player is gone,
-        // the label shows the last value in red, and the camera stays on the scene.
-        EXPECT_EQ(runtime->FindObject("Varuzur"), nullptr);
-        EXPECT_NE(Object("Canvas/HealthLabel").GetComponent<engine::Text>()->text().find("red"),
-                  std::string::npos);
-        EXPECT_EQ(Object("Canvas/Outcome").GetComponent<engine::Text>()->text(), "YOU ARE OUT");
-        EXPECT_NE(runtime->FindObject("Main Camera"), nullptr);
-        // Nobody else fell: last of thirteen, ended by the zone.
-        auto& feed = *Object("GameManager").GetComponent<MatchFeed>();
-        auto& end = *Object("GameManager").GetComponent<EndScreen>();
-        EXPECT_EQ(feed.eliminatedBy, "the zone");
-        EXPECT_EQ(feed.aliveCount, 12);
-        EXPECT_TRUE(end.shown);
-        EXPECT_TRUE(Object("Canvas/EndScreen").activeInHierarchy());
-        EXPECT_EQ(Object("Canvas/EndScreen/Placement").GetComponent<engine::Text>()->text(),
-                  "#13 of 13");
-        EXPECT_EQ(end.kills, 0);
-        EXPECT_GT(end.timeSurvived, 20.0f);  // the first wait is 20 s
-        EXPECT_LT(end.timeSurvived, 600.0f);
-        // AI shooters take no zone damage.
-        for (auto* ai : runtime->FindAll<character::AIShooter>())
-            EXPECT_EQ(ai->currentHealth, ai->maxHealth) << ai->gameObject().Path();
-        EXPECT_EQ(Errors(), 0u) << AllLog();
-    }
+TEST_P(MatchZoneTest, TheZoneWearsTheIdlePlayerDownAndTheHudSaysSo) {
+    StartMatch(GetParam());
+    auto* zone = runtime->FindFirst<Zone>();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_GE(zone->FirstZoneCircle.size(), 2u);
+    EXPECT_GE(zone->LastZoneCircle.size(), 2u);
+    ASSERT_EQ(zone->ZoneCircles.size(), 6u);
+    const float firstRadius = zone->CurrentSafeZone.Radius;
+    auto& countdown = *Object("Canvas/ZoneTime").GetComponent<engine::Text>();
+    EXPECT_EQ(countdown.text(), "ZONE SHRINKS IN: \n<b><color=red>20</color></b>");
+    EXPECT_EQ(Object("Canvas/HealthLabel").GetComponent<engine::Text>()->text(),
+              "Health: <color=green>100</color>");
+
+    RunUntil(100);
+    EXPECT_LT(zone->CurrentSafeZone.Radius, firstRadius);
+    RunUntil(600);
+    EXPECT_EQ(zone->CurStep(), 5);
+    EXPECT_EQ(zone->CurrentSafeZone.Radius, zone->ZoneCircles[5].PositionAndRadius.Radius);
+    EXPECT_EQ(countdown.text(), "");
+    auto& model = Object("CurrentZoneCircle").transform();
+    EXPECT_EQ(model.position(), zone->CurrentSafeZone.Position);
+    EXPECT_EQ(model.localScale().x, 2 * zone->CurrentSafeZone.Radius);
+    // Every last circle lies far from the spawn point: caught outside, the player is gone,
+    // the label shows the last value in red, and the camera stays on the scene.
+    EXPECT_EQ(runtime->FindObject("Varuzur"), nullptr);
+    EXPECT_NE(Object("Canvas/HealthLabel").GetComponent<engine::Text>()->text().find("red"),
+              std::string::npos);
+    EXPECT_EQ(Object("Canvas/Outcome").GetComponent<engine::Text>()->text(), "YOU ARE OUT");
+    EXPECT_NE(runtime->FindObject("Main Camera"), nullptr);
+    // Nobody else fell: last of thirteen, ended by the zone.
+    auto& feed = *Object("GameManager").GetComponent<MatchFeed>();
+    auto& end = *Object("GameManager").GetComponent<EndScreen>();
+    EXPECT_EQ(feed.eliminatedBy, "the zone");
+    EXPECT_EQ(feed.aliveCount, 12);
+    EXPECT_TRUE(end.shown);
+    EXPECT_TRUE(Object("Canvas/EndScreen").activeInHierarchy());
+    EXPECT_EQ(Object("Canvas/EndScreen/Placement").GetComponent<engine::Text>()->text(),
+              "#13 of 13");
+    EXPECT_EQ(end.kills, 0);
+    EXPECT_GT(end.timeSurvived, 20.0f);  // the first wait is 20 s
+    EXPECT_LT(end.timeSurvived, 600.0f);
+    // AI shooters take no zone damage.
+    for (auto* ai : runtime->FindAll<character::AIShooter>())
+        EXPECT_EQ(ai->currentHealth, ai->maxHealth) << ai->gameObject().Path();
+    EXPECT_EQ(Errors(), 0u) << AllLog();
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MatchZoneTest, testing::Values(1u, 2u, 3u, 4u));
 
 // The player shoots two AI shooters down and is then shot dead: the counter, the feed and the
 // end screen follow, and the end screen's two buttons lead to a fresh match or to the menu.
