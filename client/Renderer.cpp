@@ -61,6 +61,16 @@ out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
 out vec4 vLight;
+#if PER_VERTEX
+// See-through surfaces take the sun's light at their vertices, on either face (the fragment
+// shader picks the one it sees); point lights and fog, which change within a large face, stay
+// per pixel.
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec3 vFrontLight;
+out vec3 vBackLight;
+#endif
 void main() {
 #if SKINNED
     mat4 model = aModel * (aWeights.x * uJoints[aJoints.x] + aWeights.y * uJoints[aJoints.y] +
@@ -79,6 +89,11 @@ void main() {
     vEmission = aEmission.rgb;
     vLight = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
+#if PER_VERTEX
+    vec3 normal = normalize(vNormal);
+    vFrontLight = uAmbient + uLightColor * max(dot(normal, -uLightDirection), 0.0);
+    vBackLight = uAmbient + uLightColor * max(dot(-normal, -uLightDirection), 0.0);
+#endif
 }
 )";
 
@@ -117,6 +132,10 @@ uniform vec4 uPointColor[MAX_POINTS];
 #endif
 uniform float uShadowTexel;
 uniform float uShadowDistance;
+#if PER_VERTEX
+in vec3 vFrontLight;
+in vec3 vBackLight;
+#endif
 out vec4 outColor;
 float Lit(vec3 normal) {
 #if SHADOWS == 0
@@ -146,7 +165,9 @@ void main() {
     if (base.a < uAlphaCutoff) discard;
     base.a = 1.0;
 #endif
+#if !PER_VERTEX || POINTS
     vec3 normal = normalize(vNormal);
+#endif
 #if NORMAL_MAP
     // The map's normal in the surface's frame: x along the tangent (increasing u), y along
     // cross(normal, tangent) times the frame's handedness, z along the normal.
@@ -156,9 +177,15 @@ void main() {
     bump.xy *= uNormalScale;
     normal = normalize(tangent * bump.x + up * bump.y + normal * bump.z);
 #endif
+#if !PER_VERTEX || POINTS
     if (!gl_FrontFacing) normal = -normal;
+#endif
+#if PER_VERTEX
+    vec3 light = gl_FrontFacing ? vFrontLight : vBackLight;
+#else
     float facing = max(dot(normal, -uLightDirection), 0.0);
     vec3 light = uAmbient + uLightColor * facing * Lit(normal);
+#endif
 #if POINTS
     for (int i = 0; i < uPointCount; ++i) {
         // As Light::Attenuation: (1 - (d / range)^2)^2 within the range.
@@ -776,19 +803,19 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
 }
 
 GLuint Renderer::LitProgram(int shadows, bool textured, bool fog, bool skinned, bool points,
-                            bool normalMap, bool cutout) {
-    const int variant = shadows * 64 + (cutout ? 32 : 0) + (normalMap ? 16 : 0) + (points ? 8 : 0) +
-                        (skinned ? 4 : 0) + (textured ? 2 : 0) + (fog ? 1 : 0);
+                            bool normalMap, bool cutout, bool perVertex) {
+    const int variant = shadows * 128 + (perVertex ? 64 : 0) + (cutout ? 32 : 0) +
+                        (normalMap ? 16 : 0) + (points ? 8 : 0) + (skinned ? 4 : 0) +
+                        (textured ? 2 : 0) + (fog ? 1 : 0);
     GLuint& program = litPrograms_[variant];
     if (!program) {
         const std::string head = ShaderHead(skinned, normalMap, cutout);
-        program =
-            LinkProgram(head + kLitVertex,
-                        head + fmt::format("#define SHADOWS {}\n#define TEXTURED {}\n"
-                                           "#define FOG {}\n#define POINTS {}\n"
-                                           "#define MAX_POINTS {}\n{}",
-                                           shadows, textured ? 1 : 0, fog ? 1 : 0, points ? 1 : 0,
-                                           engine::Light::kMaxPointLights, kLitFragment));
+        const std::string defines = fmt::format(
+            "#define SHADOWS {}\n#define TEXTURED {}\n#define FOG {}\n#define POINTS {}\n"
+            "#define MAX_POINTS {}\n#define PER_VERTEX {}\n",
+            shadows, textured ? 1 : 0, fog ? 1 : 0, points ? 1 : 0, engine::Light::kMaxPointLights,
+            perVertex ? 1 : 0);
+        program = LinkProgram(head + defines + kLitVertex, head + defines + kLitFragment);
         glUseProgram(program);
         glUniform1i(At(program, "uTexture"), 0);
         glUniform1i(At(program, "uShadowMap"), 1);
@@ -797,12 +824,15 @@ GLuint Renderer::LitProgram(int shadows, bool textured, bool fog, bool skinned, 
     return program;
 }
 
-void Renderer::UseLit(const GpuMesh& mesh, GLuint texture, bool skinned, bool receivesShadows) {
+void Renderer::UseLit(const GpuMesh& mesh, GLuint texture, bool skinned, bool receivesShadows,
+                      bool seeThrough) {
     const LitFrame& f = frame_;
     const GLsizei points = static_cast<GLsizei>(f.pointPositions.size());
     const bool normalMap = mesh.normalMap != 0, cutout = mesh.alphaCutoff > 0.0f;
-    GLuint program = LitProgram(receivesShadows ? f.shadows : 0, texture != 0, f.fog, skinned,
-                                points > 0, normalMap, cutout);
+    // See-through surfaces (without a normal map, which needs its pixels) are lit per vertex.
+    const bool perVertex = seeThrough && !normalMap;
+    GLuint program = LitProgram(receivesShadows && !seeThrough ? f.shadows : 0, texture != 0, f.fog,
+                                skinned, points > 0, normalMap, cutout, perVertex);
     glBindTexture(GL_TEXTURE_2D, texture);
     if (normalMap) {
         glActiveTexture(GL_TEXTURE2);
@@ -870,7 +900,7 @@ void Renderer::DrawBatches(bool shadowPass, bool translucent) {
         if (shadowPass) {
             UseDepth(*key.mesh, key.texture, false);
         } else {
-            UseLit(*key.mesh, key.texture, false, key.receivesShadows);
+            UseLit(*key.mesh, key.texture, false, key.receivesShadows, key.translucent);
         }
         DrawElements(*key.mesh, instances.data(), instances.size());
     }
@@ -916,7 +946,7 @@ void Renderer::DrawSkinned(bool shadowPass, bool translucent) {
             if (shadowPass) {
                 UseDepth(part.mesh, part.texture, true);
             } else {
-                UseLit(part.mesh, part.texture, true, draw.receivesShadows && !translucent);
+                UseLit(part.mesh, part.texture, true, draw.receivesShadows, translucent);
             }
             const GLuint used = shadowPass ? currentDepth_ : currentLit_;
             if (used != program) jointsSet = false;

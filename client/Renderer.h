@@ -31,7 +31,11 @@
 /// - shadows are read only where they can fall: a solid object wholly outside the shadow map's
 ///   box or beyond the level's shadow distance is drawn with the lit program without shadows (the
 ///   same picture: every pixel of it would read "lit"), and see-through surfaces take no shadows
-///   (their pixels blend over what lies behind them, whose own shadows show through).
+///   (their pixels blend over what lies behind them, whose own shadows show through);
+/// - see-through surfaces take the sun's light at their vertices (either face's, the pixel taking
+///   the one it sees; point lights and fog stay per pixel): they cover much of the view at once
+///   (the zone's walls hold the whole sky), and a light that does not change across a face costs
+///   them nothing per pixel then.
 /// Missing: spot lights, point lights' shadows, more than kMaxJoints bones a skin, sorting
 /// see-through objects back to front, LineRenderer colour gradients and width curves.
 
@@ -157,10 +161,12 @@ class Renderer {
     const GpuModel* Model(engine::Runtime& runtime, const std::string& source);
     /// The lit program of a variant, compiled on first use.
     GLuint LitProgram(int shadows, bool textured, bool fog, bool skinned, bool points,
-                      bool normalMap, bool cutout);
+                      bool normalMap, bool cutout, bool perVertex);
     /// Makes the frame's lit program for a batch current, with the frame's values; without
-    /// `receivesShadows`, the program that reads no shadow map.
-    void UseLit(const GpuMesh& mesh, GLuint texture, bool skinned, bool receivesShadows);
+    /// `receivesShadows`, or `seeThrough`, the program that reads no shadow map, and for a
+    /// see-through one the program that lights it per vertex.
+    void UseLit(const GpuMesh& mesh, GLuint texture, bool skinned, bool receivesShadows,
+                bool seeThrough);
     /// Gives a newly current lit program the frame's values.
     void UseLitFrame(GLuint program);
     /// Makes the shadow pass's program for a mesh current (a cut-out's with its texture).

@@ -449,6 +449,26 @@ TEST(WindowTest, WhatStandsOnTheGroundCastsItsShadowBesideItsFoot) {
     EXPECT_GT(brightness({-2.3f, 0, 0}), open * 3 / 4) << "none on the crate's sunny side";
 }
 
+TEST(WindowTest, ASeeThroughSurfaceIsLitOnTheFaceTheCameraSees) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    // See-through surfaces are lit at their vertices for both faces; each pixel must take the
+    // light of the face it shows, whichever way the surface is turned.
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    std::unique_ptr<Png> shot;
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "SeeThrough", 2, shot));
+    Projection screen(scenes, "SeeThrough");
+    ASSERT_TRUE(screen.ready());
+    for (float x : {-1.0f, 1.0f}) {
+        engine::Vector3 p = screen({x, 0, 0});
+        const Pixel pixel = shot->At(p.x, p.y);
+        // Lit: 0.6 of (ambient 0.1 + sun 1) over black is about 168 a channel; unlit about 15.
+        EXPECT_GT(pixel.r + pixel.g + pixel.b, 400)
+            << (x < 0 ? "the front face" : "the back face") << ": " << pixel.r << " " << pixel.g
+            << " " << pixel.b;
+    }
+}
+
 TEST(WindowTest, PointLightsBrightenTheGroundWithinTheirRange) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
