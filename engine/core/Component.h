@@ -63,7 +63,11 @@ class Component : public Tracked {
 
     SceneObject& gameObject() const;
     Transform& transform() const;
-    Runtime& runtime() const;
+    Runtime& runtime() const {
+        if (!runtime_) [[unlikely]]
+            ThrowDetached();
+        return *runtime_;
+    }
     /// The name of the object it sits on.
     const std::string& name() const;
 
@@ -139,12 +143,14 @@ class Component : public Tracked {
     void UpdateRunnable();
     [[noreturn]] static void ThrowDetached();
 
-    bool runnable_ = false;
     SceneObject* object_ = nullptr;
+    Runtime* runtime_ = nullptr;  // its object's, kept here so that starting a routine needs no
+                                  // look at the object
     const TypeInfo* type_ = nullptr;
     uint64_t order_ = 0;    // creation sequence, the order of every pass
-    uint32_t lacking_ = 0;  // handlers seen not to be overridden (types called virtually)
     int routineCount_ = 0;  // routines running on it
+    uint8_t lacking_ = 0;   // HandlerBits seen not to be overridden (types called virtually)
+    bool runnable_ = false;
     bool enabled_ = true;
     bool awoken_ = false;   // Awake has run
     bool live_ = false;     // OnEnable has run and OnDisable not since

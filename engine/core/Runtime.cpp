@@ -25,20 +25,21 @@ uint64_t NextRuntimeSerial() {
 struct Runtime::RoutineState {
     Routine::Handle handle;
     Component* owner = nullptr;
-    double wakeAt = 0.0;
-    uint64_t sequence = 0;  // order of beginning a timed wait
     int64_t waitFrame = 0;
     bool running = false;
     bool dead = false;
+    RoutineState* nextSpare = nullptr;  // while spare
 };
 
 template <class F>
 void Runtime::ForEachWaitingRoutine(F&& visit) {
     for (auto* list : {&frameWaiters_, &fixedWaiters_}) {
-        for (auto& state : *list)
+        for (RoutineState* state : *list)
             visit(*state);
     }
     timedWaiters_.ForEach([&](auto& wait) { visit(*wait.payload); });
+    for (size_t i = resumingNext_; i < resuming_.size(); ++i)
+        visit(*resuming_[i]);
 }
 
 // ---- clocks and random ----
@@ -329,47 +330,61 @@ void Runtime::RunDelayedCalls() {
 
 void Runtime::StartRoutine(Component& owner, Routine routine) {
     if (!routine.valid()) return;
-    if (owner.destroyed_ || !owner.gameObject().activeInHierarchy()) {
+    // A runnable component is on an active object and not destroyed: no look at the object.
+    if (!owner.runnable_ && (owner.destroyed_ || !owner.gameObject().activeInHierarchy())) {
         log_.Write(LogLevel::Error,
                    fmt::format("Coroutine couldn't be started because the game object '{}' is "
                                "inactive!",
                                owner.gameObject().Path()));
         return;
     }
-    auto state = std::make_shared<RoutineState>();
+    RoutineState* state = NewRoutineState();
     state->handle = routine.Release();
     state->owner = &owner;
     ++owner.routineCount_;
     Resume(state);
 }
 
-void Runtime::Resume(const std::shared_ptr<RoutineState>& state) {
+Runtime::RoutineState* Runtime::NewRoutineState() {
+    if (!spareRoutineState_) {
+        // States come in slabs, kept for the run: a crowd's routines cost one allocation per
+        // slab the first time and none after.
+        constexpr size_t kSlab = 64;
+        routineStates_.push_back(std::make_unique<RoutineState[]>(kSlab));
+        for (size_t i = kSlab; i-- > 0;)
+            RecycleRoutineState(&routineStates_.back()[i]);
+    }
+    RoutineState* state = spareRoutineState_;
+    spareRoutineState_ = state->nextSpare;
+    state->nextSpare = nullptr;
+    return state;
+}
+
+void Runtime::RecycleRoutineState(RoutineState* state) {
+    *state = RoutineState{};
+    state->nextSpare = spareRoutineState_;
+    spareRoutineState_ = state;
+}
+
+void Runtime::Resume(RoutineState* state) {
     auto& promise = state->handle.promise();
     promise.wait = RoutineWait::None;
     state->running = true;
-    runningRoutines_.push_back(state.get());
+    runningRoutines_.push_back(state);
     state->handle.resume();
     runningRoutines_.pop_back();
     state->running = false;
 
-    auto finish = [&] {
-        state->handle.destroy();
-        state->handle = {};
-        if (!state->dead) --state->owner->routineCount_;
-        state->dead = true;
-    };
     if (state->dead) {  // stopped from inside its own step
         state->handle.destroy();
-        state->handle = {};
+        RecycleRoutineState(state);
         return;
     }
-    if (promise.error) {
-        ReportFailure(state->owner, "routine", promise.error);
-        finish();
-        return;
-    }
-    if (state->handle.done()) {
-        finish();
+    if (promise.error || state->handle.done()) {
+        if (promise.error) ReportFailure(state->owner, "routine", promise.error);
+        state->handle.destroy();
+        --state->owner->routineCount_;
+        RecycleRoutineState(state);
         return;
     }
     state->waitFrame = frame_;
@@ -379,9 +394,7 @@ void Runtime::Resume(const std::shared_ptr<RoutineState>& state) {
             frameWaiters_.push_back(state);
             break;
         case RoutineWait::Seconds:
-            state->wakeAt = time_ + promise.waitSeconds;
-            state->sequence = nextWaitSequence_++;
-            timedWaiters_.Push({state->wakeAt, state->sequence, state});
+            timedWaiters_.Push({time_ + promise.waitSeconds, nextWaitSequence_++, state});
             break;
         case RoutineWait::FixedStep:
             fixedWaiters_.push_back(state);
@@ -389,45 +402,57 @@ void Runtime::Resume(const std::shared_ptr<RoutineState>& state) {
     }
 }
 
+void Runtime::ResumeBatch() {
+    // StopRoutines sees the states not yet resumed (ForEachWaitingRoutine): one that an earlier
+    // routine of the batch stops is dead when its turn comes.
+    for (resumingNext_ = 0; resumingNext_ < resuming_.size();) {
+        RoutineState* state = resuming_[resumingNext_++];
+        if (state->dead) {
+            RecycleRoutineState(state);
+        } else {
+            Resume(state);
+        }
+    }
+    resuming_.clear();
+    resumingNext_ = 0;
+}
+
 void Runtime::ResumeTimedRoutines() {
     // Timed waits are queued on the time they end, so a frame only looks at those that are due:
     // they resume earliest first, and in the order they began waiting among equal times.
-    std::vector<std::shared_ptr<RoutineState>> due;
-    std::vector<decltype(timedWaiters_)::Entry> beganThisFrame;
+    assert(resuming_.empty());
     while (!timedWaiters_.empty() && time_ + kClockEpsilon >= timedWaiters_.Earliest().wakeAt) {
         auto wait = timedWaiters_.PopEarliest();
-        if (wait.payload->dead) continue;
-        if (wait.payload->waitFrame < frame_) {
-            due.push_back(std::move(wait.payload));
+        if (wait.payload->dead) {
+            RecycleRoutineState(wait.payload);
+        } else if (wait.payload->waitFrame < frame_) {
+            resuming_.push_back(wait.payload);
         } else {
-            beganThisFrame.push_back(std::move(wait));
+            beganThisFrame_.push_back(wait);
         }
     }
-    for (auto& wait : beganThisFrame)
-        timedWaiters_.Push(std::move(wait));
-    for (auto& state : due) {
-        if (!state->dead) Resume(state);
-    }
+    for (auto& wait : beganThisFrame_)
+        timedWaiters_.Push(wait);
+    beganThisFrame_.clear();
+    ResumeBatch();
 }
 
-void Runtime::ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting) {
+void Runtime::ResumeRoutines(std::vector<RoutineState*>& waiting) {
     if (waiting.empty()) return;
-    std::vector<std::shared_ptr<RoutineState>> batch;
-    batch.swap(waiting);
-    std::vector<std::shared_ptr<RoutineState>> still;
-    still.reserve(batch.size());
-    for (auto& state : batch) {
-        if (state->dead) continue;
-        bool ready = state->waitFrame < frame_;
-        if (!ready) {
-            still.push_back(std::move(state));  // moved, not copied: no count traffic per waiter
-            continue;
+    assert(resuming_.empty());
+    // Those that began waiting in this frame stay, in their order, before any that join now.
+    for (RoutineState* state : waiting) {
+        if (state->dead) {
+            RecycleRoutineState(state);
+        } else if (state->waitFrame < frame_) {
+            resuming_.push_back(state);
+        } else {
+            stillWaiting_.push_back(state);
         }
-        Resume(state);
     }
-    still.insert(still.end(), std::make_move_iterator(waiting.begin()),
-                 std::make_move_iterator(waiting.end()));
-    waiting.swap(still);
+    waiting.swap(stillWaiting_);
+    stillWaiting_.clear();
+    ResumeBatch();
 }
 
 void Runtime::StopRoutines(Component& owner) {
@@ -442,10 +467,8 @@ void Runtime::StopRoutines(Component& owner) {
         if (state.dead || state.owner != &owner) return;
         state.dead = true;
         --owner.routineCount_;
-        if (!state.running) {
-            state.handle.destroy();
-            state.handle = {};
-        }
+        state.handle.destroy();  // not running: those are above
+        state.handle = {};
     });
 }
 

@@ -333,10 +333,13 @@ class Runtime {
     struct PassList;
     void RunThroughBase(PassList& list, Pass pass);
     void RunDelayedCalls();
-    void ResumeRoutines(std::vector<std::shared_ptr<RoutineState>>& waiting);
+    void ResumeRoutines(std::vector<RoutineState*>& waiting);
+    /// Every routine not running: waiting, or taken out to resume in this step.
     template <class F>
     void ForEachWaitingRoutine(F&& visit);
     void ResumeTimedRoutines();
+    /// Resumes resuming_ in order; a routine that an earlier one stops meanwhile is skipped.
+    void ResumeBatch();
     void FlushDestroys();
     void FinishQuit();
 
@@ -355,7 +358,11 @@ class Runtime {
     void DestroyComponentNow(Component& component);
     void DetachRoot(SceneObject& object);
     void AttachRoot(SceneObject& object);
-    void Resume(const std::shared_ptr<RoutineState>& state);
+    void Resume(RoutineState* state);
+    /// A state for a routine that starts: a spare one, or a new one.
+    RoutineState* NewRoutineState();
+    /// The state's routine is over and no list holds it any more: it becomes spare.
+    void RecycleRoutineState(RoutineState* state);
 
     SceneLibrary scenes_;
     Logger log_;
@@ -411,10 +418,19 @@ class Runtime {
     bool destroyedSinceSweep_ = false;  // lists and objects hold destroyed entries
     std::vector<DelayedCall> delayedCalls_;
     uint64_t nextCallSequence_ = 0;
-    std::vector<std::shared_ptr<RoutineState>> frameWaiters_, fixedWaiters_;
-    WakeQueue<std::shared_ptr<RoutineState>> timedWaiters_;
+    // Routines. Each state is in one place at a time: a waiting list, resuming_, or running.
+    // States are made once and reused (routineStates_ owns them all), so that starting a
+    // routine allocates nothing once the pools are warm.
+    std::vector<RoutineState*> frameWaiters_, fixedWaiters_;
+    WakeQueue<RoutineState*> timedWaiters_;
     uint64_t nextWaitSequence_ = 0;
     std::vector<RoutineState*> runningRoutines_;  // routines inside a step, innermost last
+    std::vector<RoutineState*> resuming_;         // taken out of a list to resume now
+    size_t resumingNext_ = 0;                     // resuming_[..resumingNext_) are done
+    std::vector<RoutineState*> stillWaiting_;     // ResumeRoutines' scratch
+    std::vector<WakeQueue<RoutineState*>::Entry> beganThisFrame_;  // ResumeTimedRoutines' scratch
+    std::vector<std::unique_ptr<RoutineState[]>> routineStates_;
+    RoutineState* spareRoutineState_ = nullptr;  // the first of the spare ones
 
     std::vector<std::shared_ptr<void>> classState_;  // by detail::ClassStateSlot<T>()
     const uint64_t serial_;                          // this runtime's number in the process

@@ -181,6 +181,7 @@ void Transform::Describe(TypeBuilder<Transform>& t) {
 SceneObject::SceneObject(Runtime& runtime, std::string name)
     : name_(std::move(name)), runtime_(&runtime) {
     ownTransform_.object_ = this;
+    ownTransform_.runtime_ = &runtime;
     ownTransform_.type_ = TypeRegistry::Global().Find(typeid(Transform));
     components_.push_back(ComponentPtr(&ownTransform_, detail::ComponentDeleter{false}));
 }
@@ -211,6 +212,12 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    // Going inactive: none of its components is runnable any more, before any handler runs (a
+    // routine started on one of them from a sibling's OnDisable is refused at once).
+    if (!now) {
+        for (const auto& c : components_)
+            c->UpdateRunnable();
+    }
     // Components added during a handler join the walk; index so that growth is safe.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
@@ -263,6 +270,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, const TypeI
                                bool wake) {
     Component& c = *component;
     c.object_ = this;
+    c.runtime_ = runtime_;
     c.type_ = type ? type : TypeRegistry::Global().Find(typeid(c));
     components_.push_back(ComponentPtr(component.release()));
     if (wake) {
@@ -276,9 +284,6 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, const TypeI
 
 void Component::ThrowDetached() {
     throw MissingReferenceError("the component is not attached to an object");
-}
-Runtime& Component::runtime() const {
-    return gameObject().runtime();
 }
 const std::string& Component::name() const {
     return gameObject().name();

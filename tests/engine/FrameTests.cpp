@@ -199,6 +199,36 @@ TEST_F(FrameTest, RoutineEndsWithDeactivationAndDoesNotResume) {
     EXPECT_EQ(Take().size(), 2u);
 }
 
+TEST_F(FrameTest, ARoutineStoppedByAnEarlierOneOfTheSameResumptionDoesNotResume) {
+    // The first routine to resume deactivates the second's object: the second, due in the same
+    // frame, has ended by then.
+    struct Waiter : Component {
+        SceneObject* victim = nullptr;
+        Routine Run(bool timed) {
+            if (timed) {
+                co_await WaitForSeconds(0.05);
+            } else {
+                co_await NextFrame();
+            }
+            Events().push_back(name() + " resumed");
+            if (victim) victim->SetActive(false);
+        }
+    };
+    for (bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "timed waits" : "frame waits");
+        runtime = std::make_unique<Runtime>(library);
+        Events().clear();
+        auto& first = runtime->CreateObject("First").AddComponent<Waiter>();
+        auto& second = runtime->CreateObject("Second").AddComponent<Waiter>();
+        first.victim = &second.gameObject();
+        Frames(1);
+        first.StartRoutine(first.Run(timed));
+        second.StartRoutine(second.Run(timed));
+        Frames(6);
+        EXPECT_THAT(Take(), ElementsAre("First resumed"));
+    }
+}
+
 TEST_F(FrameTest, RoutineThatDeactivatesItsOwnObjectEnds) {
     struct Quitter : Component {
         int steps = 0;
