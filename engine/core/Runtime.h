@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -452,11 +453,31 @@ class Runtime {
 
 // ---- templates ----
 
+namespace detail {
+/// Whether a component is a T, remembered for each concrete type: the scene-wide searches test
+/// every component, and a dynamic_cast that fails walks the component's whole class hierarchy.
+/// A small table of the concrete types seen, one slot each by address; two types that share a
+/// slot take turns in it.
+template <class T>
+bool IsA(const Component& c) {
+    struct Known {
+        const std::type_info* type = nullptr;
+        bool is = false;
+    };
+    thread_local std::array<Known, 256> known{};
+    const std::type_info* concrete = &typeid(c);
+    const auto address = reinterpret_cast<std::uintptr_t>(concrete);
+    Known& slot = known[((address >> 4) ^ (address >> 12)) & 255];
+    if (slot.type != concrete) slot = {concrete, dynamic_cast<const T*>(&c) != nullptr};
+    return slot.is;
+}
+}  // namespace detail
+
 template <class T>
 T* Runtime::FindFirst() const {
     for (Component* c : components_) {
         if (!c || c->destroyed_ || !c->object_->activeInHierarchy()) continue;
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (detail::IsA<T>(*c)) return dynamic_cast<T*>(c);
     }
     return nullptr;
 }
@@ -466,7 +487,7 @@ std::vector<T*> Runtime::FindAll(bool includeInactive) const {
     std::vector<T*> out;
     for (Component* c : components_) {
         if (!c || c->destroyed_ || (!includeInactive && !c->object_->activeInHierarchy())) continue;
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (detail::IsA<T>(*c)) out.push_back(dynamic_cast<T*>(c));
     }
     return out;
 }
