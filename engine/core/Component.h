@@ -150,7 +150,6 @@ class Component : public Tracked {
     uint64_t order_ = 0;    // creation sequence, the order of every pass
     int routineCount_ = 0;  // routines running on it
     uint8_t lacking_ = 0;   // HandlerBits seen not to be overridden (types called virtually)
-    bool runnable_ = false;
     bool enabled_ = true;
     bool awoken_ = false;   // Awake has run
     bool live_ = false;     // OnEnable has run and OnDisable not since
@@ -159,6 +158,9 @@ class Component : public Tracked {
     bool registered_ = false;  // known to the runtime's passes (woken at least once)
     bool destroying_ = false;  // passed to destroy
     bool destroyed_ = false;   // its OnDestroy has run
+    // Last, next to the derived type's own fields, which its handler reads: a pass reads this
+    // flag and, most often, nothing else of the base.
+    bool runnable_ = false;
 };
 
 namespace detail {

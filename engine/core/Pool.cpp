@@ -24,23 +24,26 @@ void* BlockPool::Allocate(std::size_t size) {
         free_[index] = block->next;
         return block;
     }
-    // Every size class takes its new blocks from one stream, so that what is made one after
-    // another sits side by side whatever its size: an object, then its components. Compared by
+    // Each class takes new blocks from a chunk of its own: a crowd's objects sit in one run and
+    // their components of one type in another, both dense, rather than interleaved (a pass over
+    // components that never read their objects would then walk every object too). Compared by
     // what is left: before the first chunk both pointers are null.
-    if (static_cast<std::size_t>(end_ - next_) < blockSize) {
+    char*& next = next_[index];
+    char*& end = end_[index];
+    if (static_cast<std::size_t>(end - next) < blockSize) {
         // The rest of the chunk, smaller than this block, becomes a free block of its own size.
-        if (const std::size_t rest = static_cast<std::size_t>(end_ - next_); rest > 0) {
-            PushFree(next_, ClassOf(rest));
+        if (const std::size_t rest = static_cast<std::size_t>(end - next); rest > 0) {
+            PushFree(next, ClassOf(rest));
         }
         // The ordinary heap's blocks are 16-byte aligned already.
         char* chunk = static_cast<char*>(::operator new(kChunkBytes));
         chunks_.push_back(chunk);
         usage_.chunkBytes += kChunkBytes;
-        next_ = chunk;
-        end_ = chunk + kChunkBytes;
+        next = chunk;
+        end = chunk + kChunkBytes;
     }
-    void* block = next_;
-    next_ += blockSize;
+    void* block = next;
+    next += blockSize;
     return block;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 /// Memory for scene objects, components and routine frames: blocks in size classes of 16 bytes,
-/// new ones handed out in order from large chunks, one stream for every size. What is made one
-/// after another (an object and its components, a scene's, a spawned crowd's) sits side by side,
-/// so the per-frame passes walk memory in order instead of hopping across the heap, and a
-/// component's object is next to it. Freed blocks are reused by blocks of the same size.
+/// each class handing out new blocks in order from its own large chunks. Objects made one after
+/// another (a scene's, a spawned crowd's) sit side by side, and so do their components of one
+/// type, so the per-frame passes walk memory in order instead of hopping across the heap.
+/// Freed blocks are reused by blocks of the same size.
 
 #include <array>
 #include <cstddef>
@@ -54,8 +54,9 @@ class BlockPool {
     std::mutex mutex_;
     PoolUsage usage_;
     std::array<FreeBlock*, kClasses> free_{};  // each size class's freed blocks, last freed first
-    char* next_ = nullptr;                     // the unused tail of the newest chunk
-    char* end_ = nullptr;
+    // Each class's unused tail of its newest chunk.
+    std::array<char*, kClasses> next_{};
+    std::array<char*, kClasses> end_{};
     std::vector<char*> chunks_;
 };
 

@@ -81,7 +81,7 @@ class Transform final : public Component {
     friend class Runtime;
     friend class SceneBuilder;
 
-    // position() reads the last two: they end the object, next to its components.
+    // position() reads the last two: they end the object, on one line.
     std::vector<Transform*> children_;
     Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 localScale_{1.0f};
@@ -167,9 +167,9 @@ class SceneObject final : public Tracked {
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
-    // What a frame reads (the runtime, the active flags, the placement) comes last: the
-    // object's components follow it in memory (see engine/core/Pool.h), so a pass over them
-    // touches a few lines at the seam instead of the names at the front.
+    // What a frame reads (the runtime, the active flags, the placement) comes last, the
+    // placement in the object's last line: a pass over a crowd's components reads one line of
+    // each object, in order (see engine/core/Pool.h).
     std::string name_;
     std::string tag_ = "Untagged";
     std::vector<ComponentPtr> components_;

@@ -297,32 +297,31 @@ TEST_F(FrameTest, ReferencesReadAsNoneOnceDestroyed) {
     EXPECT_EQ(runtime->FindFirst<Probe>(), nullptr);
 }
 
-TEST(BlockPool, NewBlocksOfEverySizeFollowEachOtherAndFreedOnesGoToTheirSize) {
+TEST(BlockPool, BlocksOfOneSizeFollowEachOtherAndFreedOnesGoToTheirSize) {
     detail::BlockPool pool;
     auto address = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
-    // An object, its component, the next object: one stream whatever the sizes.
+    // A crowd: each object after the last, each component after the last, whatever comes
+    // between them.
     void* object = pool.Allocate(288);
     void* component = pool.Allocate(100);  // rounded up to 112
-    void* next = pool.Allocate(288);
-    EXPECT_EQ(address(component), address(object) + 288);
-    EXPECT_EQ(address(next), address(component) + 112);
-    EXPECT_EQ(pool.Usage().blockBytes, 688u);
+    void* nextObject = pool.Allocate(288);
+    void* nextComponent = pool.Allocate(112);
+    EXPECT_EQ(address(nextObject), address(object) + 288);
+    EXPECT_EQ(address(nextComponent), address(component) + 112);
+    EXPECT_EQ(pool.Usage().blockBytes, 800u);
 
     pool.Free(component, 100);
     pool.Free(object, 288);
     EXPECT_EQ(pool.Allocate(112), component);
     EXPECT_EQ(pool.Allocate(288), object);
-    EXPECT_EQ(address(pool.Allocate(16)), address(next) + 288);  // a size with nothing freed
+    EXPECT_EQ(address(pool.Allocate(288)), address(nextObject) + 288);
 
-    // The end of a chunk too small for a block is not lost: it serves the next block that fits.
-    const size_t used = 688 + 16;
-    const size_t rest = (detail::BlockPool::kChunkBytes - used) % 1024;
-    void* filler = nullptr;
-    for (size_t left = detail::BlockPool::kChunkBytes - used; left >= 1024; left -= 1024)
-        filler = pool.Allocate(1024);
-    ASSERT_NE(filler, nullptr);
-    void* far = pool.Allocate(1024);  // does not fit in the rest: a new chunk
-    EXPECT_NE(address(far), address(filler) + 1024);
-    EXPECT_EQ(address(pool.Allocate(rest)), address(filler) + 1024);
-    EXPECT_EQ(pool.Usage().chunkBytes, 2 * detail::BlockPool::kChunkBytes);
+    // The end of a chunk too small for a block is not lost: 65 blocks of 1008 bytes leave 16,
+    // which serve the next 16-byte block.
+    void* last = nullptr;
+    for (int i = 0; i < 65; ++i)
+        last = pool.Allocate(1008);
+    EXPECT_NE(address(pool.Allocate(1008)), address(last) + 1008);  // a new chunk
+    EXPECT_EQ(address(pool.Allocate(16)), address(last) + 1008);
+    EXPECT_EQ(pool.Usage().chunkBytes, 4 * detail::BlockPool::kChunkBytes);
 }
