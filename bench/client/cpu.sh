@@ -11,6 +11,8 @@
 #
 #   BASE=/work/base CORES=2-14 LEVELS="Mid High" bench/client/cpu.sh
 #   SAME_SCENES=1 BASE=...   both builds play BASE's scenes: the cost of the code, not of the art
+#   MAIN=/tmp/tarvex-main ...   a third build (another binary of this checkout) played on this
+#                               checkout's scenes in the same turns, as "main"
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 base=${BASE:?BASE must name the earlier checkout}
@@ -50,12 +52,14 @@ cpu_of() {
 }
 for n in $(seq "$plays"); do
     for level in $levels; do
-        for build in base models; do
+        for build in base ${MAIN:+main} models; do
             if [ $build = base ]; then exe=$base/build/tarvex dir=$work/base-scenes
-            else exe=$tarvex dir=$scenes; [ -n "${SAME_SCENES:-}" ] && dir=$work/base-scenes; fi
+            elif [ $build = main ]; then exe=$MAIN dir=$scenes
+            else exe=$tarvex dir=$scenes; fi
+            if [ $build != base ] && [ -n "${SAME_SCENES:-}" ]; then dir=$work/base-scenes; fi
             read -r o0 d0 < <(cpu_of "$build-$level" "$exe" "$dir" "$level" "$n" 30)
             read -r o1 d1 < <(cpu_of "$build-$level" "$exe" "$dir" "$level" "$n" $((frames + 30)))
-            echo "$build $level $(( (o1 - o0) )) $(( (d1 - d0) ))" >>"$work/cpu.txt"
+            echo "$build $level $(( (o1 - o0) )) $(( (d1 - d0) )) $(cut -d' ' -f1 /proc/loadavg)" >>"$work/cpu.txt"
         done
     done
 done
@@ -69,7 +73,11 @@ print("| setting | own thread ms / frame | drawing threads ms / frame | own / be
 print("|---|---:|---:|---:|---:|")
 for level in levels:
     b_own, b_draw = med("base", level, 2), med("base", level, 3)
-    for build, name in (("base", "before"), ("models", "models")):
+    for build, name in (("base", "before"), ("main", "main"), ("models", "models")):
+        if not any(r[0] == build and r[1] == level for r in rows):
+            continue
         own, draw = med(build, level, 2), med(build, level, 3)
         print(f"| {name}, {level} | {own:.2f} | {draw:.2f} | {own / b_own:.2f}x | {draw / b_draw:.2f}x |")
+loads = [float(r[4]) for r in rows]
+print(f"\nload average (1 min) at the plays: {min(loads):.1f} to {max(loads):.1f}")
 PY

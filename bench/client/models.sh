@@ -6,6 +6,8 @@
 # on the cores CORES names (taskset's list).
 #
 #   BASE=/tmp/base CORES=2-5 LEVELS="Mid High" bench/client/models.sh
+#   MAIN=/tmp/tarvex-main ...   a third build (another binary of this checkout) played on this
+#                               checkout's scenes in the same turns, as "main"
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 base=${BASE:?BASE must name the earlier checkout}
@@ -43,11 +45,16 @@ play_on() {
 for n in $(seq "$plays"); do  # interleaved, so that both see the same machine
     for level in $levels; do
         play_on "base-$level" "$base/build/tarvex" "$work/base-scenes" "$n" --input "$work/$level.json"
+        if [ -n "${MAIN:-}" ]; then
+            play_on "main-$level" "$MAIN" "$scenes" "$n" --input "$work/$level.json"
+        fi
         play_on "models-$level" "$tarvex" "$scenes" "$n" --input "$work/$level.json"
     done
 done
 rows=()
 for level in $levels; do
-    rows+=("base-$level=before, $level" "models-$level=models, $level")
+    rows+=("base-$level=before, $level")
+    if [ -n "${MAIN:-}" ]; then rows+=("main-$level=main, $level"); fi
+    rows+=("models-$level=models, $level")
 done
 table setting frame "${rows[@]}"
