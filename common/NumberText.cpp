@@ -1,8 +1,10 @@
 #include "common/NumberText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace common {
 
@@ -16,18 +18,10 @@ struct Decimal {
     int exponent = 0;
 };
 
-/// Rounds |v| to `count` significant digits, half away from zero, working on its exact decimal
-/// expansion so that a tie is a real tie (no rounding twice, no round-half-even).
-Decimal RoundSignificant(float v, int count) {
-    // A float converts to double exactly, and every float has an exact decimal expansion of fewer
-    // than 120 significant digits; glibc prints it exactly.
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "%.119e", std::fabs(static_cast<double>(v)));
-    const std::string text = buffer;
-    const size_t e = text.find('e');
-    std::string all = text.substr(0, 1) + text.substr(2, e - 2);
-    Decimal d{all.substr(0, count), std::atoi(text.c_str() + e + 1)};
-
+/// Rounds `all`, the leading significant digits of a magnitude whose first one has the given
+/// decimal exponent, to `count` digits, half away from zero on what `all` holds.
+Decimal RoundDigits(const std::string& all, int exponent, int count) {
+    Decimal d{all.substr(0, count), exponent};
     if (all[count] >= '5') {
         int i = count - 1;
         while (i >= 0 && d.digits[i] == '9')
@@ -41,6 +35,35 @@ Decimal RoundSignificant(float v, int count) {
         }
     }
     return d;
+}
+
+/// |v|'s first `count` significant decimal digits and the exponent of the first one, read from
+/// its scientific text with `count - 1` digits after the point.
+Decimal LeadingDigits(double magnitude, int count) {
+    char buffer[160];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude,
+                                      std::chars_format::scientific, count - 1);
+    *end = '\0';
+    const char* e = std::strchr(buffer, 'e');
+    std::string all(1, buffer[0]);
+    all.append(static_cast<const char*>(buffer + 2), e);
+    return {std::move(all), std::atoi(e + 1)};
+}
+
+/// Rounds |v| to `count` significant digits, half away from zero on its exact decimal expansion,
+/// so that a tie is a real tie (no round-half-even, no rounding twice). Sixteen digits, correctly
+/// rounded, decide every case but the one where they end in a five and zeros: a float converts
+/// to double exactly and differs from its sixteen digits by at most half of the last, so only
+/// there can the rest of its expansion (fewer than 120 digits) tip the rounding either way.
+Decimal RoundSignificant(float v, int count) {
+    constexpr int kDeciding = 16;
+    const double magnitude = std::fabs(static_cast<double>(v));
+    Decimal leading = LeadingDigits(magnitude, kDeciding);
+    bool tie = leading.digits[count] == '5';
+    for (int i = count + 1; tie && i < kDeciding; ++i)
+        tie = leading.digits[i] == '0';
+    if (tie) leading = LeadingDigits(magnitude, 120);
+    return RoundDigits(leading.digits, leading.exponent, count);
 }
 
 /// NaN and the infinities, or nullptr for a finite value.
