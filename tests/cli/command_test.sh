@@ -3,21 +3,7 @@
 set -u
 tarvex=$1
 scenes=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_status() {  # expected, label, command...
-    local expected=$1 label=$2
-    shift 2
-    "$@" >"$work/out" 2>"$work/err"
-    local status=$?
-    [ "$status" -eq "$expected" ] || fail "$label: exit $status, expected $expected ($(head -c 300 "$work/err"))"
-}
-expect_in() {  # file, text, label
-    grep -qF -- "$2" "$1" || fail "$3: '$2' not in $(head -c 300 "$1")"
-}
+source "$(dirname "$0")/../lib/testlib.sh"
 
 # Exit statuses and their messages.
 expect_status 2 "unknown option" "$tarvex" run Labels --scenes "$scenes" --bogus
@@ -84,6 +70,15 @@ expect_status 3 "check broken settings" "$tarvex" check --scenes "$work/settings
 expect_in "$work/err" "ProjectSettings.json: layers.40: '40' is not a layer number 0..31" "settings message"
 expect_in "$work/err" "ProjectSettings.json: tags[0]: expected a tag name" "settings, second problem"
 expect_status 3 "run with broken settings" "$tarvex" run Labels --scenes "$work/settings" --frames 1
+expect_in "$work/err" "ProjectSettings.json: layers.40:" "run names the settings' problem"
+# The window refuses it the same way, before it opens (in a build with a window, under Xvfb).
+if command -v xvfb-run >/dev/null && ! env -u DISPLAY -u WAYLAND_DISPLAY "$tarvex" play \
+    --scenes "$scenes" --scene Labels --frames 1 2>&1 | grep -q "this build has no window"; then
+    play_in_window "$tarvex" play --scenes "$work/settings" --scene Labels --frames 1
+    status=$?
+    [ "$status" -eq 3 ] || fail "play with broken settings: exit $status, expected 3"
+    expect_in "$work/out" "ProjectSettings.json: layers.40:" "play names the settings' problem"
+fi
 echo '{"layers": {"8": "Player"}}' >"$work/settings/ProjectSettings.json"
 expect_status 0 "check good settings" "$tarvex" check --scenes "$work/settings"
 expect_in "$work/out" "2 file(s), no problems" "settings counted as a file"
@@ -175,8 +170,4 @@ expect_in "$work/err" "bad-session.json: recording.seed: expected the seed as a 
 expect_in "$work/err" "bad-session.json: recording.window: expected the window size" "broken recording window"
 expect_in "$work/err" "bad-session.json: more: unknown entry 'more'" "broken recording entry"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "tarvex command: all checks passed"
+finish
