@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -312,6 +314,40 @@ MeshData LoadObj(const std::filesystem::path& scenesDir, std::string_view path) 
         throw std::runtime_error(std::string("model: ") + error.what());
     }
     return ParseObj(text, path);
+}
+
+Welded WeldVertices(const std::vector<uint32_t>& indices, const std::vector<uint32_t>& keys,
+                    size_t stride) {
+    Welded welded;
+    welded.indices.reserve(indices.size());
+    // Each key's bytes as the map's key: equal bits, one vertex.
+    const char* bytes = reinterpret_cast<const char*>(keys.data());
+    const size_t size = stride * sizeof(uint32_t);
+    std::unordered_map<std::string_view, uint32_t> shared;
+    for (uint32_t i : indices) {
+        const std::string_view key(bytes + size * i, size);
+        auto [at, added] = shared.try_emplace(key, static_cast<uint32_t>(welded.sources.size()));
+        if (added) welded.sources.push_back(i);
+        welded.indices.push_back(at->second);
+    }
+    return welded;
+}
+
+bool FlatShaded(const std::vector<engine::ModelVertex>& vertices, const uint32_t* first,
+                size_t count) {
+    for (size_t t = 0; t + 2 < count; t += 3) {
+        const engine::ModelVertex* corner[3] = {&vertices[first[t]], &vertices[first[t + 1]],
+                                                &vertices[first[t + 2]]};
+        const Vector3 face = glm::cross(corner[1]->position - corner[0]->position,
+                                        corner[2]->position - corner[0]->position);
+        const float length = glm::length(face);
+        if (!(length > 1e-12f)) continue;
+        for (const engine::ModelVertex* v : corner) {
+            const float normal = glm::length(v->normal);
+            if (!(glm::dot(face, v->normal) > 0.9998f * length * normal)) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace client

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/media/Model.h"
 
 namespace client {
 
@@ -35,5 +36,24 @@ MeshData ParseObj(std::string_view text, std::string_view name);
 /// The OBJ file `path` (relative to `scenesDir`), read under the asset-file rules. Throws
 /// std::runtime_error naming the file and what is wrong.
 MeshData LoadObj(const std::filesystem::path& scenesDir, std::string_view path);
+
+/// A list of triangles over fewer vertices: the vertices whose keys are the same, bit for bit,
+/// stand as one. Keys are `stride` words a vertex in `keys`, whatever of a vertex its drawing
+/// reads (a shadow caster its position, a flat face no normal).
+struct Welded {
+    /// The same corners in the same order, each into `sources`.
+    std::vector<uint32_t> indices;
+    /// For each vertex of the welded list, the first vertex of the original that it stands for,
+    /// in the order the triangles first reach them.
+    std::vector<uint32_t> sources;
+};
+Welded WeldVertices(const std::vector<uint32_t>& indices, const std::vector<uint32_t>& keys,
+                    size_t stride);
+
+/// Whether every triangle of `count` corners from `first` carries its face's own normal at each
+/// corner (to within about a degree): a flat-shaded surface, which can be lit by the normal of
+/// its faces without the vertices' normals. Degenerate triangles do not count against it.
+bool FlatShaded(const std::vector<engine::ModelVertex>& vertices, const uint32_t* first,
+                size_t count);
 
 }  // namespace client

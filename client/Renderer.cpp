@@ -1,6 +1,7 @@
 #include "client/Renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -56,7 +57,9 @@ out vec4 vTangent;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vWorld;
+#if !FLAT
 out vec3 vNormal;
+#endif
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
@@ -80,7 +83,9 @@ void main() {
 #endif
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
+#if !FLAT
     vNormal = mat3(model) * aNormal;
+#endif
 #if NORMAL_MAP
     vTangent = vec4(mat3(model) * aTangent.xyz, aTangent.w);
 #endif
@@ -102,7 +107,9 @@ void main() {
 /// program rather than switched off by a uniform.
 const char* const kLitFragment = R"(
 in vec3 vWorld;
+#if !FLAT
 in vec3 vNormal;
+#endif
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
@@ -165,7 +172,12 @@ void main() {
     if (base.a < uAlphaCutoff) discard;
     base.a = 1.0;
 #endif
-#if !PER_VERTEX || POINTS
+#if FLAT
+    // A flat face's normal: between neighbouring pixels the world position moves within the
+    // face's plane. Turned to the camera, as the face it sees.
+    vec3 normal = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(normal, uCamera - vWorld) < 0.0) normal = -normal;
+#elif !PER_VERTEX || POINTS
     vec3 normal = normalize(vNormal);
 #endif
 #if NORMAL_MAP
@@ -177,7 +189,7 @@ void main() {
     bump.xy *= uNormalScale;
     normal = normalize(tangent * bump.x + up * bump.y + normal * bump.z);
 #endif
-#if !PER_VERTEX || POINTS
+#if !FLAT && (!PER_VERTEX || POINTS)
     if (!gl_FrontFacing) normal = -normal;
 #endif
 #if PER_VERTEX
@@ -207,7 +219,8 @@ void main() {
 )";
 
 /// The shadow pass's vertex shader; a cut-out one (CUTOUT 1) also passes what its fragment
-/// shader needs to leave out the cut parts.
+/// shader needs to leave out the cut parts (and reads the mesh as loaded; the others its vertices
+/// welded by position, see GpuGeometry).
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in mat4 aModel;
@@ -366,17 +379,12 @@ Renderer::Renderer(std::filesystem::path scenesDir, Textures& textures)
 }
 
 Renderer::~Renderer() {
-    for (auto& [name, mesh] : meshes_) {
-        if (!mesh) continue;
-        glDeleteVertexArrays(1, &mesh->vao);
-        glDeleteBuffers(1, &mesh->vbo);
-        glDeleteBuffers(1, &mesh->ebo);
-    }
-    for (auto& [name, model] : models_) {
-        if (!model) continue;
-        glDeleteVertexArrays(1, &model->vao);
-        glDeleteBuffers(1, &model->vbo);
-        glDeleteBuffers(1, &model->ebo);
+    for (const auto& geometry : geometries_) {
+        const GLuint arrays[] = {geometry->vao, geometry->depthVao, geometry->weldedVao};
+        const GLuint buffers[] = {geometry->vbo,      geometry->ebo,       geometry->depthVbo,
+                                  geometry->depthEbo, geometry->weldedVbo, geometry->weldedEbo};
+        glDeleteVertexArrays(3, arrays);
+        glDeleteBuffers(6, buffers);
     }
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &lineBuffer_);
@@ -415,28 +423,17 @@ const Renderer::GpuMesh* Renderer::Mesh(const std::string& name) {
     }
     // Model files come in either winding: draw both faces.
     mesh->doubleSided = model;
-    glGenVertexArrays(1, &mesh->vao);
-    glGenBuffers(1, &mesh->vbo);
-    glGenBuffers(1, &mesh->ebo);
-    glBindVertexArray(mesh->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    BindInstanceAttributes();
-    glBindVertexArray(0);
+    std::vector<engine::ModelVertex> vertices(data.vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        vertices[i].position = data.vertices[i].position;
+        vertices[i].normal = data.vertices[i].normal;
+        vertices[i].uv = data.vertices[i].uv;
+    }
+    // A renderer's material may give it any texture: its UVs are always kept.
+    GeometryRange range{0, static_cast<uint32_t>(data.indices.size())};
+    range.flat = FlatShaded(vertices, data.indices.data(), data.indices.size());
+    mesh->flat = range.flat;
+    mesh->geometry = Upload(vertices, data.indices, {range}, false);
     const GpuMesh* out = mesh.get();
     meshes_[name] = std::move(mesh);
     return out;
@@ -460,6 +457,130 @@ void Renderer::BindInstanceAttributes() {
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(offsetof(Instance, emission)));
     glVertexAttribDivisor(8, 1);
+}
+
+const Renderer::GpuGeometry* Renderer::Upload(const std::vector<engine::ModelVertex>& vertices,
+                                              const std::vector<uint32_t>& indices,
+                                              const std::vector<GeometryRange>& ranges,
+                                              bool skinned) {
+    using V = engine::ModelVertex;
+    auto geometry = std::make_unique<GpuGeometry>();
+    auto buffers = [&](GLuint& vao, GLuint& vbo, GLuint& ebo, const void* data, size_t bytes,
+                       const std::vector<uint32_t>& elements) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ebo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(elements.size() * sizeof(uint32_t)), elements.data(),
+                     GL_STATIC_DRAW);
+    };
+    auto attribute = [](GLuint at, GLint size, size_t stride, size_t offset) {
+        glEnableVertexAttribArray(at);
+        glVertexAttribPointer(at, size, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                              reinterpret_cast<void*>(offset));
+    };
+    auto joints = [](size_t stride, size_t offset) {
+        glEnableVertexAttribArray(10);
+        glVertexAttribIPointer(10, 4, GL_UNSIGNED_SHORT, static_cast<GLsizei>(stride),
+                               reinterpret_cast<void*>(offset));
+    };
+    auto everyAttribute = [&] {
+        attribute(0, 3, sizeof(V), offsetof(V, position));
+        attribute(1, 3, sizeof(V), offsetof(V, normal));
+        attribute(2, 2, sizeof(V), offsetof(V, uv));
+        attribute(9, 4, sizeof(V), offsetof(V, color));
+        joints(sizeof(V), offsetof(V, joints));
+        attribute(11, 4, sizeof(V), offsetof(V, weights));
+        attribute(12, 4, sizeof(V), offsetof(V, tangent));
+        BindInstanceAttributes();
+    };
+    // A key of some of a vertex's fields, word by word.
+    std::vector<uint32_t> keys;
+    auto key = [&keys](const auto& field) {
+        const size_t at = keys.size();
+        keys.resize(at + sizeof(field) / sizeof(uint32_t));
+        std::memcpy(keys.data() + at, &field, sizeof(field));
+    };
+
+    // As loaded.
+    buffers(geometry->vao, geometry->vbo, geometry->ebo, vertices.data(),
+            vertices.size() * sizeof(V), indices);
+    everyAttribute();
+
+    // The shadow pass's: what places a vertex, and nothing else.
+    struct DepthVertex {
+        Vector3 position;
+        glm::u16vec4 joints;
+        glm::vec4 weights;
+    };
+    for (const V& v : vertices) {
+        key(v.position);
+        if (skinned) {
+            key(v.joints);
+            key(v.weights);
+        }
+    }
+    const Welded depth =
+        WeldVertices(indices, keys, keys.size() / std::max<size_t>(1, vertices.size()));
+    std::vector<DepthVertex> depthVertices;
+    depthVertices.reserve(depth.sources.size());
+    for (uint32_t i : depth.sources)
+        depthVertices.push_back({vertices[i].position, vertices[i].joints, vertices[i].weights});
+    buffers(geometry->depthVao, geometry->depthVbo, geometry->depthEbo, depthVertices.data(),
+            depthVertices.size() * sizeof(DepthVertex), depth.indices);
+    attribute(0, 3, sizeof(DepthVertex), offsetof(DepthVertex, position));
+    joints(sizeof(DepthVertex), offsetof(DepthVertex, joints));
+    attribute(11, 4, sizeof(DepthVertex), offsetof(DepthVertex, weights));
+    BindInstanceAttributes();
+
+    // The colour pass's: each vertex without what none of its triangles read, then welded.
+    enum Reads : uint8_t { kNormal = 1, kUv = 2, kTangent = 4 };
+    std::vector<uint8_t> reads(vertices.size(), 0);
+    for (const GeometryRange& range : ranges) {
+        const uint8_t read = (range.flat ? 0 : kNormal) | (range.textured ? kUv : 0) |
+                             (range.normalMap ? kTangent : 0);
+        for (uint32_t i = range.firstIndex; i < range.firstIndex + range.indexCount; ++i)
+            reads[indices[i]] |= read;
+    }
+    std::vector<V> lit = vertices;
+    keys.clear();
+    for (size_t i = 0; i < lit.size(); ++i) {
+        V& v = lit[i];
+        if (!(reads[i] & kNormal)) v.normal = Vector3(0.0f);
+        if (!(reads[i] & kUv)) v.uv = engine::Vector2(0.0f);
+        if (!(reads[i] & kTangent)) v.tangent = V{}.tangent;
+        key(v.position);
+        key(v.normal);
+        key(v.uv);
+        key(v.color);
+        key(v.tangent);
+        key(v.joints);
+        key(v.weights);
+    }
+    const Welded welded =
+        WeldVertices(indices, keys, keys.size() / std::max<size_t>(1, lit.size()));
+    std::vector<V> weldedVertices;
+    weldedVertices.reserve(welded.sources.size());
+    for (uint32_t i : welded.sources)
+        weldedVertices.push_back(lit[i]);
+    buffers(geometry->weldedVao, geometry->weldedVbo, geometry->weldedEbo, weldedVertices.data(),
+            weldedVertices.size() * sizeof(V), welded.indices);
+    everyAttribute();
+    glBindVertexArray(0);
+    geometries_.push_back(std::move(geometry));
+    return geometries_.back().get();
+}
+
+GLuint Renderer::VertexArray(const GpuMesh& mesh, bool shadowPass, bool seeThrough) {
+    const GpuGeometry& g = *mesh.geometry;
+    // A cut-out's shadow reads its UVs and colours; a flat mesh drawn see-through is lit at its
+    // vertices, by their normals.
+    if (shadowPass) return mesh.alphaCutoff > 0.0f ? g.vao : g.depthVao;
+    return mesh.flat && seeThrough ? g.vao : g.weldedVao;
 }
 
 const Renderer::GpuModel* Renderer::Model(engine::Runtime& runtime, const std::string& source) {
@@ -532,34 +653,6 @@ const Renderer::GpuModel* Renderer::Model(engine::Runtime& runtime, const std::s
     auto model = std::make_unique<GpuModel>();
     model->boundsMin = data.boundsMin;
     model->boundsMax = data.boundsMax;
-    glGenVertexArrays(1, &model->vao);
-    glGenBuffers(1, &model->vbo);
-    glGenBuffers(1, &model->ebo);
-    glBindVertexArray(model->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, model->vbo);
-    using V = engine::ModelVertex;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)),
-                 vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, model->ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    auto attribute = [](GLuint at, GLint size, size_t offset) {
-        glEnableVertexAttribArray(at);
-        glVertexAttribPointer(at, size, GL_FLOAT, GL_FALSE, sizeof(V),
-                              reinterpret_cast<void*>(offset));
-    };
-    attribute(0, 3, offsetof(V, position));
-    attribute(1, 3, offsetof(V, normal));
-    attribute(2, 2, offsetof(V, uv));
-    attribute(9, 4, offsetof(V, color));
-    glEnableVertexAttribArray(10);
-    glVertexAttribIPointer(10, 4, GL_UNSIGNED_SHORT, sizeof(V),
-                           reinterpret_cast<void*>(offsetof(V, joints)));
-    attribute(11, 4, offsetof(V, weights));
-    attribute(12, 4, offsetof(V, tangent));
-    BindInstanceAttributes();
-    glBindVertexArray(0);
     if (!plainIndices.empty()) {
         GpuPart plain;
         plain.mesh.indexCount = static_cast<GLsizei>(plainIndices.size());
@@ -569,11 +662,22 @@ const Renderer::GpuModel* Renderer::Model(engine::Runtime& runtime, const std::s
         part.mesh.firstIndex += static_cast<GLuint>(plainIndices.size());
         model->parts.push_back(part);
     }
+    // Parts lit by their vertices' normals: see-through ones (lit at their vertices) and
+    // normal-mapped ones (whose frame the normal is) never take their faces' normals.
+    std::vector<GeometryRange> ranges;
     for (GpuPart& part : model->parts) {
-        part.mesh.vao = model->vao;
-        part.mesh.vbo = model->vbo;
-        part.mesh.ebo = model->ebo;
+        GpuMesh& m = part.mesh;
+        GeometryRange range{m.firstIndex, static_cast<uint32_t>(m.indexCount)};
+        range.flat = !part.translucent && !m.normalMap &&
+                     FlatShaded(vertices, indices.data() + m.firstIndex, range.indexCount);
+        range.textured = part.texture || m.normalMap;
+        range.normalMap = m.normalMap != 0;
+        m.flat = range.flat;
+        ranges.push_back(range);
     }
+    const GpuGeometry* geometry = Upload(vertices, indices, ranges, data.skinned);
+    for (GpuPart& part : model->parts)
+        part.mesh.geometry = geometry;
     const GpuModel* out = model.get();
     models_[source] = std::move(model);
     return out;
@@ -716,8 +820,6 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
 
     glEnable(GL_DEPTH_TEST);
     glFrontFace(GL_CW);
-    // Meshes without vertex colours read this for them.
-    glVertexAttrib4f(9, 1.0f, 1.0f, 1.0f, 1.0f);
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     if (shadows) {
@@ -808,18 +910,18 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
 }
 
 GLuint Renderer::LitProgram(int shadows, bool textured, bool fog, bool skinned, bool points,
-                            bool normalMap, bool cutout, bool perVertex) {
-    const int variant = shadows * 128 + (perVertex ? 64 : 0) + (cutout ? 32 : 0) +
-                        (normalMap ? 16 : 0) + (points ? 8 : 0) + (skinned ? 4 : 0) +
-                        (textured ? 2 : 0) + (fog ? 1 : 0);
+                            bool normalMap, bool cutout, bool perVertex, bool flat) {
+    const int variant = shadows * 256 + (flat ? 128 : 0) + (perVertex ? 64 : 0) +
+                        (cutout ? 32 : 0) + (normalMap ? 16 : 0) + (points ? 8 : 0) +
+                        (skinned ? 4 : 0) + (textured ? 2 : 0) + (fog ? 1 : 0);
     GLuint& program = litPrograms_[variant];
     if (!program) {
         const std::string head = ShaderHead(skinned, normalMap, cutout);
         const std::string defines = fmt::format(
             "#define SHADOWS {}\n#define TEXTURED {}\n#define FOG {}\n#define POINTS {}\n"
-            "#define MAX_POINTS {}\n#define PER_VERTEX {}\n",
+            "#define MAX_POINTS {}\n#define PER_VERTEX {}\n#define FLAT {}\n",
             shadows, textured ? 1 : 0, fog ? 1 : 0, points ? 1 : 0, engine::Light::kMaxPointLights,
-            perVertex ? 1 : 0);
+            perVertex ? 1 : 0, flat ? 1 : 0);
         program = LinkProgram(head + defines + kLitVertex, head + defines + kLitFragment);
         glUseProgram(program);
         glUniform1i(At(program, "uTexture"), 0);
@@ -836,8 +938,10 @@ void Renderer::UseLit(const GpuMesh& mesh, GLuint texture, bool skinned, bool re
     const bool normalMap = mesh.normalMap != 0, cutout = mesh.alphaCutoff > 0.0f;
     // See-through surfaces (without a normal map, which needs its pixels) are lit per vertex.
     const bool perVertex = seeThrough && !normalMap;
+    // Flat solid surfaces take their faces' normals (see VertexArray).
+    const bool flat = mesh.flat && !seeThrough;
     GLuint program = LitProgram(receivesShadows && !seeThrough ? f.shadows : 0, texture != 0, f.fog,
-                                skinned, points > 0, normalMap, cutout, perVertex);
+                                skinned, points > 0, normalMap, cutout, perVertex, flat);
     glBindTexture(GL_TEXTURE_2D, texture);
     if (normalMap) {
         glActiveTexture(GL_TEXTURE2);
@@ -907,7 +1011,8 @@ void Renderer::DrawBatches(bool shadowPass, bool translucent) {
         } else {
             UseLit(*key.mesh, key.texture, false, key.receivesShadows, key.translucent);
         }
-        DrawElements(*key.mesh, instances.data(), instances.size());
+        DrawElements(*key.mesh, VertexArray(*key.mesh, shadowPass, translucent), instances.data(),
+                     instances.size());
     }
 }
 
@@ -922,8 +1027,9 @@ Color Renderer::PartGlow(engine::Runtime& runtime, const GpuPart& part) const {
     return glow == Vector3(0.0f) ? part.emission : Color(glow, 1.0f);
 }
 
-void Renderer::DrawElements(const GpuMesh& mesh, const Instance* instances, size_t count) {
-    glBindVertexArray(mesh.vao);
+void Renderer::DrawElements(const GpuMesh& mesh, GLuint vao, const Instance* instances,
+                            size_t count) {
+    glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), instances,
                  GL_STREAM_DRAW);
@@ -961,7 +1067,7 @@ void Renderer::DrawSkinned(bool shadowPass, bool translucent) {
                                    GL_FALSE, glm::value_ptr(draw.joints.front()));
                 jointsSet = true;
             }
-            DrawElements(part.mesh, &instance, 1);
+            DrawElements(part.mesh, VertexArray(part.mesh, shadowPass, translucent), &instance, 1);
         }
     }
 }

@@ -48,6 +48,7 @@
 
 #include "client/GL.h"
 #include "engine/core/Math.h"
+#include "engine/media/Model.h"
 
 namespace engine {
 class Runtime;
@@ -77,11 +78,33 @@ class Renderer {
     static constexpr int kMaxJoints = 48;
 
   private:
-    struct GpuMesh {
+    /// A mesh's buffers on the GPU in three forms, each with the same triangles in the same
+    /// order (so a part's range of indices is the same in all three): as loaded; for the shadow
+    /// pass, its vertices welded by position (and joints and weights); and for the colour pass,
+    /// welded once the flat parts' normals (lit by their faces' instead) and the attributes no
+    /// part reads are left out. The software renderer shades each distinct vertex of a draw once,
+    /// so a flat-shaded mesh, whose faces share no vertex as loaded, is shaded at about a third of
+    /// its vertices.
+    struct GpuGeometry {
         GLuint vao = 0, vbo = 0, ebo = 0;
+        GLuint depthVao = 0, depthVbo = 0, depthEbo = 0;
+        GLuint weldedVao = 0, weldedVbo = 0, weldedEbo = 0;
+    };
+    /// What the colour pass's weld may leave out of a range of a mesh's triangles.
+    struct GeometryRange {
+        uint32_t firstIndex = 0, indexCount = 0;
+        bool flat = false;       // lit by its faces' normals: the vertices' are not read
+        bool textured = true;    // reads its UVs
+        bool normalMap = false;  // reads its tangents
+    };
+    struct GpuMesh {
+        const GpuGeometry* geometry = nullptr;
         GLsizei indexCount = 0;
         GLuint firstIndex = 0;
         bool doubleSided = false;
+        /// Flat-shaded (see FlatShaded): drawn solid, lit by its faces' normals from the welded
+        /// buffers; see-through (lit at its vertices) from the buffers as loaded.
+        bool flat = false;
         engine::Vector3 boundsMin{0.0f}, boundsMax{0.0f};  // of its vertices, in its own space
         /// A model part's normal map (0: none) and its scale.
         GLuint normalMap = 0;
@@ -106,7 +129,6 @@ class Renderer {
         }
     };
     struct GpuModel {
-        GLuint vao = 0, vbo = 0, ebo = 0;
         std::vector<GpuPart> parts;
         engine::Vector3 boundsMin{0.0f}, boundsMax{0.0f};  // of the whole mesh
     };
@@ -155,13 +177,19 @@ class Renderer {
     };
 
     const GpuMesh* Mesh(const std::string& name);
+    /// Puts a mesh's vertices and triangles on the GPU in the three forms of GpuGeometry.
+    const GpuGeometry* Upload(const std::vector<engine::ModelVertex>& vertices,
+                              const std::vector<uint32_t>& indices,
+                              const std::vector<GeometryRange>& ranges, bool skinned);
+    /// The vertex array a mesh is drawn from in a pass.
+    static GLuint VertexArray(const GpuMesh& mesh, bool shadowPass, bool seeThrough);
     /// Points a vertex array's instance attributes at the shared instance buffer.
     void BindInstanceAttributes();
     /// The mesh of a glTF mesh source ("models/car.glb#Body"), nullptr when it cannot be drawn.
     const GpuModel* Model(engine::Runtime& runtime, const std::string& source);
     /// The lit program of a variant, compiled on first use.
     GLuint LitProgram(int shadows, bool textured, bool fog, bool skinned, bool points,
-                      bool normalMap, bool cutout, bool perVertex);
+                      bool normalMap, bool cutout, bool perVertex, bool flat);
     /// Makes the frame's lit program for a batch current, with the frame's values; without
     /// `receivesShadows`, or `seeThrough`, the program that reads no shadow map, and for a
     /// see-through one the program that lights it per vertex.
@@ -173,7 +201,7 @@ class Renderer {
     void UseDepth(const GpuMesh& mesh, GLuint texture, bool skinned);
     void DrawBatches(bool shadowPass, bool translucent);
     void DrawSkinned(bool shadowPass, bool translucent);
-    void DrawElements(const GpuMesh& mesh, const Instance* instances, size_t count);
+    void DrawElements(const GpuMesh& mesh, GLuint vao, const Instance* instances, size_t count);
     /// A part's glow this frame: its file's, or as the shared material of its name says.
     engine::Color PartGlow(engine::Runtime& runtime, const GpuPart& part) const;
     void DrawLines(engine::Runtime& runtime, const glm::mat4& viewProjection,
@@ -192,6 +220,7 @@ class Renderer {
     GLuint lineVao_ = 0, lineBuffer_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     int shadowSize_ = 0;
+    std::vector<std::unique_ptr<GpuGeometry>> geometries_;
     std::map<std::string, std::unique_ptr<GpuMesh>> meshes_;   // nullptr: could not be read
     std::map<std::string, std::unique_ptr<GpuModel>> models_;  // nullptr: could not be read
     std::map<BatchKey, std::vector<Instance>> batches_;

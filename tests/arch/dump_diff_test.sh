@@ -4,9 +4,7 @@
 #     dump_diff_test.sh DUMP_DIFF
 set -u
 diff=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/../lib/testlib.sh"
 printf '{"objects":[{"rotation":[-0.64095694,0.6409571,0.29862037,-0.29862037]}]}\n' >"$work/a"
 printf '{"objects":[{"rotation":[0.64095753,-0.6409575,-0.29861942,0.29861945]}]}\n' >"$work/same"
 printf '{"objects":[{"rotation":[0.64095753,0.6409575,-0.29861942,0.29861945]}]}\n' >"$work/turned"
@@ -14,10 +12,7 @@ printf '{"objects":[{"scale":[-1,1,1,1]}]}\n{"objects":[{"scale":[1,-1,-1,-1]}]}
 check() {  # expected-status label file-a file-b
     "$diff" "$3" "$4" --tolerance 0.05 >"$work/out" 2>&1
     local status=$?
-    if [ $status -ne "$1" ]; then
-        echo "FAIL: $2: exit $status, expected $1: $(cat "$work/out")"
-        failures=$((failures + 1))
-    fi
+    [ $status -eq "$1" ] || fail "$2: exit $status, expected $1: $(cat "$work/out")"
 }
 check 0 "q and -q" "$work/a" "$work/same"
 check 1 "another rotation" "$work/a" "$work/turned"
@@ -30,12 +25,8 @@ printf '{"objects":[{"path":"Car 1","position":[0,0.5001,0],"components":[{"spee
 strict() {  # expected-status label file-a file-b
     "$diff" "$3" "$4" --tolerance 0.00001 --loose "Car 1" 0.002 >"$work/out" 2>&1
     local status=$?
-    if [ $status -ne "$1" ]; then
-        echo "FAIL: $2: exit $status, expected $1: $(cat "$work/out")"
-        failures=$((failures + 1))
-    fi
+    [ $status -eq "$1" ] || fail "$2: exit $status, expected $1: $(cat "$work/out")"
 }
 strict 0 "a loose path and what lies under it" "$work/c1" "$work/c2"
 strict 1 "another object keeps the strict tolerance" "$work/c1" "$work/c3"
-echo "$((failures == 0 ? 1 : 0)) passed, $((failures == 0 ? 0 : 1)) failed"
-[ $failures -eq 0 ]
+finish

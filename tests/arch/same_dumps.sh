@@ -4,9 +4,7 @@
 #     same_dumps.sh HOST_TARVEX OTHER_TARVEX DUMP_DIFF SOURCE_DIR
 set -u
 host=$1 other=$2 diff=$3 source=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/../lib/testlib.sh"
 
 loose=()  # --loose PATH T pairs for the next comparison
 compare() {  # label, tolerance, tarvex run arguments...
@@ -17,19 +15,16 @@ compare() {  # label, tolerance, tarvex run arguments...
         [ $side = other ] && tarvex=$other
         if ! "$tarvex" run "$@" --data-dir "$work/data-$side" --dump "$work/$label-$side.jsonl" \
             --log "$work/$label-$side.log" >"$work/out" 2>&1; then
-            echo "FAIL: $label on $side: $(head -c 300 "$work/out")"
-            failures=$((failures + 1))
+            fail "$label on $side: $(head -c 300 "$work/out")"
             return
         fi
     done
     if ! "$diff" "$work/$label-host.jsonl" "$work/$label-other.jsonl" --tolerance "$tolerance" \
         "${loose[@]}"; then
-        echo "FAIL: $label: the dumps differ"
-        failures=$((failures + 1))
+        fail "$label: the dumps differ"
     fi
     if [ "$tolerance" = 0 ] && ! cmp -s "$work/$label-host.log" "$work/$label-other.log"; then
-        echo "FAIL: $label: the logs differ"
-        failures=$((failures + 1))
+        fail "$label: the logs differ"
     fi
 }
 
@@ -47,5 +42,4 @@ loose=()
 # a second, about 0.03 after five seconds of tumbling.
 compare tumble 0.05 "$source/tests/arch/Tumble.json" --seconds 5 --seed 3 --dump-at 1,2,3,4
 
-echo "$((failures == 0 ? 1 : 0)) passed, $((failures == 0 ? 0 : 1)) failed"
-[ $failures -eq 0 ]
+finish

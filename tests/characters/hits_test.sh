@@ -7,31 +7,19 @@
 set -u
 tarvex=$1
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/../lib/testlib.sh"
 
-"$tarvex" run mobileXXX --character zain --seed 3 --seconds 12 --input "$here/hits.json" \
-    --dump "$work/dump.jsonl" --dump-at 1.9,2,2.05,2.07,2.15,3.5,3.7,6.5 --log "$work/log.txt" || {
-    echo "FAIL: the run exited $?"; tail -20 "$work/log.txt"; exit 1; }
+run_or_stop "$tarvex" run mobileXXX --character zain --seed 3 --seconds 12 \
+    --input "$here/hits.json" --dump "$work/dump.jsonl" \
+    --dump-at 1.9,2,2.05,2.07,2.15,3.5,3.7,6.5
 
-python3 - "$work/dump.jsonl" <<'PY'
-import json, math, sys
-dumps = [json.loads(line) for line in open(sys.argv[1])]
-failures = []
-checks = 0
-def check(ok, what):
-    global checks
-    checks += 1
-    if not ok: failures.append(what)
+dump_checks "$work/dump.jsonl" <<'PY'
+import math, sys
 
-def objects(dump):
-    return {o["path"]: o for o in dump["objects"]}
-def fields(obj, kind):
-    for c in obj["components"]:
-        if c["type"] == kind: return c["fields"]
-    return None
-def enabled(obj, kind):
-    return any(c["type"] == kind and c["enabled"] for c in obj["components"])
+from dumps import Checks, load, objects, fields, enabled
+dumps = load(sys.argv[1])
+check = Checks()
+
 def shown(dump, path):
     return [o for o in dump["objects"] if o["path"] == path and o["active"]]
 def near(a, b, tolerance=1e-3):
@@ -91,7 +79,6 @@ check(flashes["flashes"] > 20, "a flash for every shot: %s" % flashes)
 check(len({len(d["objects"]) for d in dumps}) == 1, "as many objects in every dump: %s" %
       [len(d["objects"]) for d in dumps])
 
-for f in failures: print("FAIL:", f)
-print("%d passed, %d failed" % (checks - len(failures), len(failures)))
-sys.exit(1 if failures else 0)
+check.finish()
 PY
+finish

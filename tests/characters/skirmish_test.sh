@@ -5,31 +5,20 @@
 set -u
 tarvex=$1
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/../lib/testlib.sh"
 
-"$tarvex" run mobileXXX --character zain --seed 3 --seconds 12 --input "$here/skirmish.json" \
-    --dump "$work/dump.jsonl" --dump-at 0.25,1.5,2,7,10 --log "$work/log.txt" || {
-    echo "FAIL: the run exited $?"; cat "$work/log.txt" | tail -20; exit 1; }
+run_or_stop "$tarvex" run mobileXXX --character zain --seed 3 --seconds 12 \
+    --input "$here/skirmish.json" --dump "$work/dump.jsonl" --dump-at 0.25,1.5,2,7,10
 
-python3 - "$work/dump.jsonl" "$work/log.txt" <<'PY'
-import json, sys
-dumps = [json.loads(line) for line in open(sys.argv[1])]
-failures = []
-checks = 0
-def check(ok, what):
-    global checks
-    checks += 1
-    if not ok: failures.append(what)
+dump_checks "$work/dump.jsonl" "$work/log.txt" <<'PY'
+import sys
 
-def objects(dump):
-    return {o["path"]: o for o in dump["objects"]}
+from dumps import Checks, load, objects, fields
+dumps = load(sys.argv[1])
+check = Checks()
+
 # The gun is held in the right hand: the rig hangs on the hand's grip.
 AK47 = "Zain/Body/Armature/Hips/Spine/Chest/Shoulder.R/UpperArm.R/LowerArm.R/Hand.R/Grip.R/FPSRig/ak47"
-def fields(obj, kind):
-    for c in obj["components"]:
-        if c["type"] == kind: return c["fields"]
-    return None
 
 start, walked, picked, late, reloading, end = dumps
 o = objects(start)
@@ -97,7 +86,6 @@ check("Zain" in o, "the player lives on")
 
 errors = [l for l in open(sys.argv[2]) if " error " in l]
 check(not errors, "no errors in the log: " + "".join(errors[:3]))
-for f in failures: print("FAIL:", f)
-print("%d passed, %d failed" % (checks - len(failures), len(failures)))
-sys.exit(1 if failures else 0)
+check.finish()
 PY
+finish

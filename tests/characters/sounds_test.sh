@@ -6,30 +6,19 @@
 set -u
 tarvex=$1
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/../lib/testlib.sh"
 
-"$tarvex" run mobileXXX --character zain --seed 3 --seconds 20 --input "$here/sounds.json" \
-    --dump "$work/dump.jsonl" --dump-at 0.5,1.5,2.05,8.9,9.2,10,11.9,12,14,14.9,15.1,18 \
-    --log "$work/log.txt" || {
-    echo "FAIL: the run exited $?"; tail -20 "$work/log.txt"; exit 1; }
+run_or_stop "$tarvex" run mobileXXX --character zain --seed 3 --seconds 20 \
+    --input "$here/sounds.json" --dump "$work/dump.jsonl" \
+    --dump-at 0.5,1.5,2.05,8.9,9.2,10,11.9,12,14,14.9,15.1,18
 
-python3 - "$work/dump.jsonl" "$work/log.txt" <<'PY'
-import json, sys
-dumps = [json.loads(line) for line in open(sys.argv[1])]
-failures = []
-checks = 0
-def check(ok, what):
-    global checks
-    checks += 1
-    if not ok: failures.append(what)
+dump_checks "$work/dump.jsonl" "$work/log.txt" <<'PY'
+import sys
 
-def objects(dump):
-    return {o["path"]: o for o in dump["objects"]}
-def fields(obj, kind):
-    for c in obj["components"]:
-        if c["type"] == kind: return c["fields"]
-    return None
+from dumps import Checks, load, objects, fields
+dumps = load(sys.argv[1])
+check = Checks()
+
 def clip(c):
     return c["clip"] if c else None
 
@@ -94,7 +83,6 @@ check("One shot audio" not in objects(dumps[-1]), "and its object is gone once i
 
 bad = [l for l in open(sys.argv[2]) if " error " in l or "audio source" in l or "no clip" in l]
 check(not bad, "no errors or refused sounds in the log: " + "".join(bad[:3]))
-for f in failures: print("FAIL:", f)
-print("%d passed, %d failed" % (checks - len(failures), len(failures)))
-sys.exit(1 if failures else 0)
+check.finish()
 PY
+finish

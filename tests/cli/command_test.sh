@@ -3,21 +3,7 @@
 set -u
 tarvex=$1
 scenes=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_status() {  # expected, label, command...
-    local expected=$1 label=$2
-    shift 2
-    "$@" >"$work/out" 2>"$work/err"
-    local status=$?
-    [ "$status" -eq "$expected" ] || fail "$label: exit $status, expected $expected ($(head -c 300 "$work/err"))"
-}
-expect_in() {  # file, text, label
-    grep -qF -- "$2" "$1" || fail "$3: '$2' not in $(head -c 300 "$1")"
-}
+source "$(dirname "$0")/../lib/testlib.sh"
 
 # Exit statuses and their messages.
 expect_status 2 "unknown option" "$tarvex" run Labels --scenes "$scenes" --bogus
@@ -175,8 +161,4 @@ expect_in "$work/err" "bad-session.json: recording.seed: expected the seed as a 
 expect_in "$work/err" "bad-session.json: recording.window: expected the window size" "broken recording window"
 expect_in "$work/err" "bad-session.json: more: unknown entry 'more'" "broken recording entry"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "tarvex command: all checks passed"
+finish

@@ -1,6 +1,6 @@
 // Files the window opens for scene data (models, textures, sounds): the asset-file rules, the OBJ
-// reader's index checks and fan triangulation, and the WAV converter's checks of what a file
-// declares. No window is opened.
+// reader's index checks and fan triangulation, the welding of a mesh's vertices for drawing, and
+// the WAV converter's checks of what a file declares. No window is opened.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -147,6 +147,84 @@ TEST(ObjModel, AFaceOfManyCornersBecomesAFanOfTriangles) {
     EXPECT_EQ(quad.vertices[3].position, engine::Vector3(0, 0, 0));
     EXPECT_EQ(quad.vertices[4].position, engine::Vector3(1, 1, 0));
     EXPECT_EQ(quad.vertices[5].position, engine::Vector3(0, 1, 0));
+}
+
+/// A mesh's vertices as the model reader gives them.
+std::vector<engine::ModelVertex> ModelVertices(const client::MeshData& mesh) {
+    std::vector<engine::ModelVertex> out(mesh.vertices.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].position = mesh.vertices[i].position;
+        out[i].normal = mesh.vertices[i].normal;
+        out[i].uv = mesh.vertices[i].uv;
+    }
+    return out;
+}
+
+TEST(MeshWeld, VerticesOfEqualKeysAreSharedAndEveryCornerKeepsItsOwn) {
+    // The cube's 24 vertices (four a face) by what the key holds: its 8 corners by position, all
+    // 24 by position and normal, the faces' corners apart where their UVs differ.
+    const client::MeshData cube = client::Primitive("cube");
+    const struct {
+        const char* key;
+        bool normal, uv;
+        size_t shared;
+    } cases[] = {{"position", false, false, 8},
+                 {"position and normal", true, false, 24},
+                 {"position and UV", false, true, 20}};
+    for (const auto& c : cases) {
+        std::vector<uint32_t> keys;
+        auto add = [&keys](const auto& field) {
+            const auto* words = reinterpret_cast<const uint32_t*>(&field);
+            keys.insert(keys.end(), words, words + sizeof(field) / sizeof(uint32_t));
+        };
+        for (const client::Vertex& v : cube.vertices) {
+            add(v.position);
+            if (c.normal) add(v.normal);
+            if (c.uv) add(v.uv);
+        }
+        const client::Welded welded =
+            client::WeldVertices(cube.indices, keys, keys.size() / cube.vertices.size());
+        EXPECT_EQ(welded.sources.size(), c.shared) << c.key;
+        ASSERT_EQ(welded.indices.size(), cube.indices.size()) << c.key;
+        for (size_t i = 0; i < cube.indices.size(); ++i) {
+            const client::Vertex& was = cube.vertices[cube.indices[i]];
+            const client::Vertex& is = cube.vertices[welded.sources[welded.indices[i]]];
+            ASSERT_EQ(is.position, was.position) << c.key << ", corner " << i;
+            if (c.normal) {
+                ASSERT_EQ(is.normal, was.normal) << c.key << ", corner " << i;
+            }
+            if (c.uv) {
+                ASSERT_EQ(is.uv, was.uv) << c.key << ", corner " << i;
+            }
+        }
+    }
+}
+
+TEST(MeshWeld, OnlySurfacesWhoseCornersCarryTheirFacesNormalsAreFlat) {
+    const client::MeshData cube = client::Primitive("cube");
+    std::vector<engine::ModelVertex> vertices = ModelVertices(cube);
+    EXPECT_TRUE(client::FlatShaded(vertices, cube.indices.data(), cube.indices.size()));
+    // Smooth: a sphere's corners carry the normals of the round surface.
+    const client::MeshData sphere = client::Primitive("sphere");
+    EXPECT_FALSE(
+        client::FlatShaded(ModelVertices(sphere), sphere.indices.data(), sphere.indices.size()));
+    // A corner's normal turned by 3 degrees, or turned against the face's winding.
+    std::vector<engine::ModelVertex> tilted = vertices;
+    tilted[cube.indices[4]].normal =
+        glm::normalize(tilted[cube.indices[4]].normal +
+                       glm::normalize(glm::cross(tilted[cube.indices[4]].normal,
+                                                 engine::Vector3(0.3f, 0.5f, 0.7f))) *
+                           0.05f);
+    EXPECT_FALSE(client::FlatShaded(tilted, cube.indices.data(), cube.indices.size()));
+    std::vector<engine::ModelVertex> inward = vertices;
+    for (engine::ModelVertex& v : inward)
+        v.normal = -v.normal;
+    EXPECT_FALSE(client::FlatShaded(inward, cube.indices.data(), cube.indices.size()));
+    // A triangle of no area has no face to disagree with.
+    std::vector<uint32_t> withDegenerate = cube.indices;
+    withDegenerate.insert(withDegenerate.end(),
+                          {cube.indices[0], cube.indices[0], cube.indices[1]});
+    EXPECT_TRUE(client::FlatShaded(vertices, withDegenerate.data(), withDegenerate.size()));
 }
 
 /// A PCM WAV file as its header declares it, with `dataBytes` bytes of samples.

@@ -469,6 +469,31 @@ TEST(WindowTest, ASeeThroughSurfaceIsLitOnTheFaceTheCameraSees) {
     }
 }
 
+TEST(WindowTest, AFlatFaceIsLitByItsOwnNormalWhateverItsScale) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    // Stretching a sloped face turns it: the right square, three times as wide, faces the sun at
+    // 18 degrees where the one as made faces it at 45. Its vertices' normals stretched with it
+    // would turn the other way (to 72 degrees) and darken it.
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    std::unique_ptr<Png> shot;
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "FlatFaces", 2, shot));
+    Projection screen(scenes, "FlatFaces");
+    ASSERT_TRUE(screen.ready());
+    // White under ambient 0.1 and a sun of 0.5: 255 * (0.1 + 0.5 cos(angle)) a channel.
+    const struct {
+        engine::Vector3 at;
+        float angle;
+    } faces[] = {{{-1.0f, 0, 0}, 45.0f}, {{1.5f, 0, 0}, 18.43f}};
+    for (const auto& face : faces) {
+        engine::Vector3 p = screen(face.at);
+        const Pixel pixel = shot->At(p.x, p.y);
+        const float expected = 255.0f * (0.1f + 0.5f * std::cos(glm::radians(face.angle)));
+        for (int channel : {pixel.r, pixel.g, pixel.b})
+            EXPECT_NEAR(channel, expected, 8) << "the face at x " << face.at.x;
+    }
+}
+
 TEST(WindowTest, PointLightsBrightenTheGroundWithinTheirRange) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";

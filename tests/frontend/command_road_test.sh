@@ -3,21 +3,7 @@
 # the title and back-end options, and a back end that cannot be reached.
 set -u
 tarvex=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_status() {  # expected, label, command...
-    local expected=$1 label=$2
-    shift 2
-    "$@" >"$work/out" 2>"$work/err"
-    local status=$?
-    [ "$status" -eq "$expected" ] || fail "$label: exit $status, expected $expected ($(head -c 300 "$work/err"))"
-}
-expect_in() {  # file, text, label
-    grep -qF -- "$2" "$1" || fail "$3: '$2' not in $(head -c 300 "$1")"
-}
+source "$(dirname "$0")/../lib/testlib.sh"
 last_scene() { tail -n 1 "$1" | python3 -c 'import json, sys; print(json.load(sys.stdin)["scene"])'; }
 
 # The project's scenes and templates load, and every scene that they load by name exists.
@@ -78,8 +64,4 @@ expect_status 3 "recording with broken stored settings" "$tarvex" run opening --
     --input "$work/bad-settings.json"
 expect_in "$work/err" "bad-settings.json: recording.storedSettings: expected the stored settings as an object" "broken stored settings"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "all passed"
+finish

@@ -5,30 +5,11 @@
 #     record_replay.sh TARVEX SCENES_DIR SCRIPT
 set -u
 tarvex=$1 scenes=$2 script=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-if ! command -v xvfb-run >/dev/null; then
-    echo "xvfb-run is missing (scripts/install-deps.sh installs it)"
-    exit 1
-fi
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../lib/testlib.sh"
 
-# Under the sanitizers the window's process is not checked for leaks: the display's own
-# libraries (D-Bus, the GL driver) keep what they allocate until the process ends. Tests run in
-# parallel, so the search for a free display number starts at this process's own place, and a
-# server that lost a race for its number is tried again.
-played=1
-for attempt in 0 1 2; do
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-        xvfb-run -a -n $((100 + ($$ * 7 + attempt * 131) % 800)) -s '-screen 0 1024x768x24' \
-        "$tarvex" play --scenes "$scenes" --scene Window \
-        --frames 30 --size 640x360 --input "$script" --record "$work/session.json" \
-        --dump "$work/played.jsonl" --dump-at 0.05,0.2 --log "$work/played.log" \
-        --data-dir "$work/data" >"$work/out" 2>&1 && { played=0; break; }
-    grep -q "not available" "$work/out" || break
-done
-[ "$played" -eq 0 ] || fail "play: $(head -c 400 "$work/out")"
+play_in_window "$tarvex" play --scenes "$scenes" --scene Window --frames 30 --size 640x360 \
+    --input "$script" --record "$work/session.json" --dump "$work/played.jsonl" \
+    --dump-at 0.05,0.2 --log "$work/played.log" --data-dir "$work/data"
 grep -q '"pointer":"down"' "$work/session.json" || fail "the recording holds no press"
 grep -q '"active":"Canvas/Panel"' "$work/session.json" || fail "the recording lacks the script's step"
 
@@ -49,5 +30,4 @@ cmp -s "$work/session.json" "$work/changed.json" && fail "the step was not chang
 replay "$work/changed.json" "$work/changed.jsonl" "$work/changed.log"
 cmp -s "$work/played.jsonl" "$work/changed.jsonl" && fail "a changed press changed nothing"
 
-echo "$((failures == 0 ? 1 : 0)) passed, $((failures == 0 ? 0 : 1)) failed"
-[ $failures -eq 0 ]
+finish

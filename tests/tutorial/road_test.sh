@@ -6,29 +6,18 @@
 set -u
 tarvex=$1
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/../lib/testlib.sh"
 
-"$tarvex" run SchoolSceneMenu --seed 1 --seconds 67 --input "$here/road.json" \
-    --dump "$work/dump.jsonl" --dump-at 5,20,24.5,30,50 --log "$work/log.txt" || {
-    echo "FAIL: the run exited $?"; tail -20 "$work/log.txt"; exit 1; }
+run_or_stop "$tarvex" run SchoolSceneMenu --seed 1 --seconds 67 \
+    --input "$here/road.json" --dump "$work/dump.jsonl" --dump-at 5,20,24.5,30,50
 
-python3 - "$work/dump.jsonl" "$work/log.txt" <<'PY'
-import json, sys
-dumps = [json.loads(line) for line in open(sys.argv[1])]
-failures = []
-checks = 0
-def check(ok, what):
-    global checks
-    checks += 1
-    if not ok: failures.append(what)
+dump_checks "$work/dump.jsonl" "$work/log.txt" <<'PY'
+import sys
 
-def objects(dump):
-    return {o["path"]: o for o in dump["objects"]}
-def fields(obj, kind):
-    for c in obj["components"]:
-        if c["type"] == kind: return c["fields"]
-    return None
+from dumps import Checks, load, objects, fields
+dumps = load(sys.argv[1])
+check = Checks()
+
 def subtitle(o):
     return fields(o["Canvas/Subtitles/Line"], "Text")["text"]
 
@@ -67,7 +56,6 @@ log = open(sys.argv[2]).read().splitlines()
 check(sum(" info APPLY DAMAGE" in l for l in log) == 1, "the goal logs once")
 errors = [l for l in log if " error " in l or " warning " in l]
 check(not errors, "no errors or warnings in the log: " + "\n".join(errors[:3]))
-for f in failures: print("FAIL:", f)
-print("%d passed, %d failed" % (checks - len(failures), len(failures)))
-sys.exit(1 if failures else 0)
+check.finish()
 PY
+finish

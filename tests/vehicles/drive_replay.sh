@@ -6,27 +6,12 @@
 #     drive_replay.sh TARVEX SCENES_DIR SCRIPT
 set -u
 tarvex=$1 scenes=$2 script=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-if ! command -v xvfb-run >/dev/null; then
-    echo "xvfb-run is missing (scripts/install-deps.sh installs it)"
-    exit 1
-fi
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../lib/testlib.sh"
 times=1.9,4,7.1,9.4
 
-played=1
-for attempt in 0 1 2; do
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-        xvfb-run -a -n $((100 + ($$ * 7 + attempt * 131) % 800)) -s '-screen 0 1024x768x24' \
-        "$tarvex" play --scenes "$scenes" --scene mobileXXX --seed 3 \
-        --frames 570 --size 640x360 --input "$script" --record "$work/session.json" \
-        --dump "$work/played.jsonl" --dump-at "$times" --data-dir "$work/data" \
-        >"$work/out" 2>&1 && { played=0; break; }
-    grep -q "not available" "$work/out" || break
-done
-[ "$played" -eq 0 ] || fail "play: $(head -c 400 "$work/out")"
+play_in_window "$tarvex" play --scenes "$scenes" --scene mobileXXX --seed 3 --frames 570 \
+    --size 640x360 --input "$script" --record "$work/session.json" \
+    --dump "$work/played.jsonl" --dump-at "$times" --data-dir "$work/data"
 
 "$tarvex" run mobileXXX --scenes "$scenes" --input "$work/session.json" \
     --dump "$work/replayed.jsonl" --dump-at "$times" --data-dir "$work/data-replay" \
@@ -34,9 +19,11 @@ done
 cmp -s "$work/played.jsonl" "$work/replayed.jsonl" || fail "the replay's dumps differ"
 
 # The road, read from the replay's dumps: before F, while driving, after V.
-python3 - "$work/replayed.jsonl" <<'PY' || fail "the road does not hold"
-import json, sys
-dumps = [json.loads(line) for line in open(sys.argv[1])]
+dump_checks "$work/replayed.jsonl" <<'PY'
+import sys
+
+from dumps import load
+dumps = load(sys.argv[1])
 def hero(d):
     return next(o for o in d["objects"] if o["path"].endswith("Varuzur"))
 def car(d):
@@ -50,5 +37,4 @@ assert hero(after)["path"] == "Varuzur", hero(after)["path"]
 assert abs(hero(after)["position"][1]) < 0.05, hero(after)["position"]
 PY
 
-echo "$((failures == 0 ? 1 : 0)) passed, $((failures == 0 ? 0 : 1)) failed"
-[ $failures -eq 0 ]
+finish
