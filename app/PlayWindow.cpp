@@ -12,8 +12,6 @@
 #include "client/Window.h"
 #include "engine/Engine.h"
 #include "engine/input/Recording.h"
-#include "engine/input/ScriptedInput.h"
-#include "engine/scene/SceneLoader.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace tarvex {
@@ -30,19 +28,8 @@ int PlayWindow(const RunOptions& options, const PlayOptions& play) {
     }
     RegisterAllTypes();
     engine::SceneLibrary library(options.scenesDir);
-    if (auto problems = engine::SceneLoader::Check(library, scene, false); !problems.empty()) {
-        PrintProblems(problems);
-        return 3;
-    }
     std::optional<engine::ScriptedInput> script;
-    if (!options.inputFile.empty()) {
-        try {
-            script = engine::ScriptedInput::FromFile(options.inputFile);
-        } catch (const engine::LoadError& error) {
-            PrintProblems(error.problems());
-            return 3;
-        }
-    }
+    if (!CheckBeforeFirstFrame(library, scene, options.inputFile, script)) return 3;
 
     engine::Runtime runtime(library);
     // A recorded session needs its seed written down: one is drawn when none is given.

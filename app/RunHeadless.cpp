@@ -29,18 +29,6 @@ constexpr double kDefaultSeconds = 60.0;
 /// Longer than any request may take (the HTTPS transport gives up after 15 s).
 constexpr std::chrono::milliseconds kAwaitBackgroundWork{20000};
 
-/// The project settings file's problems: nullopt without a file, empty when it is sound.
-std::optional<std::vector<engine::LoadProblem>> SettingsProblems(
-    const engine::SceneLibrary& library) {
-    try {
-        if (!library.ProjectSettingsFile()) return std::nullopt;
-        engine::ProjectSettings::ForLibrary(library);
-        return std::vector<engine::LoadProblem>{};
-    } catch (const engine::LoadError& error) {
-        return error.problems();
-    }
-}
-
 /// Writes a recording's stored settings into `dir` as the replay's starting settings (none when
 /// the recording has none). Stored settings already there are moved aside first, never lost;
 /// returns where they went (empty when there were none).
@@ -147,25 +135,8 @@ int RunHeadless(const RunOptions& options) {
     RegisterAllTypes();
     engine::SceneLibrary library(options.scenesDir);
 
-    // Everything that can be refused is checked before the first frame.
-    if (auto settings = SettingsProblems(library); settings && !settings->empty()) {
-        PrintProblems(*settings);
-        return 3;
-    }
-    auto problems = engine::SceneLoader::Check(library, options.scene, false);
-    if (!problems.empty()) {
-        PrintProblems(problems);
-        return 3;
-    }
     std::optional<engine::ScriptedInput> script;
-    if (!options.inputFile.empty()) {
-        try {
-            script = engine::ScriptedInput::FromFile(options.inputFile);
-        } catch (const engine::LoadError& error) {
-            PrintProblems(error.problems());
-            return 3;
-        }
-    }
+    if (!CheckBeforeFirstFrame(library, options.scene, options.inputFile, script)) return 3;
     // A recording says how its session ran: the seed, the character, the window's size.
     const engine::RecordingInfo* recording = script ? script->recording() : nullptr;
     RunOptions run = options;

@@ -7,6 +7,8 @@
 #include "characters/CharacterChoice.h"
 #include "engine/core/Runtime.h"
 #include "engine/quality/Quality.h"
+#include "engine/scene/ProjectSettings.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/storage/StoredSettings.h"
 #include "packages/playfab/Connection.h"
 
@@ -15,6 +17,38 @@ namespace tarvex {
 void PrintProblems(const std::vector<engine::LoadProblem>& problems) {
     for (const auto& problem : problems)
         std::fprintf(stderr, "%s\n", problem.ToString().c_str());
+}
+
+std::optional<std::vector<engine::LoadProblem>> SettingsProblems(
+    const engine::SceneLibrary& library) {
+    try {
+        if (!library.ProjectSettingsFile()) return std::nullopt;
+        engine::ProjectSettings::ForLibrary(library);
+        return std::vector<engine::LoadProblem>{};
+    } catch (const engine::LoadError& error) {
+        return error.problems();
+    }
+}
+
+bool CheckBeforeFirstFrame(const engine::SceneLibrary& library, const std::string& scene,
+                           const std::string& inputFile,
+                           std::optional<engine::ScriptedInput>& script) {
+    if (auto settings = SettingsProblems(library); settings && !settings->empty()) {
+        PrintProblems(*settings);
+        return false;
+    }
+    if (auto problems = engine::SceneLoader::Check(library, scene, false); !problems.empty()) {
+        PrintProblems(problems);
+        return false;
+    }
+    if (inputFile.empty()) return true;
+    try {
+        script = engine::ScriptedInput::FromFile(inputFile);
+    } catch (const engine::LoadError& error) {
+        PrintProblems(error.problems());
+        return false;
+    }
+    return true;
 }
 
 bool ConfigureLog(engine::Runtime& runtime, const RunOptions& options,

@@ -70,6 +70,15 @@ expect_status 3 "check broken settings" "$tarvex" check --scenes "$work/settings
 expect_in "$work/err" "ProjectSettings.json: layers.40: '40' is not a layer number 0..31" "settings message"
 expect_in "$work/err" "ProjectSettings.json: tags[0]: expected a tag name" "settings, second problem"
 expect_status 3 "run with broken settings" "$tarvex" run Labels --scenes "$work/settings" --frames 1
+expect_in "$work/err" "ProjectSettings.json: layers.40:" "run names the settings' problem"
+# The window refuses it the same way, before it opens (in a build with a window, under Xvfb).
+if command -v xvfb-run >/dev/null && ! env -u DISPLAY -u WAYLAND_DISPLAY "$tarvex" play \
+    --scenes "$scenes" --scene Labels --frames 1 2>&1 | grep -q "this build has no window"; then
+    play_in_window "$tarvex" play --scenes "$work/settings" --scene Labels --frames 1
+    status=$?
+    [ "$status" -eq 3 ] || fail "play with broken settings: exit $status, expected 3"
+    expect_in "$work/out" "ProjectSettings.json: layers.40:" "play names the settings' problem"
+fi
 echo '{"layers": {"8": "Player"}}' >"$work/settings/ProjectSettings.json"
 expect_status 0 "check good settings" "$tarvex" check --scenes "$work/settings"
 expect_in "$work/out" "2 file(s), no problems" "settings counted as a file"

@@ -8,9 +8,10 @@
 #   expect_in FILE TEXT LABEL     fails unless FILE holds TEXT
 #   run_or_stop CMD...            runs a headless play with its log in $work/log.txt; if it fails,
 #                                 prints the log's end and stops the test at once
-#   play_in_window CMD...         runs CMD under a virtual display (Xvfb) of 1024x768, its output
-#                                 in $work/out; a display number that another test took is
-#                                 tried again elsewhere; without xvfb-run the test stops
+#   play_in_window CMD...         runs CMD under a virtual display (Xvfb) of 1024x768 and returns
+#                                 its exit status, its output in $work/out; a display number that
+#                                 another test took is tried again elsewhere; without xvfb-run the
+#                                 test stops
 #   dump_checks [ARG...]          runs the Python on standard input with ARGs and
 #                                 tests/lib on its path (for dumps.py); a failure counts
 #   finish                        says how it went and exits 0 only if nothing failed
@@ -54,15 +55,15 @@ play_in_window() {
     # libraries (D-Bus, the GL driver) keep what they allocate until the process ends. Tests run
     # in parallel, so the search for a free display number starts at this process's own place,
     # and a server that lost a race for its number is tried again.
-    local attempt
+    local attempt status
     for attempt in 0 1 2; do
         ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
             xvfb-run -a -n $((100 + ($$ * 7 + attempt * 131) % 800)) \
-            -s '-screen 0 1024x768x24' "$@" >"$work/out" 2>&1 && return 0
-        grep -q "not available" "$work/out" || break
+            -s '-screen 0 1024x768x24' "$@" >"$work/out" 2>&1
+        status=$?
+        [ "$status" -ne 0 ] && grep -q "not available" "$work/out" || break
     done
-    fail "play: $(head -c 400 "$work/out")"
-    return 1
+    return "$status"
 }
 
 dump_checks() {

@@ -9,7 +9,8 @@ source "$(dirname "$0")/../lib/testlib.sh"
 
 play_in_window "$tarvex" play --scenes "$scenes" --scene Window --frames 30 --size 640x360 \
     --input "$script" --record "$work/session.json" --dump "$work/played.jsonl" \
-    --dump-at 0.05,0.2 --log "$work/played.log" --data-dir "$work/data"
+    --dump-at 0.05,0.2 --log "$work/played.log" --data-dir "$work/data" ||
+    fail "play: $(head -c 400 "$work/out")"
 grep -q '"pointer":"down"' "$work/session.json" || fail "the recording holds no press"
 grep -q '"active":"Canvas/Panel"' "$work/session.json" || fail "the recording lacks the script's step"
 

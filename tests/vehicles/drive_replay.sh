@@ -11,7 +11,8 @@ times=1.9,4,7.1,9.4
 
 play_in_window "$tarvex" play --scenes "$scenes" --scene mobileXXX --seed 3 --frames 570 \
     --size 640x360 --input "$script" --record "$work/session.json" \
-    --dump "$work/played.jsonl" --dump-at "$times" --data-dir "$work/data"
+    --dump "$work/played.jsonl" --dump-at "$times" --data-dir "$work/data" ||
+    fail "play: $(head -c 400 "$work/out")"
 
 "$tarvex" run mobileXXX --scenes "$scenes" --input "$work/session.json" \
     --dump "$work/replayed.jsonl" --dump-at "$times" --data-dir "$work/data-replay" \
