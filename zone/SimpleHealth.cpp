@@ -17,22 +17,6 @@ void SimpleHealth::Start() {
         HealthText->SetText("Health: <color=green>" + common::FormatFloat(Health) + "</color>");
 }
 
-void SimpleHealth::Update() {
-    Zone* zone = Singleton<Zone>::Instance();
-    if (!zone) return;
-    // Pausing after a hit: the test below could not start a hit, and it changes nothing.
-    if (_wait) return;
-
-    // Only the flat distance counts: the player's height is taken as the circle's.
-    const engine::Vector3& centre = zone->CurrentSafeZone.Position;
-    const float radius = zone->CurrentSafeZone.Radius;
-    engine::Vector3 position = transform().position();
-    position.y = centre.y;
-    const float distance = engine::Distance(position, centre);
-
-    if (distance > radius) StartRoutine(DoDamageRoutine());
-}
-
 engine::Routine SimpleHealth::DoDamageRoutine() {
     _wait = true;
     DoDamage();

@@ -143,7 +143,6 @@ class Component : public Tracked {
     void UpdateRunnable();
     [[noreturn]] static void ThrowDetached();
 
-    SceneObject* object_ = nullptr;
     Runtime* runtime_ = nullptr;  // its object's, kept here so that starting a routine needs no
                                   // look at the object
     const TypeInfo* type_ = nullptr;
@@ -158,9 +157,11 @@ class Component : public Tracked {
     bool registered_ = false;  // known to the runtime's passes (woken at least once)
     bool destroying_ = false;  // passed to destroy
     bool destroyed_ = false;   // its OnDestroy has run
-    // Last, next to the derived type's own fields, which its handler reads: a pass reads this
-    // flag and, most often, nothing else of the base.
+    // Last, next to the derived type's own fields, which its handler reads: a pass reads the
+    // flag, and a handler most often reads the object (its transform) and nothing else of the
+    // base, so the three share a cache line as often as a block's alignment allows.
     bool runnable_ = false;
+    SceneObject* object_ = nullptr;
 };
 
 namespace detail {

@@ -4,10 +4,11 @@
 /// Most waits of a game have one of a few lengths ("one second between hits"), so they end in the
 /// order they begin: those join a first-in, first-out run at no cost. A wait that ends before the
 /// last one in that run goes to a heap instead, and the earliest of the two fronts comes out first.
+/// The run is a ring that grows to the most waits at a time and is then reused: a wait that joins
+/// and leaves it allocates nothing.
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -52,8 +53,7 @@ class WakeQueue {
     /// Every entry, in no particular order.
     template <class F>
     void ForEach(F&& visit) {
-        for (Entry& entry : inOrder_)
-            visit(entry);
+        inOrder_.ForEach(visit);
         for (Entry& entry : heap_)
             visit(entry);
     }
@@ -68,8 +68,45 @@ class WakeQueue {
         return !heap_.empty() && (inOrder_.empty() || Later{}(inOrder_.front(), heap_.front()));
     }
 
-    std::deque<Entry> inOrder_;  // never decreasing in (wakeAt, sequence)
-    std::vector<Entry> heap_;    // the rest, a heap with the earliest at the front
+    /// First in, first out, in a ring of a power-of-two size.
+    class Run {
+      public:
+        bool empty() const { return count_ == 0; }
+        std::size_t size() const { return count_; }
+        Entry& front() { return slots_[head_]; }
+        const Entry& front() const { return slots_[head_]; }
+        const Entry& back() const { return slots_[(head_ + count_ - 1) & (slots_.size() - 1)]; }
+        void push_back(Entry entry) {
+            if (count_ == slots_.size()) Grow();
+            slots_[(head_ + count_) & (slots_.size() - 1)] = std::move(entry);
+            ++count_;
+        }
+        void pop_front() {
+            head_ = (head_ + 1) & (slots_.size() - 1);
+            --count_;
+        }
+        template <class F>
+        void ForEach(F& visit) {
+            for (std::size_t i = 0; i < count_; ++i)
+                visit(slots_[(head_ + i) & (slots_.size() - 1)]);
+        }
+
+      private:
+        void Grow() {
+            std::vector<Entry> grown(slots_.empty() ? 16 : slots_.size() * 2);
+            for (std::size_t i = 0; i < count_; ++i)
+                grown[i] = std::move(slots_[(head_ + i) & (slots_.size() - 1)]);
+            slots_.swap(grown);
+            head_ = 0;
+        }
+
+        std::vector<Entry> slots_;
+        std::size_t head_ = 0;
+        std::size_t count_ = 0;
+    };
+
+    Run inOrder_;              // never decreasing in (wakeAt, sequence)
+    std::vector<Entry> heap_;  // the rest, a heap with the earliest at the front
 };
 
 }  // namespace engine
