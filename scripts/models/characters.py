@@ -33,17 +33,20 @@ class Body:
         self.m = m
         self.w, self.chest, self.hips, self.limbs = width, chest, hips, limbs
 
-    def build(self, mb, look):
+    def build(self, mb, look, far=False):
+        """With `far`, the coarse body seen from afar: four-sided limbs, a rounder head of few
+        faces, and none of the details (fingers, eyes, nose, ears, shoulder pads)."""
         w, L = self.w, self.limbs
+        legs, arms = (4, 4) if far else (7, 6)
         top, bottom, skin, shoes = look["top"], look["bottom"], look["skin"], look["shoes"]
         sleeve = look.get("sleeve", top)
         forearm = look.get("forearm", sleeve)
         # Legs
         for side, x in (("L", 0.10), ("R", -0.10)):
             mb.prism((x, 0, 0.98), (x, 0, 0.50), 0.095 * L * self.hips, 0.07 * L, bottom,
-                     "UpperLeg." + side, sides=7)
+                     "UpperLeg." + side, sides=legs)
             mb.prism((x, 0.005, 0.54), (x, 0.01, 0.11), 0.07 * L, 0.052 * L, bottom,
-                     "LowerLeg." + side, sides=7)
+                     "LowerLeg." + side, sides=legs)
             mb.box((x, -0.035, 0.05), (0.11 * L, 0.27, 0.10), shoes, "Foot." + side,
                    top_scale=(0.9, 0.8))
         # Pelvis, belly, chest
@@ -54,20 +57,27 @@ class Body:
         mb.box((0, 0, 1.365), (0.37 * w * self.chest, 0.22 * self.chest, 0.25), top, "Chest",
                top_scale=(1.12, 0.92))
         for side, s in (("L", 1), ("R", -1)):
-            mb.box((s * 0.14 * w, 0, 1.43), (0.12 * w, 0.15, 0.09), sleeve, "Shoulder." + side,
-                   top_scale=(0.8, 0.85))
+            if not far:
+                mb.box((s * 0.14 * w, 0, 1.43), (0.12 * w, 0.15, 0.09), sleeve,
+                       "Shoulder." + side, top_scale=(0.8, 0.85))
             x0 = 0.19 + 0.02 * (w - 1)
             mb.prism((s * x0, 0, 1.46), (s * 0.22, 0, 1.11), 0.064 * L * w ** 0.5,
-                     0.053 * L * w ** 0.5, sleeve, "UpperArm." + side, sides=6)
+                     0.053 * L * w ** 0.5, sleeve, "UpperArm." + side, sides=arms)
             mb.prism((s * 0.22, 0, 1.15), (s * 0.24, 0, 0.885), 0.052 * L * w ** 0.5,
-                     0.042 * L, forearm, "LowerArm." + side, sides=6)
+                     0.042 * L, forearm, "LowerArm." + side, sides=arms)
             hand = look.get("hands", skin)
             mb.box((s * 0.247, -0.005, 0.83), (0.05, 0.09, 0.11), hand, "Hand." + side,
                    top_scale=(1.0, 1.0))
+            if far:
+                continue
             mb.box((s * 0.235, -0.055, 0.845), (0.03, 0.03, 0.07), hand, "Hand." + side,
                    top_scale=(0.8, 0.8))
         # Neck and head
-        mb.prism((0, 0.005, 1.43), (0, 0.005, 1.59), 0.052, 0.048, skin, "Neck", sides=6)
+        mb.prism((0, 0.005, 1.43), (0, 0.005, 1.59), 0.052, 0.048, skin, "Neck",
+                 sides=arms)
+        if far:
+            mb.ball((0, 0, 1.685), (0.098, 0.108, 0.125), skin, "Head", segments=6, rings=3)
+            return
         mb.ball((0, 0, 1.685), (0.098, 0.108, 0.125), skin, "Head", segments=8, rings=6)
         eye = self.m["eye"]
         for s in (1, -1):
@@ -189,15 +199,22 @@ SOLDIER_UNIFORMS = {
 }
 
 
-def soldier(mb, uniform_name="Body"):
+def soldier(mb, uniform_name="Body", far=False):
+    """With `far`, the coarse soldier of the same look for a distant level of detail: the coarse
+    body, the helmet, the vest and the pack."""
     suffix, cloth, vest_colour, gear_colour, skin = SOLDIER_UNIFORMS[uniform_name]
     m = {"eye": mat("Eye", P.EYE)}
     uniform = mat("Uniform" + suffix, cloth)
     look = {"top": uniform, "bottom": uniform, "skin": mat("Skin" + suffix, skin),
             "shoes": mat("Boots", P.BLACK), "hands": mat("Gloves", P.BLACK)}
-    Body(m, width=1.08, chest=1.05, limbs=1.02).build(mb, look)
+    Body(m, width=1.08, chest=1.05, limbs=1.02).build(mb, look, far)
     vest = mat("Vest" + suffix, vest_colour)
     gear = mat("Gear" + suffix, gear_colour)
+    if far:
+        mb.ball((0, 0.01, 1.73), (0.118, 0.128, 0.1), vest, "Head", segments=6, rings=3)
+        mb.box((0, 0, 1.33), (0.4, 0.26, 0.3), vest, "Chest", top_scale=(1.05, 1.0))
+        mb.box((0, 0.17, 1.3), (0.28, 0.1, 0.3), gear, "Chest")
+        return
     # Helmet, a face mask below the eyes, plate vest with pouches, knee pads, a small pack
     mb.ball((0, 0.01, 1.73), (0.118, 0.128, 0.1), vest, "Head", segments=8, rings=4)
     mb.box((0, 0.01, 1.7), (0.25, 0.27, 0.02), vest, "Head")
@@ -224,12 +241,15 @@ def build(key):
     body = mb.build("Body")
     humanoid.skin(body, armature)
     if key == "soldier":
+        # Each uniform also as "<name>Far", the coarse soldier for afar.
         for variant in SOLDIER_UNIFORMS:
-            if variant == "Body":
-                continue
-            other = artlib.MeshBuilder()
-            soldier(other, variant)
-            humanoid.skin(other.build(variant), armature)
+            if variant != "Body":
+                other = artlib.MeshBuilder()
+                soldier(other, variant)
+                humanoid.skin(other.build(variant), armature)
+            far = artlib.MeshBuilder()
+            soldier(far, variant, far=True)
+            humanoid.skin(far.build(variant + "Far"), armature)
     humanoid.grip_socket(armature, lambda a: clips.pose_at(a, clips.aim, 0.0))
     ability = clips.ABILITY.get(name)
     clips.bake(armature, clips.COMMON + ([ability] if ability else []))
