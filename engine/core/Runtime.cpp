@@ -109,6 +109,7 @@ void Runtime::Frame() {
     Logger* outerLogger = detail::SetThreadLogger(&log_);
 
     AdvanceClock();
+    frameFirstWaitSequence_ = nextWaitSequence_;
     AwaitPosted();
     if (stepTimes_) [[unlikely]] {
         *stepTimes_ = FrameStepTimes{};
@@ -384,9 +385,14 @@ void Runtime::ResumeTimedRoutines() {
     // Timed waits are queued on the time they end, so a frame only looks at those that are due:
     // they resume earliest first, and in the order they began waiting among equal times.
     assert(resuming_.empty());
+    // A wait's sequence tells whether it began in this frame, so the frames are not read here:
+    // the due ones are only fetched, all at once, for the resumptions below.
     while (!timedWaiters_.empty() && time_ + kClockEpsilon >= timedWaiters_.Earliest().wakeAt) {
         auto wait = timedWaiters_.PopEarliest();
-        if (wait.payload->waitFrame < frame_) {
+        if (wait.sequence < frameFirstWaitSequence_) {
+            const char* frame = static_cast<const char*>(HandleOf(wait.payload).address());
+            __builtin_prefetch(frame);
+            __builtin_prefetch(frame + 64);
             resuming_.push_back(wait.payload);
         } else {
             beganThisFrame_.push_back(wait);

@@ -422,6 +422,7 @@ class Runtime {
     std::vector<RoutineState*> frameWaiters_, fixedWaiters_;
     WakeQueue<RoutineState*> timedWaiters_;
     uint64_t nextWaitSequence_ = 0;
+    uint64_t frameFirstWaitSequence_ = 0;         // the first timed wait that began in this frame
     std::vector<RoutineState*> runningRoutines_;  // routines inside a step, innermost last
     std::vector<RoutineState*> resuming_;         // taken out of a list to resume now
     size_t resumingNext_ = 0;                     // resuming_[..resumingNext_) are done
