@@ -21,7 +21,10 @@ void* BlockPool::Allocate(std::size_t size) {
     std::lock_guard lock(mutex_);
     usage_.blockBytes += blockSize;
     if (FreeBlock* block = free_[index]) {
+        // The next one to go is fetched now: a crowd's routines take and give back blocks of
+        // their size all through a frame, and the block would be cold by its turn.
         free_[index] = block->next;
+        if (block->next) __builtin_prefetch(block->next, 1);
         return block;
     }
     // Each class takes new blocks from a chunk of its own: a crowd's objects sit in one run and

@@ -13,6 +13,7 @@
 
 #include <coroutine>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -20,14 +21,21 @@
 
 namespace engine {
 
+class Component;
+
 enum class RoutineWait { None, Frame, Seconds, FixedStep };
 
 class Routine {
   public:
+    /// The routine's state lives in its frame: what it waits for, and what the runtime keeps
+    /// while it runs (one block per routine, and no state to find beside it).
     struct promise_type {
         RoutineWait wait = RoutineWait::None;
+        bool stopped = false;  // stopped from inside its own step: it ends when the step returns
         double waitSeconds = 0.0;
         std::exception_ptr error;
+        Component* owner = nullptr;  // once started
+        int64_t waitFrame = 0;       // the frame in which its wait began
 
         // Routine frames come from the runtime's pool: a crowd's routines reuse warm blocks.
         static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }

@@ -22,14 +22,11 @@ uint64_t NextRuntimeSerial() {
 }
 }  // namespace
 
-struct Runtime::RoutineState {
-    Routine::Handle handle;
-    Component* owner = nullptr;
-    int64_t waitFrame = 0;
-    bool running = false;
-    bool dead = false;
-    RoutineState* nextSpare = nullptr;  // while spare
-};
+namespace {
+Routine::Handle HandleOf(Routine::promise_type* state) {
+    return Routine::Handle::from_promise(*state);
+}
+}  // namespace
 
 template <class F>
 void Runtime::ForEachWaitingRoutine(F&& visit) {
@@ -90,10 +87,7 @@ Runtime::Runtime(SceneLibrary scenes)
 
 Runtime::~Runtime() {
     // Routine frames go first: they may hold pointers into components.
-    ForEachWaitingRoutine([](RoutineState& state) {
-        if (!state.dead && state.handle) state.handle.destroy();
-        state.dead = true;
-    });
+    ForEachWaitingRoutine([](RoutineState& state) { HandleOf(&state).destroy(); });
     objects_.clear();
     if (detail::tCurrentRuntime == this) {
         detail::tCurrentRuntime = previous_;
@@ -115,6 +109,7 @@ void Runtime::Frame() {
     Logger* outerLogger = detail::SetThreadLogger(&log_);
 
     AdvanceClock();
+    frameFirstWaitSequence_ = nextWaitSequence_;
     AwaitPosted();
     if (stepTimes_) [[unlikely]] {
         *stepTimes_ = FrameStepTimes{};
@@ -338,63 +333,38 @@ void Runtime::StartRoutine(Component& owner, Routine routine) {
                                owner.gameObject().Path()));
         return;
     }
-    RoutineState* state = NewRoutineState();
-    state->handle = routine.Release();
+    RoutineState* state = &routine.Release().promise();
     state->owner = &owner;
     ++owner.routineCount_;
     Resume(state);
 }
 
-Runtime::RoutineState* Runtime::NewRoutineState() {
-    if (!spareRoutineState_) {
-        // States come in slabs, kept for the run: a crowd's routines cost one allocation per
-        // slab the first time and none after.
-        constexpr size_t kSlab = 64;
-        routineStates_.push_back(std::make_unique<RoutineState[]>(kSlab));
-        for (size_t i = kSlab; i-- > 0;)
-            RecycleRoutineState(&routineStates_.back()[i]);
-    }
-    RoutineState* state = spareRoutineState_;
-    spareRoutineState_ = state->nextSpare;
-    state->nextSpare = nullptr;
-    return state;
-}
-
-void Runtime::RecycleRoutineState(RoutineState* state) {
-    *state = RoutineState{};
-    state->nextSpare = spareRoutineState_;
-    spareRoutineState_ = state;
-}
-
 void Runtime::Resume(RoutineState* state) {
-    auto& promise = state->handle.promise();
-    promise.wait = RoutineWait::None;
-    state->running = true;
+    const Routine::Handle handle = HandleOf(state);
+    state->wait = RoutineWait::None;
     runningRoutines_.push_back(state);
-    state->handle.resume();
+    handle.resume();
     runningRoutines_.pop_back();
-    state->running = false;
 
-    if (state->dead) {  // stopped from inside its own step
-        state->handle.destroy();
-        RecycleRoutineState(state);
+    if (state->stopped) {  // stopped from inside its own step (and counted off then)
+        handle.destroy();
         return;
     }
-    if (promise.error || state->handle.done()) {
-        if (promise.error) ReportFailure(state->owner, "routine", promise.error);
-        state->handle.destroy();
-        --state->owner->routineCount_;
-        RecycleRoutineState(state);
+    if (state->error || handle.done()) {
+        Component* owner = state->owner;
+        if (state->error) ReportFailure(owner, "routine", state->error);
+        handle.destroy();
+        --owner->routineCount_;
         return;
     }
     state->waitFrame = frame_;
-    switch (promise.wait) {
+    switch (state->wait) {
         case RoutineWait::Frame:
         case RoutineWait::None:
             frameWaiters_.push_back(state);
             break;
         case RoutineWait::Seconds:
-            timedWaiters_.Push({time_ + promise.waitSeconds, nextWaitSequence_++, state});
+            timedWaiters_.Push({time_ + state->waitSeconds, nextWaitSequence_++, state});
             break;
         case RoutineWait::FixedStep:
             fixedWaiters_.push_back(state);
@@ -405,14 +375,8 @@ void Runtime::Resume(RoutineState* state) {
 void Runtime::ResumeBatch() {
     // StopRoutines sees the states not yet resumed (ForEachWaitingRoutine): one that an earlier
     // routine of the batch stops is dead when its turn comes.
-    for (resumingNext_ = 0; resumingNext_ < resuming_.size();) {
-        RoutineState* state = resuming_[resumingNext_++];
-        if (state->dead) {
-            RecycleRoutineState(state);
-        } else {
-            Resume(state);
-        }
-    }
+    for (resumingNext_ = 0; resumingNext_ < resuming_.size();)
+        Resume(resuming_[resumingNext_++]);
     resuming_.clear();
     resumingNext_ = 0;
 }
@@ -421,11 +385,14 @@ void Runtime::ResumeTimedRoutines() {
     // Timed waits are queued on the time they end, so a frame only looks at those that are due:
     // they resume earliest first, and in the order they began waiting among equal times.
     assert(resuming_.empty());
+    // A wait's sequence tells whether it began in this frame, so the frames are not read here:
+    // the due ones are only fetched, all at once, for the resumptions below.
     while (!timedWaiters_.empty() && time_ + kClockEpsilon >= timedWaiters_.Earliest().wakeAt) {
         auto wait = timedWaiters_.PopEarliest();
-        if (wait.payload->dead) {
-            RecycleRoutineState(wait.payload);
-        } else if (wait.payload->waitFrame < frame_) {
+        if (wait.sequence < frameFirstWaitSequence_) {
+            const char* frame = static_cast<const char*>(HandleOf(wait.payload).address());
+            __builtin_prefetch(frame);
+            __builtin_prefetch(frame + 64);
             resuming_.push_back(wait.payload);
         } else {
             beganThisFrame_.push_back(wait);
@@ -442,9 +409,7 @@ void Runtime::ResumeRoutines(std::vector<RoutineState*>& waiting) {
     assert(resuming_.empty());
     // Those that began waiting in this frame stay, in their order, before any that join now.
     for (RoutineState* state : waiting) {
-        if (state->dead) {
-            RecycleRoutineState(state);
-        } else if (state->waitFrame < frame_) {
+        if (state->waitFrame < frame_) {
             resuming_.push_back(state);
         } else {
             stillWaiting_.push_back(state);
@@ -459,17 +424,24 @@ void Runtime::StopRoutines(Component& owner) {
     if (owner.routineCount_ == 0) return;
     // A routine stopped from inside its own step ends when that step returns.
     for (RoutineState* state : runningRoutines_) {
-        if (state->dead || state->owner != &owner) continue;
-        state->dead = true;
+        if (state->stopped || state->owner != &owner) continue;
+        state->stopped = true;
         --owner.routineCount_;
     }
-    ForEachWaitingRoutine([&owner](RoutineState& state) {
-        if (state.dead || state.owner != &owner) return;
-        state.dead = true;
+    if (owner.routineCount_ == 0) return;
+    // The others leave their lists, so that none resumes, and their frames go now.
+    auto stop = [&owner](RoutineState* state) {
+        if (state->owner != &owner) return false;
         --owner.routineCount_;
-        state.handle.destroy();  // not running: those are above
-        state.handle = {};
-    });
+        HandleOf(state).destroy();
+        return true;
+    };
+    std::erase_if(frameWaiters_, stop);
+    std::erase_if(fixedWaiters_, stop);
+    timedWaiters_.EraseIf([&stop](auto& wait) { return stop(wait.payload); });
+    resuming_.erase(std::remove_if(resuming_.begin() + static_cast<std::ptrdiff_t>(resumingNext_),
+                                   resuming_.end(), stop),
+                    resuming_.end());
 }
 
 void Runtime::Invoke(Component& target, const OperationInfo& operation, float delaySeconds) {

@@ -294,7 +294,8 @@ class Runtime {
     [[gnu::noinline]] T& MakeClassState();
     friend class SceneBuilder;
 
-    struct RoutineState;
+    /// A started routine's state: its promise, inside its frame.
+    using RoutineState = Routine::promise_type;
     struct DelayedCall {
         Ref<Component> target;
         const OperationInfo* operation;
@@ -360,10 +361,6 @@ class Runtime {
     void DetachRoot(SceneObject& object);
     void AttachRoot(SceneObject& object);
     void Resume(RoutineState* state);
-    /// A state for a routine that starts: a spare one, or a new one.
-    RoutineState* NewRoutineState();
-    /// The state's routine is over and no list holds it any more: it becomes spare.
-    void RecycleRoutineState(RoutineState* state);
 
     SceneLibrary scenes_;
     Logger log_;
@@ -419,19 +416,18 @@ class Runtime {
     bool destroyedSinceSweep_ = false;  // lists and objects hold destroyed entries
     std::vector<DelayedCall> delayedCalls_;
     uint64_t nextCallSequence_ = 0;
-    // Routines. Each state is in one place at a time: a waiting list, resuming_, or running.
-    // States are made once and reused (routineStates_ owns them all), so that starting a
-    // routine allocates nothing once the pools are warm.
+    // Routines. Each state is in one place at a time: a waiting list, resuming_, or running. A
+    // routine that is stopped leaves its list at once and its frame goes; one stopped from inside
+    // its own step goes when the step returns.
     std::vector<RoutineState*> frameWaiters_, fixedWaiters_;
     WakeQueue<RoutineState*> timedWaiters_;
     uint64_t nextWaitSequence_ = 0;
+    uint64_t frameFirstWaitSequence_ = 0;         // the first timed wait that began in this frame
     std::vector<RoutineState*> runningRoutines_;  // routines inside a step, innermost last
     std::vector<RoutineState*> resuming_;         // taken out of a list to resume now
     size_t resumingNext_ = 0;                     // resuming_[..resumingNext_) are done
     std::vector<RoutineState*> stillWaiting_;     // ResumeRoutines' scratch
     std::vector<WakeQueue<RoutineState*>::Entry> beganThisFrame_;  // ResumeTimedRoutines' scratch
-    std::vector<std::unique_ptr<RoutineState[]>> routineStates_;
-    RoutineState* spareRoutineState_ = nullptr;  // the first of the spare ones
 
     std::vector<std::shared_ptr<void>> classState_;  // by detail::ClassStateSlot<T>()
     const uint64_t serial_;                          // this runtime's number in the process

@@ -50,6 +50,15 @@ class WakeQueue {
         return entry;
     }
 
+    /// Removes every entry for which `erase(entry)` is true (called once for each entry); the
+    /// rest keep their order.
+    template <class F>
+    void EraseIf(F&& erase) {
+        inOrder_.EraseIf(erase);
+        if (std::erase_if(heap_, [&erase](Entry& entry) { return erase(entry); }) > 0)
+            std::make_heap(heap_.begin(), heap_.end(), Later{});
+    }
+
     /// Every entry, in no particular order.
     template <class F>
     void ForEach(F&& visit) {
@@ -84,6 +93,17 @@ class WakeQueue {
         void pop_front() {
             head_ = (head_ + 1) & (slots_.size() - 1);
             --count_;
+        }
+        template <class F>
+        void EraseIf(F& erase) {
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < count_; ++i) {
+                Entry& entry = slots_[(head_ + i) & (slots_.size() - 1)];
+                if (erase(entry)) continue;
+                if (kept != i) slots_[(head_ + kept) & (slots_.size() - 1)] = std::move(entry);
+                ++kept;
+            }
+            count_ = kept;
         }
         template <class F>
         void ForEach(F& visit) {

@@ -38,14 +38,6 @@ float ClipSeconds(float normalized, float length, bool loop) {
     return Clamp01(normalized) * length;
 }
 
-Transform* FindByName(Transform& from, std::string_view name) {
-    if (from.gameObject().name() == name) return &from;
-    for (Transform* child : from.children()) {
-        if (Transform* found = FindByName(*child, name)) return found;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 // ---- parameters ----
@@ -357,7 +349,7 @@ void Animator::BindSlots() {
                 slots.push_back(found->second);
                 continue;
             }
-            Transform* bone = FindByName(transform(), channel.node);
+            Transform* bone = FindBone(transform(), channel.node);
             if (!bone) {
                 slotOf.emplace(channel.node, -1);
                 slots.push_back(-1);

@@ -18,16 +18,15 @@ namespace {
 /// How far an animated limb may reach beyond the rest pose's bounds, as a share of their radius.
 constexpr float kPoseSlack = 1.5f;
 
-/// The first object named `name` at or below `from`, depth first.
-Transform* FindByName(Transform& from, std::string_view name) {
-    if (from.gameObject().name() == name) return &from;
-    for (Transform* child : from.children()) {
-        if (Transform* found = FindByName(*child, name)) return found;
+}  // namespace
+
+Transform* FindBone(Transform& root, std::string_view name) {
+    if (root.gameObject().name() == name) return &root;
+    for (Transform* child : root.children()) {
+        if (Transform* found = FindBone(*child, name)) return found;
     }
     return nullptr;
 }
-
-}  // namespace
 
 glm::mat4 LocalToWorldMatrix(const Transform& transform) {
     glm::mat4 m(1.0f);
@@ -80,7 +79,7 @@ void SkinnedMeshRenderer::BindBones() {
         for (size_t j = 0; j < skin_->joints.size(); ++j) {
             if (bound[j]) continue;
             const ModelNode& node = nodes[static_cast<size_t>(skin_->joints[j])];
-            Transform* bone = FindByName(*root, node.name);
+            Transform* bone = FindBone(*root, node.name);
             if (!bone) {
                 // Made under its parent joint (or the root when its parent is no joint).
                 Transform* parent = root;
@@ -115,7 +114,7 @@ void SkinnedMeshRenderer::BindBones() {
             continue;
         Transform* parent = bound[static_cast<size_t>(joint - skin_->joints.begin())];
         if (!parent) continue;
-        Transform* empty = FindByName(*parent, node.name);
+        Transform* empty = FindBone(*parent, node.name);
         if (!empty) empty = &runtime().CreateObject(node.name, parent).transform();
         empty->SetLocalPosition(node.translation);
         empty->SetLocalRotation(node.rotation);

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -77,5 +78,9 @@ class SkinnedMeshRenderer : public Renderer {
 /// The matrix from an object's local space to the world (position, rotation, scale of it and
 /// of every parent).
 glm::mat4 LocalToWorldMatrix(const Transform& transform);
+
+/// The first object named `name` at or below `root` (`root` itself included), depth first: a
+/// bone or a file's empty by its node's name.
+Transform* FindBone(Transform& root, std::string_view name);
 
 }  // namespace engine

@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "engine/core/Pool.h"
 
 #include "tests/engine/Recorder.h"
@@ -227,6 +231,50 @@ TEST_F(FrameTest, ARoutineStoppedByAnEarlierOneOfTheSameResumptionDoesNotResume)
         Frames(6);
         EXPECT_THAT(Take(), ElementsAre("First resumed"));
     }
+}
+
+TEST_F(FrameTest, StoppedRoutinesEndAtOnceAndTheOthersKeepTheirTurns) {
+    // Waits of every kind, one owner's among another's: the stopped owner's frames go at the stop
+    // (a local's destructor runs then), and the others resume as if it had never waited.
+    struct Noted {
+        std::string label;
+        ~Noted() { Events().push_back(label + " gone"); }
+    };
+    struct Waiter : Component {
+        Routine Run(std::string label, double seconds) {
+            Noted noted{name() + " " + label};
+            if (label == "frame") {
+                co_await NextFrame();
+            } else if (label == "step") {
+                co_await WaitForFixedUpdate();
+            } else {
+                co_await WaitForSeconds(seconds);
+            }
+            Events().push_back(name() + " " + label + " resumed");
+        }
+    };
+    SetFrameTime(0.1);
+    auto& a = runtime->CreateObject("A").AddComponent<Waiter>();
+    auto& b = runtime->CreateObject("B").AddComponent<Waiter>();
+    Frames(1);
+    const std::vector<std::tuple<Waiter*, std::string, double>> starts = {
+        {&a, "frame", 0},   {&b, "frame", 0}, {&b, "step", 0},    {&a, "step", 0},
+        {&a, "0.3", 0.3},   {&b, "0.3", 0.3}, {&b, "0.15", 0.15}, {&a, "0.35", 0.35},
+        {&a, "0.15", 0.15}, {&b, "0.5", 0.5},
+    };
+    for (const auto& [owner, label, seconds] : starts)
+        owner->StartRoutine(owner->Run(label, seconds));
+    b.gameObject().SetActive(false);
+    EXPECT_THAT(Take(), ElementsAre("B frame gone", "B step gone", "B 0.3 gone", "B 0.5 gone",
+                                    "B 0.15 gone"));
+    Frames(4);
+    EXPECT_THAT(Take(),
+                ElementsAre("A step resumed", "A step gone", "A frame resumed", "A frame gone",
+                            "A 0.15 resumed", "A 0.15 gone", "A 0.3 resumed", "A 0.3 gone",
+                            "A 0.35 resumed", "A 0.35 gone"));
+    b.gameObject().SetActive(true);
+    Frames(10);
+    EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(FrameTest, RoutineThatDeactivatesItsOwnObjectEnds) {

@@ -45,5 +45,42 @@ TEST(WakeQueue, ComesOutByEndTimeThenByStartOrderWhateverTheMix) {
     EXPECT_EQ(static_cast<size_t>(visited), reference.size());
 }
 
+TEST(WakeQueue, EraseTakesOutExactlyTheChosenEntriesAndTheRestKeepTheirOrder) {
+    // Enough in-order waits to wrap the ring, and a few shorter ones that go to the heap.
+    WakeQueue<int> queue;
+    std::set<std::tuple<double, uint64_t, int>> reference;
+    uint64_t sequence = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 40; ++k) {
+            const double wakeAt = round * 10.0 + k + (k % 9 == 0 ? -5.5 : 0.0);
+            queue.Push({wakeAt, sequence, static_cast<int>(sequence)});
+            reference.insert({wakeAt, sequence, static_cast<int>(sequence)});
+            ++sequence;
+        }
+        // Every third entry goes, wherever it sits.
+        int calls = 0;
+        queue.EraseIf([&](auto& entry) {
+            ++calls;
+            return entry.payload % 3 == round % 3;
+        });
+        EXPECT_EQ(static_cast<size_t>(calls), reference.size());
+        std::erase_if(reference, [&](const auto& e) { return std::get<2>(e) % 3 == round % 3; });
+        ASSERT_EQ(queue.size(), reference.size());
+        // Half of what is left comes out, in order.
+        for (size_t n = reference.size() / 2; n > 0; --n) {
+            const auto entry = queue.PopEarliest();
+            ASSERT_EQ(std::make_tuple(entry.wakeAt, entry.sequence, entry.payload),
+                      *reference.begin());
+            reference.erase(reference.begin());
+        }
+    }
+    while (!queue.empty()) {
+        const auto entry = queue.PopEarliest();
+        ASSERT_EQ(std::make_tuple(entry.wakeAt, entry.sequence, entry.payload), *reference.begin());
+        reference.erase(reference.begin());
+    }
+    EXPECT_TRUE(reference.empty());
+}
+
 }  // namespace
 }  // namespace engine
