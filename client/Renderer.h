@@ -32,6 +32,11 @@
 ///   box or beyond the level's shadow distance is drawn with the lit program without shadows (the
 ///   same picture: every pixel of it would read "lit"), and see-through surfaces take no shadows
 ///   (their pixels blend over what lies behind them, whose own shadows show through);
+/// - each mesh's vertices welded where a pass reads nothing that tells them apart: the shadow
+///   pass draws from vertices shared by position (and skin), and flat-shaded solid surfaces are
+///   lit by their faces' normals (from the screen-space derivatives of the world position) from
+///   vertices shared once their normals are left out; the software renderer shades a vertex once
+///   per draw however many triangles share it;
 /// - see-through surfaces take the sun's light at their vertices (either face's, the pixel taking
 ///   the one it sees; point lights and fog stay per pixel): they cover much of the view at once
 ///   (the zone's walls hold the whole sky), and a light that does not change across a face costs

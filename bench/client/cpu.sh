@@ -13,6 +13,7 @@
 #   SAME_SCENES=1 BASE=...   both builds play BASE's scenes: the cost of the code, not of the art
 #   MAIN=/tmp/tarvex-main ...   a third build (another binary of this checkout) played on this
 #                               checkout's scenes in the same turns, as "main"
+#   MAIN=/tmp/main-checkout ... or a checkout with its own build/tarvex and scenes/, as BASE
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 base=${BASE:?BASE must name the earlier checkout}
@@ -40,6 +41,14 @@ PY
 }
 variant "$scenes"
 variant "$work/base-scenes"
+main_exe=${MAIN:-} main_dir=$scenes
+if [ -n "${MAIN:-}" ] && [ -d "$MAIN" ]; then
+    main_exe=$MAIN/build/tarvex main_dir=$work/main-scenes
+    mkdir -p "$main_dir"
+    cp -r "$MAIN"/scenes/. "$main_dir"/
+    cp "$root"/bench/client/scenes/*.json "$main_dir"/
+    variant "$main_dir"
+fi
 # cpu_of LABEL EXE SCENES LEVEL N FRAMES: "own drawing" CPU milliseconds of one play
 cpu_of() {
     local label=$1 exe=$2 dir=$3 level=$4 n=$5 count=$6
@@ -54,7 +63,7 @@ for n in $(seq "$plays"); do
     for level in $levels; do
         for build in base ${MAIN:+main} models; do
             if [ $build = base ]; then exe=$base/build/tarvex dir=$work/base-scenes
-            elif [ $build = main ]; then exe=$MAIN dir=$scenes
+            elif [ $build = main ]; then exe=$main_exe dir=$main_dir
             else exe=$tarvex dir=$scenes; fi
             if [ $build != base ] && [ -n "${SAME_SCENES:-}" ]; then dir=$work/base-scenes; fi
             read -r o0 d0 < <(cpu_of "$build-$level" "$exe" "$dir" "$level" "$n" 30)

@@ -8,6 +8,7 @@
 #   BASE=/tmp/base CORES=2-5 LEVELS="Mid High" bench/client/models.sh
 #   MAIN=/tmp/tarvex-main ...   a third build (another binary of this checkout) played on this
 #                               checkout's scenes in the same turns, as "main"
+#   MAIN=/tmp/main-checkout ... or a checkout with its own build/tarvex and scenes/, as BASE
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 base=${BASE:?BASE must name the earlier checkout}
@@ -34,6 +35,14 @@ PY
 }
 variant "$scenes"
 variant "$work/base-scenes"
+main_exe=${MAIN:-} main_dir=$scenes
+if [ -n "${MAIN:-}" ] && [ -d "$MAIN" ]; then
+    main_exe=$MAIN/build/tarvex main_dir=$work/main-scenes
+    mkdir -p "$main_dir"
+    cp -r "$MAIN"/scenes/. "$main_dir"/
+    cp "$root"/bench/client/scenes/*.json "$main_dir"/
+    variant "$main_dir"
+fi
 # one play of BUILD's tarvex on its scenes, as common.sh's play does, on the chosen cores
 play_on() {
     local label=$1 exe=$2 dir=$3 n=$4
@@ -46,7 +55,7 @@ for n in $(seq "$plays"); do  # interleaved, so that both see the same machine
     for level in $levels; do
         play_on "base-$level" "$base/build/tarvex" "$work/base-scenes" "$n" --input "$work/$level.json"
         if [ -n "${MAIN:-}" ]; then
-            play_on "main-$level" "$MAIN" "$scenes" "$n" --input "$work/$level.json"
+            play_on "main-$level" "$main_exe" "$main_dir" "$n" --input "$work/$level.json"
         fi
         play_on "models-$level" "$tarvex" "$scenes" "$n" --input "$work/$level.json"
     done
