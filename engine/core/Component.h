@@ -150,18 +150,17 @@ class Component : public Tracked {
     int routineCount_ = 0;  // routines running on it
     uint8_t lacking_ = 0;   // HandlerBits seen not to be overridden (types called virtually)
     bool enabled_ = true;
-    bool awoken_ = false;   // Awake has run
-    bool live_ = false;     // OnEnable has run and OnDisable not since
+    bool awoken_ = false;  // Awake has run
+    bool live_ = false;    // OnEnable has run and OnDisable not since
+    // The base ends with what a pass and a handler read, next to the derived type's own fields:
+    // the object (a handler's transform) and the runnable flag, the last byte the pass reads.
+    SceneObject* object_ = nullptr;
     bool started_ = false;  // Start has run (or failed)
     bool queuedForStart_ = false;
     bool registered_ = false;  // known to the runtime's passes (woken at least once)
     bool destroying_ = false;  // passed to destroy
     bool destroyed_ = false;   // its OnDestroy has run
-    // Last, next to the derived type's own fields, which its handler reads: a pass reads the
-    // flag, and a handler most often reads the object (its transform) and nothing else of the
-    // base, so the three share a cache line as often as a block's alignment allows.
     bool runnable_ = false;
-    SceneObject* object_ = nullptr;
 };
 
 namespace detail {
