@@ -890,11 +890,12 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
 
     DrawBatches(false, false);
     // The software renderer bins a whole frame's triangles on this thread before its drawing
-    // threads shade any pixel of them; handing over what is queued at each step lets them shade
-    // the world while the characters and the see-through surfaces are still being set up here.
+    // threads shade any pixel of them; handing over the world's solid surfaces lets them shade
+    // those while the characters and the see-through surfaces are still being set up here. A
+    // second hand-over after the characters costs this thread more (waking the drawing threads)
+    // than it saves them.
     glFlush();
     DrawSkinned(false, false);
-    glFlush();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
