@@ -439,23 +439,25 @@ const Renderer::GpuMesh* Renderer::Mesh(const std::string& name) {
     return out;
 }
 
-void Renderer::BindInstanceAttributes() {
-    // Per-instance attributes read the shared instance buffer, refilled for every batch.
+void Renderer::BindInstanceAttributes(size_t first) {
+    // Per-instance attributes read the shared instance buffer, filled once a frame with every
+    // instance; each draw points them at its own.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const size_t at = first * sizeof(Instance);
     for (int column = 0; column < 4; ++column) {
         glEnableVertexAttribArray(3 + column);
         glVertexAttribPointer(
             3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-            reinterpret_cast<void*>(offsetof(Instance, model) + sizeof(glm::vec4) * column));
+            reinterpret_cast<void*>(at + offsetof(Instance, model) + sizeof(glm::vec4) * column));
         glVertexAttribDivisor(3 + column, 1);
     }
     glEnableVertexAttribArray(7);
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(offsetof(Instance, color)));
+                          reinterpret_cast<void*>(at + offsetof(Instance, color)));
     glVertexAttribDivisor(7, 1);
     glEnableVertexAttribArray(8);
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(offsetof(Instance, emission)));
+                          reinterpret_cast<void*>(at + offsetof(Instance, emission)));
     glVertexAttribDivisor(8, 1);
 }
 
@@ -735,8 +737,8 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
     };
 
     // Gather every mesh the camera sees or whose shadow falls in the map into its batch.
-    for (auto& [key, instances] : batches_)
-        instances.clear();
+    for (auto& [key, batch] : batches_)
+        batch.instances.clear();
     const engine::LODVisibility lods(runtime, camera);
     using Casting = engine::MeshRenderer::ShadowCastingMode;
     for (engine::MeshRenderer* renderer : runtime.FindAll<engine::MeshRenderer>()) {
@@ -769,7 +771,7 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
                 const bool seeThrough = part.SeeThrough(instance.color);
                 batches_[BatchKey{&part.mesh, part.texture, seeThrough, casts, seen,
                                   receives && !seeThrough}]
-                    .push_back(instance);
+                    .instances.push_back(instance);
             }
             continue;
         }
@@ -783,11 +785,11 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
         instance.emission += Color(Vector3(renderer->highlight), 0.0f);
         const bool seeThrough = instance.color.a < 0.999f;
         batches_[BatchKey{mesh, texture, seeThrough, casts, seen, receives && !seeThrough}]
-            .push_back(instance);
+            .instances.push_back(instance);
     }
     // Skinned renderers the camera sees (only those are posed), each with its bones' matrices of
     // this frame.
-    skinned_.clear();
+    skinnedCount_ = 0;
     for (engine::SkinnedMeshRenderer* renderer : runtime.FindAll<engine::SkinnedMeshRenderer>()) {
         if (!renderer->enabled() || !renderer->skin() || !lods.Shows(*renderer)) continue;
         const size_t joints = renderer->skin()->joints.size();
@@ -800,23 +802,40 @@ void Renderer::Draw(engine::Runtime& runtime, int width, int height) {
         renderer->BoundingSphere(centre, radius);
         const engine::Material* material = renderer->materialInUse().Get();
         const bool inShadowBox = shadows && castingBox.SeesSphere(centre, radius);
-        SkinnedDraw draw{
-            renderer,
-            model,
-            material ? material->color : Color(1.0f),
-            (material && material->IsKeywordEnabled(kEmission)
-                 ? Color(Vector3(material->emissionColor), 0.0f)
-                 : Color(0.0f)) +
-                Color(Vector3(renderer->highlight), 0.0f),
-            inShadowBox && renderer->shadowCastingMode != Casting::Off,
-            renderer->shadowCastingMode != Casting::ShadowsOnly,
-            inShadowBox && glm::distance(centre, cameraPosition) - radius <= shadowDistance,
-            {}};
+        if (skinnedCount_ == skinned_.size()) skinned_.emplace_back();
+        SkinnedDraw& draw = skinned_[skinnedCount_++];
+        draw.renderer = renderer;
+        draw.model = model;
+        draw.tint = material ? material->color : Color(1.0f);
+        draw.glow = (material && material->IsKeywordEnabled(kEmission)
+                         ? Color(Vector3(material->emissionColor), 0.0f)
+                         : Color(0.0f)) +
+                    Color(Vector3(renderer->highlight), 0.0f);
+        draw.castsShadows = inShadowBox && renderer->shadowCastingMode != Casting::Off;
+        draw.seen = renderer->shadowCastingMode != Casting::ShadowsOnly;
+        draw.receivesShadows =
+            inShadowBox && glm::distance(centre, cameraPosition) - radius <= shadowDistance;
         renderer->JointMatrices(draw.joints);
-        for (const GpuPart& part : model->parts)
-            draw.partGlows.push_back(PartGlow(runtime, part));
-        skinned_.push_back(std::move(draw));
     }
+    // The frame's instances in one upload, which both passes draw from: the batches' in order,
+    // then one for each part of each skinned draw (posed by its joints, so placed nowhere else).
+    frameInstances_.clear();
+    for (auto& [key, batch] : batches_) {
+        batch.first = frameInstances_.size();
+        frameInstances_.insert(frameInstances_.end(), batch.instances.begin(),
+                               batch.instances.end());
+    }
+    for (size_t d = 0; d < skinnedCount_; ++d) {
+        SkinnedDraw& draw = skinned_[d];
+        draw.firstInstance = frameInstances_.size();
+        for (const GpuPart& part : draw.model->parts)
+            frameInstances_.push_back(Instance{glm::mat4(1.0f), part.color * draw.tint,
+                                               PartGlow(runtime, part) + draw.glow});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frameInstances_.size() * sizeof(Instance)),
+                 frameInstances_.data(), GL_STREAM_DRAW);
 
     glEnable(GL_DEPTH_TEST);
     glFrontFace(GL_CW);
@@ -997,8 +1016,8 @@ void Renderer::UseLitFrame(GLuint program) {
 }
 
 void Renderer::DrawBatches(bool shadowPass, bool translucent) {
-    for (auto& [key, instances] : batches_) {
-        if (instances.empty() || key.translucent != translucent) continue;
+    for (const auto& [key, batch] : batches_) {
+        if (batch.instances.empty() || key.translucent != translucent) continue;
         if (shadowPass ? !key.castsShadows : !key.seen) continue;
         // Closed meshes cast with their faces towards the light: the map keeps the nearest depth
         // anyway, and the faces turned away cost triangle setup for nothing.
@@ -1012,8 +1031,8 @@ void Renderer::DrawBatches(bool shadowPass, bool translucent) {
         } else {
             UseLit(*key.mesh, key.texture, false, key.receivesShadows, key.translucent);
         }
-        DrawElements(*key.mesh, VertexArray(*key.mesh, shadowPass, translucent), instances.data(),
-                     instances.size());
+        DrawElements(*key.mesh, VertexArray(*key.mesh, shadowPass, translucent), batch.first,
+                     batch.instances.size());
     }
 }
 
@@ -1028,12 +1047,9 @@ Color Renderer::PartGlow(engine::Runtime& runtime, const GpuPart& part) const {
     return glow == Vector3(0.0f) ? part.emission : Color(glow, 1.0f);
 }
 
-void Renderer::DrawElements(const GpuMesh& mesh, GLuint vao, const Instance* instances,
-                            size_t count) {
+void Renderer::DrawElements(const GpuMesh& mesh, GLuint vao, size_t first, size_t count) {
     glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), instances,
-                 GL_STREAM_DRAW);
+    BindInstanceAttributes(first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(sizeof(uint32_t) * mesh.firstIndex),
                             static_cast<GLsizei>(count));
@@ -1041,15 +1057,15 @@ void Renderer::DrawElements(const GpuMesh& mesh, GLuint vao, const Instance* ins
 }
 
 void Renderer::DrawSkinned(bool shadowPass, bool translucent) {
-    for (const SkinnedDraw& draw : skinned_) {
+    for (size_t d = 0; d < skinnedCount_; ++d) {
+        const SkinnedDraw& draw = skinned_[d];
         if (shadowPass ? !draw.castsShadows : !draw.seen) continue;
         GLuint program = 0;
         bool jointsSet = false;
         for (size_t p = 0; p < draw.model->parts.size(); ++p) {
             const GpuPart& part = draw.model->parts[p];
-            const Instance instance{glm::mat4(1.0f), part.color * draw.tint,
-                                    draw.partGlows[p] + draw.glow};
-            if (part.SeeThrough(instance.color) != translucent) continue;
+            const size_t instance = draw.firstInstance + p;
+            if (part.SeeThrough(frameInstances_[instance].color) != translucent) continue;
             if (part.mesh.doubleSided || translucent) {
                 glDisable(GL_CULL_FACE);
             } else {
@@ -1068,7 +1084,7 @@ void Renderer::DrawSkinned(bool shadowPass, bool translucent) {
                                    GL_FALSE, glm::value_ptr(draw.joints.front()));
                 jointsSet = true;
             }
-            DrawElements(part.mesh, VertexArray(part.mesh, shadowPass, translucent), &instance, 1);
+            DrawElements(part.mesh, VertexArray(part.mesh, shadowPass, translucent), instance, 1);
         }
     }
 }

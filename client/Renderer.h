@@ -144,7 +144,7 @@ class Renderer {
         engine::Color tint, glow;
         bool castsShadows, seen, receivesShadows;
         std::vector<glm::mat4> joints;
-        std::vector<engine::Color> partGlows;
+        size_t firstInstance;  // its parts' instances in the frame's instance buffer, in order
     };
     struct Instance {
         glm::mat4 model;
@@ -188,8 +188,9 @@ class Renderer {
                               const std::vector<GeometryRange>& ranges, bool skinned);
     /// The vertex array a mesh is drawn from in a pass.
     static GLuint VertexArray(const GpuMesh& mesh, bool shadowPass, bool seeThrough);
-    /// Points a vertex array's instance attributes at the shared instance buffer.
-    void BindInstanceAttributes();
+    /// Points a vertex array's instance attributes at the shared instance buffer, from the
+    /// instance `first` on.
+    void BindInstanceAttributes(size_t first = 0);
     /// The mesh of a glTF mesh source ("models/car.glb#Body"), nullptr when it cannot be drawn.
     const GpuModel* Model(engine::Runtime& runtime, const std::string& source);
     /// The lit program of a variant, compiled on first use.
@@ -206,7 +207,8 @@ class Renderer {
     void UseDepth(const GpuMesh& mesh, GLuint texture, bool skinned);
     void DrawBatches(bool shadowPass, bool translucent);
     void DrawSkinned(bool shadowPass, bool translucent);
-    void DrawElements(const GpuMesh& mesh, GLuint vao, const Instance* instances, size_t count);
+    /// Draws `count` instances of a mesh from the frame's instance buffer, from `first` on.
+    void DrawElements(const GpuMesh& mesh, GLuint vao, size_t first, size_t count);
     /// A part's glow this frame: its file's, or as the shared material of its name says.
     engine::Color PartGlow(engine::Runtime& runtime, const GpuPart& part) const;
     void DrawLines(engine::Runtime& runtime, const glm::mat4& viewProjection,
@@ -228,8 +230,18 @@ class Renderer {
     std::vector<std::unique_ptr<GpuGeometry>> geometries_;
     std::map<std::string, std::unique_ptr<GpuMesh>> meshes_;   // nullptr: could not be read
     std::map<std::string, std::unique_ptr<GpuModel>> models_;  // nullptr: could not be read
-    std::map<BatchKey, std::vector<Instance>> batches_;
+    /// A batch's instances, and where they start in the frame's instance buffer.
+    struct Batch {
+        std::vector<Instance> instances;
+        size_t first = 0;
+    };
+    std::map<BatchKey, Batch> batches_;
+    // The skinned draws of this frame are the first skinnedCount_; the rest keep their joint
+    // arrays for the next frames.
     std::vector<SkinnedDraw> skinned_;
+    size_t skinnedCount_ = 0;
+    // Every instance of the frame, batches then skinned parts, uploaded once for both passes.
+    std::vector<Instance> frameInstances_;
     int drawCalls_ = 0;
 };
 
