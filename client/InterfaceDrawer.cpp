@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Interface.h"
+#include "engine/ui/Lookup.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -168,13 +169,13 @@ void InterfaceDrawer::Draw(float height, double unscaledTime) {
         if (e.clip) list->PushClipRect(top(*e.clip), bottom(*e.clip), true);
         const float rounding = 4.0f * e.scale;
 
-        auto* image = object.GetComponent<engine::Image>();
-        auto* button = object.GetComponent<engine::Button>();
-        auto* slider = object.GetComponent<engine::Slider>();
-        auto* toggle = object.GetComponent<engine::Toggle>();
-        auto* field = object.GetComponent<engine::InputField>();
-        auto* label = object.GetComponent<engine::Text>();
-        auto* raw = object.GetComponent<engine::RawImage>();
+        auto* image = engine::ui::Find<engine::Image>(object);
+        auto* button = engine::ui::Find<engine::Button>(object);
+        auto* slider = engine::ui::Find<engine::Slider>(object);
+        auto* toggle = engine::ui::Find<engine::Toggle>(object);
+        auto* field = engine::ui::Find<engine::InputField>(object);
+        auto* label = engine::ui::Find<engine::Text>(object);
+        auto* raw = engine::ui::Find<engine::RawImage>(object);
 
         if (raw && raw->enabled()) {
             GLuint texture =

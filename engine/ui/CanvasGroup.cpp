@@ -2,6 +2,7 @@
 
 #include "engine/core/Codecs.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Lookup.h"
 
 namespace engine {
 
@@ -11,7 +12,7 @@ namespace {
 template <class F>
 void ForEachGroup(const SceneObject& object, F&& visit) {
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
-        for (CanvasGroup* group : t->gameObject().GetComponents<CanvasGroup>()) {
+        for (CanvasGroup* group : ui::FindAll<CanvasGroup>(t->gameObject())) {
             if (group->enabled() && !visit(*group)) return;
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Lookup.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScreenRect.h"
@@ -23,22 +24,17 @@ namespace engine {
 
 namespace {
 
-template <class T>
-bool HasEnabled(const SceneObject& object) {
-    for (T* c : object.GetComponents<T>()) {
-        if (c->enabled()) return true;
-    }
-    return false;
-}
+using ui::Find;
+using ui::HasEnabled;
 
 bool IsControl(const SceneObject& object) {
     return HasEnabled<Button>(object) || HasEnabled<Slider>(object) || HasEnabled<Toggle>(object) ||
-           HasEnabled<InputField>(object) || object.GetComponent<ScriptedJoystick>() != nullptr;
+           HasEnabled<InputField>(object) || Find<ScriptedJoystick>(object) != nullptr;
 }
 
 bool IsElement(const SceneObject& object) {
     return HasEnabled<Text>(object) || HasEnabled<Image>(object) || HasEnabled<RawImage>(object) ||
-           IsControl(object) || object.GetComponent<ScreenRect>() != nullptr;
+           IsControl(object) || Find<ScreenRect>(object) != nullptr;
 }
 
 /// The part that two rectangles share (of no size when they do not meet).
@@ -51,7 +47,7 @@ PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
 /// The nearest enabled canvas on the object or its ancestors.
 Canvas* CanvasOf(const SceneObject& object) {
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
-        for (Canvas* canvas : t->gameObject().GetComponents<Canvas>()) {
+        for (Canvas* canvas : ui::FindAll<Canvas>(t->gameObject())) {
             if (canvas->enabled()) return canvas;
         }
     }
@@ -84,7 +80,7 @@ std::optional<PixelRect> RectOf(const SceneObject& object) {
 
 /// A control that follows a drag.
 bool IsDraggable(const SceneObject& control) {
-    return HasEnabled<Slider>(control) || control.GetComponent<ScriptedJoystick>() != nullptr;
+    return HasEnabled<Slider>(control) || Find<ScriptedJoystick>(control) != nullptr;
 }
 
 /// Gives `field` the keyboard: keys held until now let go, so that the game does not go on
@@ -99,13 +95,13 @@ void Focus(SceneObject& field) {
 void Follow(SceneObject& control, const Vector2& point, bool held) {
     auto rect = RectOf(control);
     if (!rect) return;
-    if (auto* slider = control.GetComponent<Slider>(); slider && slider->enabled()) {
+    if (auto* slider = Find<Slider>(control); slider && slider->enabled()) {
         float t = rect->size.x > 0.0f ? (point.x - rect->min.x) / rect->size.x : 0.0f;
         t = Clamp01(t);
         slider->SetValueByPlayer(slider->minValue() +
                                  t * (slider->maxValue() - slider->minValue()));
     }
-    if (auto* stick = control.GetComponent<ScriptedJoystick>()) {
+    if (auto* stick = Find<ScriptedJoystick>(control)) {
         Vector2 half = rect->size * 0.5f;
         Vector2 offset = point - rect->center();
         Vector2 value(half.x > 0.0f ? offset.x / half.x : 0.0f,
@@ -136,7 +132,7 @@ std::vector<InterfaceElement> Interface::Layout() {
             Vector2 ratio = window / canvas->referenceResolution;
             e.scale = std::min(ratio.x, ratio.y);
         }
-        if (auto* rect = object->GetComponent<ScreenRect>()) {
+        if (auto* rect = Find<ScreenRect>(*object)) {
             Vector2 centre = rect->screenPosition;
             if (canvas && canvas->referenceResolution.x > 0.0f &&
                 canvas->referenceResolution.y > 0.0f)
@@ -167,7 +163,7 @@ std::vector<InterfaceElement> Interface::Layout() {
         e.catchesTouches = !e.inWorld && CanvasGroup::ReceivesTouches(*object) &&
                            (HasEnabled<Image>(*object) || IsControl(*object));
         for (Transform* t = &object->transform(); t && !e.touchControl; t = t->parent())
-            e.touchControl = t->gameObject().GetComponent<TouchControls>() != nullptr;
+            e.touchControl = Find<TouchControls>(t->gameObject()) != nullptr;
         for (Transform* t = object->transform().parent(); t; t = t->parent()) {
             auto mask = rects.find(&t->gameObject());
             if (mask == rects.end() || !HasEnabled<RectMask2D>(t->gameObject())) continue;
@@ -236,14 +232,14 @@ void Interface::PointerUp(const Vector2& point, int pointer) {
     SceneObject* control = it->second.Get();
     state.pressed.erase(it);
     if (!control) return;
-    if (control->GetComponent<ScriptedJoystick>()) Follow(*control, point, false);
+    if (Find<ScriptedJoystick>(*control)) Follow(*control, point, false);
     // A click: the pointer comes up over the control it went down on.
     if (ControlOf(ElementAt(point)) != control) return;
-    if (auto* button = control->GetComponent<Button>(); button && button->enabled()) {
+    if (auto* button = Find<Button>(*control); button && button->enabled()) {
         button->Click();
-    } else if (auto* toggle = control->GetComponent<Toggle>(); toggle && toggle->enabled()) {
+    } else if (auto* toggle = Find<Toggle>(*control); toggle && toggle->enabled()) {
         toggle->SetIsOnByPlayer(!toggle->isOn());
-    } else if (auto* field = control->GetComponent<InputField>(); field && field->enabled()) {
+    } else if (auto* field = Find<InputField>(*control); field && field->enabled()) {
         if (field->AcceptsInput()) Focus(*control);
     }
 }
@@ -254,13 +250,13 @@ void Interface::PointerCancel(const Vector2& point, int pointer) {
     if (it == state.pressed.end()) return;
     SceneObject* control = it->second.Get();
     state.pressed.erase(it);
-    if (control && control->GetComponent<ScriptedJoystick>()) Follow(*control, point, false);
+    if (control && Find<ScriptedJoystick>(*control)) Follow(*control, point, false);
 }
 
 InputField* Interface::FocusedField() {
     SceneObject* focused = State().focused.Get();
     if (!focused || !focused->activeInHierarchy()) return nullptr;
-    InputField* field = focused->GetComponent<InputField>();
+    InputField* field = Find<InputField>(*focused);
     return field && field->AcceptsInput() ? field : nullptr;
 }
 
@@ -308,7 +304,7 @@ bool Interface::TakeKey(KeyCode key) {
         SceneObject* from = &field->gameObject();
         std::vector<SceneObject*> fields;
         for (const InterfaceElement& e : Layout()) {
-            auto* other = e.object->GetComponent<InputField>();
+            auto* other = Find<InputField>(*e.object);
             if (e.object == from ||
                 (e.catchesTouches && other && other->enabled() && other->AcceptsInput()))
                 fields.push_back(e.object);
@@ -318,7 +314,7 @@ bool Interface::TakeKey(KeyCode key) {
         if (at != fields.end() && fields.size() > 1) {
             SceneObject* next = std::next(at) == fields.end() ? fields.front() : *std::next(at);
             // The end-of-edit listeners may have switched the next field off.
-            auto* nextField = next->GetComponent<InputField>();
+            auto* nextField = Find<InputField>(*next);
             if (next->activeInHierarchy() && nextField && nextField->AcceptsInput()) Focus(*next);
         }
     }
