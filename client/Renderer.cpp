@@ -84,7 +84,12 @@ void main() {
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
 #if !FLAT
-    vNormal = mat3(model) * aNormal;
+    // A normal turns by the inverse transpose of the placement, which for a matrix without shear
+    // is the matrix with each axis divided by its squared length: a stretched surface's normal
+    // leans away from the stretch, not with it.
+    vec3 axes = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz),
+                     dot(model[2].xyz, model[2].xyz));
+    vNormal = mat3(model) * (aNormal / max(axes, vec3(1e-20)));
 #endif
 #if NORMAL_MAP
     vTangent = vec4(mat3(model) * aTangent.xyz, aTangent.w);

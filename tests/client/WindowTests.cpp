@@ -494,6 +494,34 @@ TEST(WindowTest, AFlatFaceIsLitByItsOwnNormalWhateverItsScale) {
     }
 }
 
+TEST(WindowTest, ASmoothSurfaceIsLitByItsNormalWhateverItsScale) {
+    if (Shell("command -v xvfb-run").first != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
+    // The point 45 degrees round each sphere from the camera. On the stretched one, three times as
+    // wide as deep, the surface there faces the sun at 18.43 degrees; its vertex normals turned
+    // like its points would face it at 71.57 and darken it.
+    fs::path scenes = SourceDir() / "tests/client/scenes";
+    std::unique_ptr<Png> shot;
+    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "SmoothFaces", 2, shot));
+    Projection screen(scenes, "SmoothFaces");
+    ASSERT_TRUE(screen.ready());
+    const float side = 0.5f * std::sin(glm::radians(45.0f)), depth = -side;
+    const struct {
+        engine::Vector3 at;
+        float angle;
+    } points[] = {{{-1.0f + side, 0, depth}, 45.0f},
+                  {{1.0f, 0, -0.25f}, 0.0f},
+                  {{1.0f + 1.5f * side, 0, 0.5f * depth}, 18.43f}};
+    for (const auto& point : points) {
+        engine::Vector3 p = screen(point.at);
+        const Pixel pixel = shot->At(p.x, p.y);
+        // White under ambient 0.1 and a sun of 0.5: 255 * (0.1 + 0.5 cos(angle)) a channel.
+        const float expected = 255.0f * (0.1f + 0.5f * std::cos(glm::radians(point.angle)));
+        for (int channel : {pixel.r, pixel.g, pixel.b})
+            EXPECT_NEAR(channel, expected, 8) << "at x " << point.at.x << ", z " << point.at.z;
+    }
+}
+
 TEST(WindowTest, PointLightsBrightenTheGroundWithinTheirRange) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
