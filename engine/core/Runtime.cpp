@@ -373,8 +373,8 @@ void Runtime::Resume(RoutineState* state) {
 }
 
 void Runtime::ResumeBatch() {
-    // StopRoutines sees the states not yet resumed (ForEachWaitingRoutine): one that an earlier
-    // routine of the batch stops is dead when its turn comes.
+    // StopRoutines takes the states not yet resumed (from resumingNext_ on) out of the batch: one
+    // that an earlier routine of the batch stops never comes up.
     for (resumingNext_ = 0; resumingNext_ < resuming_.size();)
         Resume(resuming_[resumingNext_++]);
     resuming_.clear();
