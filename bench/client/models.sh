@@ -11,38 +11,7 @@
 #   MAIN=/tmp/main-checkout ... or a checkout with its own build/tarvex and scenes/, as BASE
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-base=${BASE:?BASE must name the earlier checkout}
-cores=${CORES:-2-14}
-levels=${LEVELS:-Mid High}
-mkdir -p "$work/base-scenes"
-cp -r "$base"/scenes/. "$work/base-scenes"/
-cp "$root"/bench/client/scenes/*.json "$work/base-scenes"/
-for level in $levels; do
-    echo "[{\"at\": 0.05, \"call\": \"Graphics\", \"component\": \"SettingManagerTemporary\", \"method\": \"Set$level\"}]" >"$work/$level.json"
-done
-variant() {  # the benchmark's match of a scenes directory
-    python3 - "$1" <<'PY'
-import json, sys
-scenes = sys.argv[1]
-text = open(f"{scenes}/mobileXXX.json").read()
-text = "\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//"))
-scene = json.loads(text)
-scene["name"] = "BenchMatch"
-scene["objects"].append({"name": "Start", "components": [{"type": "Lowest_Quality_At_Start"}]})
-scene["objects"].append({"name": "Graphics", "components": [{"type": "SettingManagerTemporary"}]})
-json.dump(scene, open(f"{scenes}/BenchMatch.json", "w"))
-PY
-}
-variant "$scenes"
-variant "$work/base-scenes"
-main_exe=${MAIN:-} main_dir=$scenes
-if [ -n "${MAIN:-}" ] && [ -d "$MAIN" ]; then
-    main_exe=$MAIN/build/tarvex main_dir=$work/main-scenes
-    mkdir -p "$main_dir"
-    cp -r "$MAIN"/scenes/. "$main_dir"/
-    cp "$root"/bench/client/scenes/*.json "$main_dir"/
-    variant "$main_dir"
-fi
+source "$(dirname "$0")/builds.sh"
 # one play of BUILD's tarvex on its scenes, as common.sh's play does, on the chosen cores
 play_on() {
     local label=$1 exe=$2 dir=$3 n=$4
