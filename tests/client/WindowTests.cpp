@@ -152,6 +152,32 @@ class Projection {
     engine::Camera* camera_ = nullptr;
 };
 
+/// A scene drawn in the window beside the same scene projected by the runtime: the pixel where a
+/// world point was drawn.
+class DrawnScene {
+  public:
+    /// Draws `scene` of `scenes` for `frames` frames (with `options`) as Shoot does.
+    void Draw(const fs::path& scenes, const std::string& scene, int frames,
+              const std::string& options = "") {
+        ASSERT_NO_FATAL_FAILURE(Shoot(scenes, scene, frames, png_, options));
+        screen_ = std::make_unique<Projection>(scenes, scene);
+        ASSERT_TRUE(screen_->ready());
+    }
+    Pixel At(const engine::Vector3& world) const {
+        const engine::Vector3 p = (*screen_)(world);
+        return png_->At(p.x, p.y);
+    }
+    /// The drawn pixel's channels summed.
+    int Brightness(const engine::Vector3& world) const {
+        const Pixel p = At(world);
+        return p.r + p.g + p.b;
+    }
+
+  private:
+    std::unique_ptr<Png> png_;
+    std::unique_ptr<Projection> screen_;
+};
+
 }  // namespace
 
 TEST(WindowTest, WithoutADisplayPlaySaysSoInOneLineAndNamesTheHeadlessCommand) {
@@ -395,22 +421,14 @@ TEST(WindowTest, TheLevelsScreenPassesSmoothEdgesAndPostProcess) {
 TEST(WindowTest, ARendererCastsItsShadowAsItsModeSays) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
-    fs::path scenes = SourceDir() / "tests/client/scenes";
-    std::unique_ptr<Png> shot;
-    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "Shadows", 5, shot));
-    Projection screen(scenes, "Shadows");
-    ASSERT_TRUE(screen.ready());
-    auto at = [&](engine::Vector3 world) {
-        engine::Vector3 p = screen(world);
-        return shot->At(p.x, p.y);
-    };
-    auto brightness = [](Pixel p) { return p.r + p.g + p.b; };
-    const Pixel open = at({0, 0, -1}), belowRed = at({-2, 0, 0}), belowBlue = at({2, 0, 0});
-    EXPECT_TRUE(Dominant(at({-2, 2.5f, 0}), 'r')) << "the red cube is drawn (its lit top)";
-    EXPECT_FALSE(Dominant(at({2, 2.5f, 0}), 'b')) << "the blue one is not";
-    EXPECT_NEAR(brightness(belowRed), brightness(open), 30) << "no shadow under the red cube";
-    EXPECT_LT(brightness(belowBlue), brightness(open) / 2) << "the blue cube's shadow";
-    EXPECT_LT(brightness(at({0, 0, 2})), brightness(open) / 2)
+    DrawnScene drawn;
+    ASSERT_NO_FATAL_FAILURE(drawn.Draw(SourceDir() / "tests/client/scenes", "Shadows", 5));
+    const int open = drawn.Brightness({0, 0, -1});
+    EXPECT_TRUE(Dominant(drawn.At({-2, 2.5f, 0}), 'r')) << "the red cube is drawn (its lit top)";
+    EXPECT_FALSE(Dominant(drawn.At({2, 2.5f, 0}), 'b')) << "the blue one is not";
+    EXPECT_NEAR(drawn.Brightness({-2, 0, 0}), open, 30) << "no shadow under the red cube";
+    EXPECT_LT(drawn.Brightness({2, 0, 0}), open / 2) << "the blue cube's shadow";
+    EXPECT_LT(drawn.Brightness({0, 0, 2}), open / 2)
         << "the shadow of a cube the camera does not see";
 }
 
@@ -428,25 +446,19 @@ TEST(WindowTest, WhatStandsOnTheGroundCastsItsShadowBesideItsFoot) {
                   scenes / "StandingShadows.json", fs::copy_options::overwrite_existing);
     fs::copy_file(SourceDir() / "scenes/models/soldier.glb", scenes / "models/soldier.glb",
                   fs::copy_options::overwrite_existing);
-    std::unique_ptr<Png> shot;
-    Shoot(scenes, "StandingShadows", 2, shot);
-    Projection screen(scenes, "StandingShadows");
+    DrawnScene drawn;
+    drawn.Draw(scenes, "StandingShadows", 2);
     fs::remove_all(scenes);
-    ASSERT_TRUE(shot && screen.ready());
-    auto brightness = [&](engine::Vector3 world) {
-        engine::Vector3 p = screen(world);
-        const Pixel pixel = shot->At(p.x, p.y);
-        return pixel.r + pixel.g + pixel.b;
-    };
-    const int open = brightness({0, 0, -1.5f});
+    ASSERT_FALSE(HasFatalFailure());
+    const int open = drawn.Brightness({0, 0, -1.5f});
     EXPECT_GT(open, 250) << "the open ground is lit";
     // The sun comes from -x, low: the crate (x -2..-1) and the soldier (at x 1.5) lay their
     // shadows over the ground on their +x side, from their foot on.
     for (float x : {-0.9f, -0.8f, 0.0f})
-        EXPECT_LT(brightness({x, 0, 0}), open / 2) << "the crate's shadow at x " << x;
+        EXPECT_LT(drawn.Brightness({x, 0, 0}), open / 2) << "the crate's shadow at x " << x;
     for (float x : {1.8f, 1.9f, 2.5f, 3.0f})
-        EXPECT_LT(brightness({x, 0, 0}), open / 2) << "the soldier's shadow at x " << x;
-    EXPECT_GT(brightness({-2.3f, 0, 0}), open * 3 / 4) << "none on the crate's sunny side";
+        EXPECT_LT(drawn.Brightness({x, 0, 0}), open / 2) << "the soldier's shadow at x " << x;
+    EXPECT_GT(drawn.Brightness({-2.3f, 0, 0}), open * 3 / 4) << "none on the crate's sunny side";
 }
 
 TEST(WindowTest, ASeeThroughSurfaceIsLitOnTheFaceTheCameraSees) {
@@ -454,14 +466,10 @@ TEST(WindowTest, ASeeThroughSurfaceIsLitOnTheFaceTheCameraSees) {
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
     // See-through surfaces are lit at their vertices for both faces; each pixel must take the
     // light of the face it shows, whichever way the surface is turned.
-    fs::path scenes = SourceDir() / "tests/client/scenes";
-    std::unique_ptr<Png> shot;
-    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "SeeThrough", 2, shot));
-    Projection screen(scenes, "SeeThrough");
-    ASSERT_TRUE(screen.ready());
+    DrawnScene drawn;
+    ASSERT_NO_FATAL_FAILURE(drawn.Draw(SourceDir() / "tests/client/scenes", "SeeThrough", 2));
     for (float x : {-1.0f, 1.0f}) {
-        engine::Vector3 p = screen({x, 0, 0});
-        const Pixel pixel = shot->At(p.x, p.y);
+        const Pixel pixel = drawn.At({x, 0, 0});
         // Lit: 0.6 of (ambient 0.1 + sun 1) over black is about 168 a channel; unlit about 15.
         EXPECT_GT(pixel.r + pixel.g + pixel.b, 400)
             << (x < 0 ? "the front face" : "the back face") << ": " << pixel.r << " " << pixel.g
@@ -475,19 +483,15 @@ TEST(WindowTest, AFlatFaceIsLitByItsOwnNormalWhateverItsScale) {
     // Stretching a sloped face turns it: the right square, three times as wide, faces the sun at
     // 18 degrees where the one as made faces it at 45. Its vertices' normals stretched with it
     // would turn the other way (to 72 degrees) and darken it.
-    fs::path scenes = SourceDir() / "tests/client/scenes";
-    std::unique_ptr<Png> shot;
-    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "FlatFaces", 2, shot));
-    Projection screen(scenes, "FlatFaces");
-    ASSERT_TRUE(screen.ready());
+    DrawnScene drawn;
+    ASSERT_NO_FATAL_FAILURE(drawn.Draw(SourceDir() / "tests/client/scenes", "FlatFaces", 2));
     // White under ambient 0.1 and a sun of 0.5: 255 * (0.1 + 0.5 cos(angle)) a channel.
     const struct {
         engine::Vector3 at;
         float angle;
     } faces[] = {{{-1.0f, 0, 0}, 45.0f}, {{1.5f, 0, 0}, 18.43f}};
     for (const auto& face : faces) {
-        engine::Vector3 p = screen(face.at);
-        const Pixel pixel = shot->At(p.x, p.y);
+        const Pixel pixel = drawn.At(face.at);
         const float expected = 255.0f * (0.1f + 0.5f * std::cos(glm::radians(face.angle)));
         for (int channel : {pixel.r, pixel.g, pixel.b})
             EXPECT_NEAR(channel, expected, 8) << "the face at x " << face.at.x;
@@ -500,11 +504,8 @@ TEST(WindowTest, ASmoothSurfaceIsLitByItsNormalWhateverItsScale) {
     // The point 45 degrees round each sphere from the camera. On the stretched one, three times as
     // wide as deep, the surface there faces the sun at 18.43 degrees; its vertex normals turned
     // like its points would face it at 71.57 and darken it.
-    fs::path scenes = SourceDir() / "tests/client/scenes";
-    std::unique_ptr<Png> shot;
-    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "SmoothFaces", 2, shot));
-    Projection screen(scenes, "SmoothFaces");
-    ASSERT_TRUE(screen.ready());
+    DrawnScene drawn;
+    ASSERT_NO_FATAL_FAILURE(drawn.Draw(SourceDir() / "tests/client/scenes", "SmoothFaces", 2));
     const float side = 0.5f * std::sin(glm::radians(45.0f)), depth = -side;
     const struct {
         engine::Vector3 at;
@@ -513,8 +514,7 @@ TEST(WindowTest, ASmoothSurfaceIsLitByItsNormalWhateverItsScale) {
                   {{1.0f, 0, -0.25f}, 0.0f},
                   {{1.0f + 1.5f * side, 0, 0.5f * depth}, 18.43f}};
     for (const auto& point : points) {
-        engine::Vector3 p = screen(point.at);
-        const Pixel pixel = shot->At(p.x, p.y);
+        const Pixel pixel = drawn.At(point.at);
         // White under ambient 0.1 and a sun of 0.5: 255 * (0.1 + 0.5 cos(angle)) a channel.
         const float expected = 255.0f * (0.1f + 0.5f * std::cos(glm::radians(point.angle)));
         for (int channel : {pixel.r, pixel.g, pixel.b})
@@ -525,41 +525,28 @@ TEST(WindowTest, ASmoothSurfaceIsLitByItsNormalWhateverItsScale) {
 TEST(WindowTest, PointLightsBrightenTheGroundWithinTheirRange) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
-    fs::path scenes = SourceDir() / "tests/client/scenes";
-    std::unique_ptr<Png> shot;
-    ASSERT_NO_FATAL_FAILURE(Shoot(scenes, "PointLights", 3, shot));
-    Projection screen(scenes, "PointLights");
-    ASSERT_TRUE(screen.ready());
-    auto at = [&](engine::Vector3 world) {
-        engine::Vector3 p = screen(world);
-        return shot->At(p.x, p.y);
-    };
-    auto brightness = [](Pixel p) { return p.r + p.g + p.b; };
-    const Pixel red = at({-3, 0, 0}), green = at({3, 0, 0}), middle = at({0, 0, 0});
-    EXPECT_TRUE(Dominant(red, 'r')) << "under the red lamp";
-    EXPECT_TRUE(Dominant(green, 'g')) << "under the green lamp";
-    EXPECT_GT(brightness(red), 2 * brightness(middle)) << "beyond both ranges it stays dim";
+    DrawnScene drawn;
+    ASSERT_NO_FATAL_FAILURE(drawn.Draw(SourceDir() / "tests/client/scenes", "PointLights", 3));
+    const Pixel middle = drawn.At({0, 0, 0});
+    EXPECT_TRUE(Dominant(drawn.At({-3, 0, 0}), 'r')) << "under the red lamp";
+    EXPECT_TRUE(Dominant(drawn.At({3, 0, 0}), 'g')) << "under the green lamp";
+    EXPECT_GT(drawn.Brightness({-3, 0, 0}), 2 * drawn.Brightness({0, 0, 0}))
+        << "beyond both ranges it stays dim";
     EXPECT_NEAR(middle.r, middle.g, 6) << "and lit by neither";
-    EXPECT_GT(at({-4, 0, 0}).r, at({-5.5f, 0, 0}).r + 20) << "fading towards the range";
+    EXPECT_GT(drawn.At({-4, 0, 0}).r, drawn.At({-5.5f, 0, 0}).r + 20) << "fading towards the range";
 }
 
 TEST(WindowTest, LevelsOfDetailNotShownAreNotDrawn) {
     if (Shell("command -v xvfb-run").first != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps.sh installs it)";
     fs::path scenes = SourceDir() / "tests/client/scenes";
-    std::unique_ptr<Png> shot;
+    DrawnScene drawn;
     ASSERT_NO_FATAL_FAILURE(
-        Shoot(scenes, "LOD", 5, shot, "--input " + (scenes / "force-lod.json").string()));
-    Projection screen(scenes, "LOD");
-    ASSERT_TRUE(screen.ready());
-    auto at = [&](engine::Vector3 world) {
-        engine::Vector3 p = screen(world);
-        return shot->At(p.x, p.y);
-    };
+        drawn.Draw(scenes, "LOD", 5, "--input " + (scenes / "force-lod.json").string()));
     // The near group's coarse level, without the larger fine one around it.
-    EXPECT_TRUE(Dominant(at({-3, 0, 12}), 'g')) << "the near group's coarse level";
-    EXPECT_TRUE(Dominant(at({-1, 0, 30}), 'b')) << "the far group, culled: the sky";
-    EXPECT_TRUE(Dominant(at({5, 0, 30}), 'r')) << "the far group forced to its level";
+    EXPECT_TRUE(Dominant(drawn.At({-3, 0, 12}), 'g')) << "the near group's coarse level";
+    EXPECT_TRUE(Dominant(drawn.At({-1, 0, 30}), 'b')) << "the far group, culled: the sky";
+    EXPECT_TRUE(Dominant(drawn.At({5, 0, 30}), 'r')) << "the far group forced to its level";
 }
 
 TEST(WindowTest, ASkinnedMeshIsDrawnWhereItsBonesAreAndMovesWithThem) {
